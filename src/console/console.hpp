@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/platform.hpp"
+#include "console/screen.hpp"
+
+namespace console {
+
+using Opt = std::optional<int>;
+
+// The 40 x 25 colour text screen with its cursor and colours, the keyboard
+// with its type-ahead and trapped F1, and the clock. Single-threaded: the game
+// calls it from its one flow of control.
+class Console {
+ public:
+  explicit Console(Platform& platform);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // --- display mode ---
+  // mode 0 text, 1 = 320 x 200, 2 = 640 x 200; omitted arguments keep the
+  // values of the previous call.
+  void set_mode(Opt mode, Opt colour = {}, Opt active_page = {},
+                Opt shown_page = {});
+  void set_width(int width);
+  void show_key_line(bool on);
+
+  // --- colours and cursor ---
+  void set_colour(Opt foreground, Opt background = {}, Opt border = {});
+  void clear_screen();
+  void locate(Opt row, Opt column = {}, Opt visible = {}, Opt first_line = {},
+              Opt last_line = {});
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }
+  int char_at(int row, int column) const;
+
+  // --- printing ---
+  void put_char(std::uint8_t code);
+  void print_text(std::string_view text);
+  void print_number(float value);
+  void print_number(std::int16_t value);
+  void tab_to(int column);
+  void end_line();
+
+  // --- state, read back ---
+  const Screen& screen() const { return screen_; }
+  int width() const { return screen_.width; }
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  int border() const { return border_; }
+  std::uint8_t attribute() const { return attribute_; }
+  bool key_line() const { return key_line_; }
+  CursorState cursor() const;
+  int mode() const { return mode_; }
+
+  // --- keyboard ---
+  // The next key, from the type-ahead first; shows the screen before it
+  // blocks. F1 never comes out of here: it sets the game-length request.
+  Key read_key();
+  // Collect keys typed so far into the type-ahead (catching F1).
+  void poll_keyboard();
+  bool game_length_request() const { return game_length_request_; }
+  // Clears the request and says whether one was pending.
+  bool take_game_length_request();
+
+  // The line editor shows the cursor only while it waits for a key, with a
+  // taller shape in insert mode.
+  void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+  void set_insert_shape(bool insert) { insert_shape_ = insert; }
+
+  // --- sound, time, showing ---
+  void beep();
+  void refusal_beep();
+  TimeOfDay time_of_day();
+  void present();
+  // One slice of a pause: show the screen, sleep, collect typed keys.
+  void pause_slice(int milliseconds);
+
+  // --- step boundaries ---
+  // The game registers what a step boundary does (serve the game-length
+  // request); the console runs it after every line input.
+  void set_boundary_handler(std::function<void()> handler);
+  void step_boundary();
+
+ private:
+  void write_cell(std::uint8_t code);
+  void new_line();
+  void scroll_up();
+  void advance();
+  void fit(int length);
+  void recompute_attribute();
+  int last_row() const { return key_line_ ? 24 : 25; }
+
+  Platform& platform_;
+  Screen screen_;
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  int border_ = 0;
+  std::uint8_t attribute_ = 0x07;
+  bool cursor_visible_ = false;
+  bool insert_shape_ = false;
+  int first_line_ = 6;
+  int last_line_ = 7;
+  bool key_line_ = false;
+  int mode_ = 0;
+  int mode_colour_ = 1;
+  int active_page_ = 0;
+  int shown_page_ = 0;
+  std::deque<Key> typeahead_;
+  bool game_length_request_ = false;
+  std::function<void()> boundary_handler_;
+  bool in_boundary_ = false;
+};
+
+}  // namespace console

@@ -1,0 +1,36 @@
+#include "console/fatal.hpp"
+
+#include <filesystem>
+
+#include "console/console.hpp"
+
+namespace console {
+
+FatalError::FatalError(Kind kind, std::string message, std::string place)
+    : std::runtime_error(message + (place.empty() ? "" : " in " + place)),
+      kind_(kind),
+      message_(std::move(message)),
+      place_(std::move(place)) {}
+
+void fatal_error(std::string_view message, std::source_location where) {
+  const std::string file =
+      std::filesystem::path(where.file_name()).filename().string();
+  throw FatalError(FatalError::Kind::ERROR, std::string(message),
+                   file + ":" + std::to_string(where.line()));
+}
+
+void report_fatal(Console& con, const FatalError& error) {
+  if (error.kind() == FatalError::Kind::ERROR) {
+    con.end_line();
+    con.print_text(error.message() + " in " + error.place());
+    con.end_line();
+  }
+  con.present();
+}
+
+void end_program(Console& con) {
+  con.end_line();
+  con.present();
+}
+
+}  // namespace console

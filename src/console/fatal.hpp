@@ -1,0 +1,41 @@
+#pragma once
+
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class Console;
+
+// The one exception of the program: a computation that cannot go on, or a
+// Ctrl-C break. Caught once in main (and by tests).
+class FatalError : public std::runtime_error {
+ public:
+  enum class Kind { ERROR, BREAK };
+  FatalError(Kind kind, std::string message, std::string place);
+  Kind kind() const { return kind_; }
+  const std::string& message() const { return message_; }
+  const std::string& place() const { return place_; }
+
+ private:
+  Kind kind_;
+  std::string message_;
+  std::string place_;
+};
+
+// Ends the program with "Overflow", "Illegal function call" or
+// "Division by zero"; the catcher shows it with report_fatal.
+[[noreturn]] void fatal_error(
+    std::string_view message,
+    std::source_location where = std::source_location::current());
+
+// Shows a fatal error on the screen as the old machine did: a new row, the
+// message and its place, another new row. A break was shown already.
+void report_fatal(Console& con, const FatalError& error);
+
+// Normal end of the program: a new row and the screen shown one last time.
+void end_program(Console& con);
+
+}  // namespace console

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+
+namespace console {
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+// The console's only way to the outside world: the terminal front end serves
+// it in play, a headless implementation in tests.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Make the frame visible now (before a key wait, a pause, and at the end).
+  virtual void present(const Frame& frame) = 0;
+  // Block until the next key.
+  virtual Key wait_key() = 0;
+  // A key already typed, without waiting.
+  virtual std::optional<Key> poll_key() = 0;
+  virtual TimeOfDay time_of_day() = 0;
+  // Sleep one short slice of a pause.
+  virtual void sleep_ms(int milliseconds) = 0;
+  virtual void beep() = 0;
+};
+
+}  // namespace console

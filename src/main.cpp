@@ -1,0 +1,4 @@
+// Placeholder entry until the terminal front end lands.
+int main() {
+  return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "game/game.hpp"
+
+namespace moves {
+
+// The turn screen: reads answers until one names a candidate.
+void read_move(game::Game& game);
+
+}  // namespace moves

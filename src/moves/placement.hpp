@@ -1,0 +1,9 @@
+#pragma once
+
+#include "game/game.hpp"
+
+namespace moves {
+
+void place_move(game::Game& game);
+
+}  // namespace moves

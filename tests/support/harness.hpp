@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.hpp"
+#include "console/headless.hpp"
+#include "game/game.hpp"
+#include "support/key_script.hpp"
+#include "support/screen_expect.hpp"
+
+namespace test {
+
+// A headless console with a key script, and a game on it.
+struct Harness {
+  explicit Harness(std::string_view script = "")
+      : platform(keys(script)), console(platform), game(console) {}
+  void type(std::string_view script) { platform.add_keys(keys(script)); }
+  void expect(const ExpectedScreen& expected) {
+    expect_screen(console.screen(), console.cursor(), expected);
+  }
+
+  console::HeadlessPlatform platform;
+  console::Console console;
+  game::Game game;
+};
+
+}  // namespace test
