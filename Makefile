@@ -1,9 +1,11 @@
-# Two commands matter: `make play` and `make test`. The rest are for developers.
+# Two commands matter to players: `make play` and `make test`.
+# The rest are for developers: bench, fuzz, install, uninstall, package.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all play test test-sanitize build bench fuzz clean
+.PHONY: all play test test-sanitize build bench fuzz install uninstall package clean
 
 all: build
 
@@ -22,5 +24,25 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DNOVAROUTE_SANITIZE=ON"
 
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNOVAROUTE_BENCH=ON -DNOVAROUTE_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/novaroute_bench
+
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOVAROUTE_FUZZ=ON -DNOVAROUTE_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	./fuzz/run-fuzzers build-fuzz/fuzz 600
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
