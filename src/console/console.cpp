@@ -1,6 +1,8 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <source_location>
+#include <utility>
 
 #include "console/fatal.hpp"
 #include "console/number_text.hpp"
@@ -8,9 +10,12 @@
 namespace console {
 namespace {
 
-void check(bool ok) {
+// The place reported is the console operation that was given the bad
+// argument.
+void check(bool ok,
+           std::source_location where = std::source_location::current()) {
   if (!ok) {
-    fatal_error("Illegal function call");
+    fatal_error("Illegal function call", where);
   }
 }
 
@@ -32,12 +37,15 @@ void Console::set_mode(Opt mode, Opt colour, Opt active_page, Opt shown_page) {
   const int pages = new_mode != 0 ? 1 : new_width == 40 ? 8 : 4;
   check(in_range(active_page, 0, pages - 1) &&
         in_range(shown_page, 0, pages - 1));
-  // In text, colour 1 means colour; in the 320 x 200 mode 0 does.
-  const auto colour_on = [](int m, int c) { return m == 1 ? c == 0 : c != 0; };
-  const bool changed = new_mode != mode_ ||
-                       colour_on(new_mode, new_colour) !=
-                           colour_on(mode_, mode_colour_) ||
-                       new_width != width();
+  // In text, colour 1 means colour; in the 320 x 200 mode 0 does; the
+  // 640 x 200 mode has no colour, so its argument changes nothing.
+  const auto colour_on = [](int m, int c) {
+    return m == 1 ? c == 0 : m == 0 && c != 0;
+  };
+  const bool changed =
+      new_mode != mode_ ||
+      colour_on(new_mode, new_colour) != colour_on(mode_, mode_colour_) ||
+      new_width != width();
   mode_ = new_mode;
   mode_colour_ = new_colour;
   active_page_ = active_page.value_or(active_page_);
@@ -78,9 +86,9 @@ void Console::set_colour(Opt foreground, Opt background, Opt border) {
 }
 
 void Console::recompute_attribute() {
-  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) |
-                                         ((background_ & 7) << 4) |
-                                         (foreground_ & 15));
+  attribute_ =
+      static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) |
+                                ((background_ & 7) << 4) | (foreground_ & 15));
 }
 
 void Console::clear_screen() {
@@ -91,7 +99,10 @@ void Console::clear_screen() {
   column_ = 1;
 }
 
-void Console::locate(Opt row, Opt column, Opt visible, Opt first_line,
+void Console::locate(Opt row,
+                     Opt column,
+                     Opt visible,
+                     Opt first_line,
                      Opt last_line) {
   check(in_range(row, 1, last_row()) && in_range(column, 1, width()) &&
         in_range(visible, 0, 1) && in_range(first_line, 0, 31) &&
@@ -145,6 +156,11 @@ void Console::advance() {
 void Console::write_cell(std::uint8_t code) {
   screen_.at(row_, column_) = Cell{code, attribute_};
   advance();
+}
+
+void Console::store_char(int row, int column, std::uint8_t code) {
+  check(row >= 1 && row <= last_row() && column >= 1 && column <= width());
+  screen_.at(row, column) = Cell{code, attribute_};
 }
 
 void Console::put_char(std::uint8_t code) {

@@ -25,7 +25,9 @@ class Console {
   // --- display mode ---
   // mode 0 text, 1 = 320 x 200, 2 = 640 x 200; omitted arguments keep the
   // values of the previous call.
-  void set_mode(Opt mode, Opt colour = {}, Opt active_page = {},
+  void set_mode(Opt mode,
+                Opt colour = {},
+                Opt active_page = {},
                 Opt shown_page = {});
   void set_width(int width);
   void show_key_line(bool on);
@@ -33,7 +35,10 @@ class Console {
   // --- colours and cursor ---
   void set_colour(Opt foreground, Opt background = {}, Opt border = {});
   void clear_screen();
-  void locate(Opt row, Opt column = {}, Opt visible = {}, Opt first_line = {},
+  void locate(Opt row,
+              Opt column = {},
+              Opt visible = {},
+              Opt first_line = {},
               Opt last_line = {});
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
@@ -41,6 +46,9 @@ class Console {
 
   // --- printing ---
   void put_char(std::uint8_t code);
+  // Stores a character in a cell with the current attribute; the cursor
+  // stays. The line editor redraws the cells of its line with it.
+  void store_char(int row, int column, std::uint8_t code);
   void print_text(std::string_view text);
   void print_number(float value);
   void print_number(std::int16_t value);

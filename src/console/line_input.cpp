@@ -1,45 +1,392 @@
 #include "console/line_input.hpp"
 
+#include <algorithm>
+#include <optional>
+
 #include "console/console.hpp"
+#include "console/fatal.hpp"
+#include "console/numbers.hpp"
 
 namespace console {
+namespace {
 
-// Placeholder editor until the real one lands.
-std::string read_line(Console& con) {
-  std::string line;
-  for (;;) {
-    const Key key = con.read_key();
-    if (key == char_key(13)) {
-      return line;
-    }
-    if (is_char(key)) {
-      line += static_cast<char>(char_code(key));
-      con.put_char(char_code(key));
-    }
+constexpr std::size_t MAX_LINE = 255;
+
+// Key codes the editor acts on; extended keys are translated to these.
+constexpr std::uint8_t CTRL_C = 3;
+constexpr std::uint8_t CTRL_END = 5;
+constexpr std::uint8_t BACKSPACE = 8;
+constexpr std::uint8_t TAB = 9;
+constexpr std::uint8_t ENTER = 13;
+constexpr std::uint8_t END = 14;
+constexpr std::uint8_t INSERT = 18;
+constexpr std::uint8_t ESCAPE = 27;
+constexpr std::uint8_t RIGHT = 28;
+constexpr std::uint8_t LEFT = 29;
+constexpr std::uint8_t DELETE = 127;
+
+// The code an extended key stands for, or nothing when it is refused.
+std::optional<std::uint8_t> code_of(Key key) {
+  if (is_char(key)) {
+    return char_code(key);
+  }
+  switch (key) {
+    case Key::INSERT:
+      return INSERT;
+    case Key::DELETE:
+      return DELETE;
+    case Key::LEFT:
+      return LEFT;
+    case Key::RIGHT:
+      return RIGHT;
+    case Key::END:
+      return END;
+    case Key::CTRL_END:
+      return CTRL_END;
+    default:
+      return std::nullopt;
   }
 }
 
-std::vector<InputValue> input_values(Console& con, std::string_view prompt,
-                                     const std::vector<InputKind>& kinds) {
-  for (char c : prompt) {
-    con.put_char(static_cast<std::uint8_t>(c));
+struct Position {
+  int row;
+  int column;
+};
+
+// The line being typed and the screen cells it occupies. cells_[i] is the
+// cell of character i; the last entry is the cell just after the line, where
+// the cursor rests at its end. Keeping every cell rather than computing them
+// from the start survives scrolling and lines that begin on row 25, which
+// does not scroll with the rows above it.
+class LineEditor {
+ public:
+  explicit LineEditor(Console& con) : con_(con) {
+    cells_.push_back({con.cursor_row(), con.cursor_column()});
   }
-  con.put_char('?');
-  con.put_char(' ');
-  std::string line = read_line(con);
-  con.end_line();
-  std::vector<InputValue> values;
-  for (InputKind kind : kinds) {
-    if (kind == InputKind::TEXT) {
-      values.emplace_back(line);
-    } else if (kind == InputKind::WHOLE) {
-      values.emplace_back(static_cast<std::int16_t>(std::atoi(line.c_str())));
+
+  std::string run() {
+    for (;;) {
+      con_.set_insert_shape(insert_);
+      con_.set_cursor_visible(true);
+      const Key key = con_.read_key();
+      con_.set_cursor_visible(false);
+      if (act(key)) {
+        break;
+      }
+    }
+    con_.set_insert_shape(false);
+    return line_;
+  }
+
+ private:
+  // True when the key accepts the line.
+  bool act(Key key) {
+    const auto code = code_of(key);
+    if (!code) {
+      con_.refusal_beep();
+      return false;
+    }
+    switch (*code) {
+      case ENTER:
+        insert_ = false;
+        // The end_line that follows goes below the whole typed text.
+        move_to(line_.size());
+        return true;
+      case TAB:
+        tab();
+        break;
+      case BACKSPACE:
+        if (edit_ > 0) {
+          --edit_;
+          delete_char();
+        }
+        break;
+      case DELETE:
+        delete_char();
+        break;
+      case LEFT:
+        insert_ = false;
+        if (edit_ > 0) {
+          move_to(edit_ - 1);
+        }
+        break;
+      case RIGHT:
+        insert_ = false;
+        if (edit_ < line_.size()) {
+          move_to(edit_ + 1);
+        }
+        break;
+      case END:
+        insert_ = false;
+        move_to(line_.size());
+        break;
+      case CTRL_END:
+        insert_ = false;
+        cut_from(edit_);
+        break;
+      case ESCAPE:
+        insert_ = false;
+        cut_from(0);
+        break;
+      case INSERT:
+        insert_ = !insert_;
+        break;
+      case CTRL_C:
+        insert_ = false;
+        con_.set_insert_shape(false);
+        con_.end_line();
+        con_.print_text("*Break*");
+        throw FatalError(FatalError::Kind::BREAK, "*Break*", "");
+      // Home, Ctrl-Home, cursor up and down, Ctrl-Left, Ctrl-Right, line
+      // feed; code 0 cannot be part of a line.
+      case 0:
+      case 2:
+      case 6:
+      case 10:
+      case 11:
+      case 12:
+      case 30:
+      case 31:
+        con_.refusal_beep();
+        break;
+      default:
+        type_char(*code);
+        break;
+    }
+    return false;
+  }
+
+  void type_char(std::uint8_t code) {
+    const bool grows = edit_ == line_.size() || insert_;
+    if (grows && line_.size() >= MAX_LINE) {
+      con_.refusal_beep();
+      return;
+    }
+    if (edit_ == line_.size()) {
+      line_.push_back(static_cast<char>(code));
+      append_cell(code);
+    } else if (!insert_) {
+      line_[edit_] = static_cast<char>(code);
+      draw(edit_);
     } else {
-      values.emplace_back(static_cast<float>(std::atof(line.c_str())));
+      // The rest of the line moves one place right; its last character
+      // takes a new cell at the end, which may wrap and scroll.
+      line_.insert(edit_, 1, static_cast<char>(code));
+      for (std::size_t i = edit_; i + 1 < line_.size(); ++i) {
+        draw(i);
+      }
+      append_cell(static_cast<std::uint8_t>(line_.back()));
+    }
+    move_to(edit_ + 1);
+  }
+
+  void tab() {
+    const int column = cells_[edit_].column;
+    const std::size_t blanks = 8 - static_cast<std::size_t>((column - 1) % 8);
+    const std::size_t length = insert_ ? line_.size() + blanks
+                                       : std::max(line_.size(), edit_ + blanks);
+    if (length > line_.size() && length >= MAX_LINE) {
+      con_.refusal_beep();
+      return;
+    }
+    for (std::size_t k = 0; k < blanks; ++k) {
+      type_char(' ');
     }
   }
-  con.step_boundary();
-  return values;
+
+  void delete_char() {
+    if (edit_ >= line_.size()) {
+      return;
+    }
+    line_.erase(edit_, 1);
+    for (std::size_t i = edit_; i < line_.size(); ++i) {
+      draw(i);
+    }
+    blank(line_.size());
+    cells_.pop_back();
+    move_to(edit_);
+  }
+
+  // Blanks the line on the screen from `index` to its end and cuts it there.
+  void cut_from(std::size_t index) {
+    for (std::size_t i = index; i < line_.size(); ++i) {
+      blank(i);
+    }
+    line_.resize(index);
+    cells_.resize(index + 1);
+    move_to(index);
+  }
+
+  void move_to(std::size_t index) {
+    edit_ = index;
+    con_.locate(cells_[index].row, cells_[index].column);
+  }
+
+  void draw(std::size_t index) {
+    con_.store_char(cells_[index].row, cells_[index].column,
+                    static_cast<std::uint8_t>(line_[index]));
+  }
+
+  void blank(std::size_t index) {
+    con_.store_char(cells_[index].row, cells_[index].column, ' ');
+  }
+
+  // Echoes a character into the cell after the line and gives the line the
+  // cell after that.
+  void append_cell(std::uint8_t code) {
+    const Position at = cells_.back();
+    con_.locate(at.row, at.column);
+    if (false) {
+      // put_char would only beep: show the stored character as it is.
+      con_.store_char(at.row, at.column, code);
+      con_.put_char(RIGHT);
+    } else {
+      con_.put_char(code);
+    }
+    // Writing the last column of row 24 or 25 scrolls rows 1-24.
+    if (at.column == con_.width() && at.row >= 24) {
+      scrolled();
+    }
+    cells_.push_back({con_.cursor_row(), con_.cursor_column()});
+  }
+
+  void scrolled() {
+    for (Position& cell : cells_) {
+      if (cell.row >= 2 && cell.row <= 24) {
+        --cell.row;
+      }
+    }
+  }
+
+  Console& con_;
+  std::string line_;
+  std::vector<Position> cells_;
+  std::size_t edit_ = 0;
+  bool insert_ = false;
+};
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+std::size_t skip_blanks(std::string_view line, std::size_t pos) {
+  while (pos < line.size() && is_blank(line[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+std::string scan_text(std::string_view line, std::size_t& pos) {
+  if (pos < line.size() && line[pos] == '"') {
+    const std::size_t close = line.find('"', pos + 1);
+    if (close == std::string_view::npos) {
+      std::string value(line.substr(pos + 1));
+      pos = line.size();
+      return value;
+    }
+    std::string value(line.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+    return value;
+  }
+  std::size_t end = line.find(',', pos);
+  if (end == std::string_view::npos) {
+    end = line.size();
+  }
+  std::size_t last = end;
+  while (last > pos && is_blank(line[last - 1])) {
+    --last;
+  }
+  std::string value(line.substr(pos, last - pos));
+  pos = end;
+  return value;
+}
+
+enum class Verdict { ACCEPTED, REDO, OVERFLOW };
+
+// Reads one value of the kind at pos; nothing when it is too large.
+std::optional<InputValue> scan_value(std::string_view line,
+                                     std::size_t& pos,
+                                     InputKind kind) {
+  if (kind == InputKind::TEXT) {
+    return scan_text(line, pos);
+  }
+  const ScanResult scanned = scan_number(line, pos);
+  if (scanned.status == ScanResult::Status::OVERFLOW) {
+    return std::nullopt;
+  }
+  pos = scanned.end;
+  if (kind == InputKind::WHOLE) {
+    // Too large a whole number is refused here, not a fatal error.
+    const auto whole = round_whole_checked(scanned.value);
+    if (!whole) {
+      return std::nullopt;
+    }
+    return *whole;
+  }
+  const FloatResult single = to_single(scanned);
+  if (single.overflow) {
+    return std::nullopt;
+  }
+  return single.value;
+}
+
+Verdict scan_values(std::string_view line,
+                    const std::vector<InputKind>& kinds,
+                    std::vector<InputValue>& values) {
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    pos = skip_blanks(line, pos);
+    auto value = scan_value(line, pos, kinds[k]);
+    if (!value) {
+      return Verdict::OVERFLOW;
+    }
+    values.push_back(std::move(*value));
+    pos = skip_blanks(line, pos);
+    if (k + 1 == kinds.size()) {
+      if (pos != line.size()) {
+        return Verdict::REDO;
+      }
+    } else {
+      if (pos >= line.size() || line[pos] != ',') {
+        return Verdict::REDO;
+      }
+      ++pos;
+    }
+  }
+  return Verdict::ACCEPTED;
+}
+
+}  // namespace
+
+std::string read_line(Console& con) {
+  return LineEditor(con).run();
+}
+
+std::vector<InputValue> input_values(Console& con,
+                                     std::string_view prompt,
+                                     const std::vector<InputKind>& kinds) {
+  for (;;) {
+    // The prompt starts where the cursor stands and wraps like any text.
+    for (char c : prompt) {
+      con.put_char(static_cast<std::uint8_t>(c));
+    }
+    con.put_char('?');
+    con.put_char(' ');
+    const std::string line = read_line(con);
+    con.end_line();
+    std::vector<InputValue> values;
+    const Verdict verdict = scan_values(line, kinds, values);
+    if (verdict == Verdict::ACCEPTED) {
+      con.step_boundary();
+      return values;
+    }
+    if (verdict == Verdict::OVERFLOW) {
+      con.print_text("Overflow");
+      con.end_line();
+    }
+    con.print_text("?Redo from start");
+    con.end_line();
+  }
 }
 
 std::string input_text(Console& con, std::string_view prompt) {
@@ -47,7 +394,8 @@ std::string input_text(Console& con, std::string_view prompt) {
 }
 
 std::int16_t input_whole(Console& con, std::string_view prompt) {
-  return std::get<std::int16_t>(input_values(con, prompt, {InputKind::WHOLE})[0]);
+  return std::get<std::int16_t>(
+      input_values(con, prompt, {InputKind::WHOLE})[0]);
 }
 
 float input_number(Console& con, std::string_view prompt) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,17 @@ float floor_of(float x);
 // -32768..32767. The long double form takes a scanned number at full width.
 std::int16_t round_whole(float x);
 std::int16_t round_whole(long double x);
+// The same rounding without the fatal error: empty when out of range, for
+// callers that refuse the value instead (the line input).
+std::optional<std::int16_t> round_whole_checked(long double x);
 
 // Result of the number scanner reading from a position in a text.
 struct ScanResult {
   enum class Status { OK, OVERFLOW };
   Status status = Status::OK;
   long double value = 0;  // at least 19 significant digits
-  std::size_t end = 0;    // position where the scan stopped
+  std::size_t end = 0;    // the first character that did not fit (blanks
+                          // before it skipped), or the end of the text
 };
 
 // Reads a number starting at position `start` (0-based) of the text: blanks
@@ -43,7 +48,8 @@ FloatResult to_single(const ScanResult& scanned);
 float value_of(std::string_view text);
 FloatResult value_of_checked(std::string_view text);
 
-// "hh:mm:ss" with the seconds rounded on the hundredths.
+// "hh:mm:ss" with the seconds rounded on the hundredths, carrying into the
+// minutes and hours; 23:59:59.50 rounds to the next day's "00:00:00".
 std::string time_text(const TimeOfDay& time);
 
 }  // namespace console

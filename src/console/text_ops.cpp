@@ -1,14 +1,72 @@
 #include "console/text_ops.hpp"
 
+#include <algorithm>
+
+#include "console/fatal.hpp"
+
 namespace console {
 
-// Placeholders until the checked versions land.
-std::string first_chars(std::string_view t, int n) { return std::string(t.substr(0, n)); }
-std::string last_chars(std::string_view t, int n) { return std::string(t.substr(t.size() > static_cast<std::size_t>(n) ? t.size() - n : 0)); }
-std::string chars_from(std::string_view t, int p, int n) { return p > static_cast<int>(t.size()) ? "" : std::string(t.substr(p - 1, n)); }
-void replace_chars(std::string&, int, std::string_view, int) {}
-std::uint8_t first_code(std::string_view t) { return static_cast<std::uint8_t>(t[0]); }
-std::string char_text(int code) { return std::string(1, static_cast<char>(code)); }
-std::string spaces(int n) { return std::string(n, ' '); }
+namespace {
+
+// Texts are at most 32767 characters long.
+constexpr int kLongest = 32767;
+
+void require(bool ok) {
+  if (!ok) {
+    fatal_error("Illegal function call");
+  }
+}
+
+std::size_t clipped(std::string_view text, int n) {
+  return std::min(text.size(), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::string first_chars(std::string_view text, int n) {
+  require(n >= 0);
+  return std::string(text.substr(0, clipped(text, n)));
+}
+
+std::string last_chars(std::string_view text, int n) {
+  require(n >= 0);
+  return std::string(text.substr(text.size() - clipped(text, n)));
+}
+
+std::string chars_from(std::string_view text, int position, int n) {
+  require(position >= 1 && n >= 0);
+  const auto from = static_cast<std::size_t>(position - 1);
+  if (from >= text.size()) {
+    return {};
+  }
+  return std::string(text.substr(from, static_cast<std::size_t>(n)));
+}
+
+void replace_chars(std::string& target,
+                   int position,
+                   std::string_view source,
+                   int n) {
+  require(position >= 1 &&
+          static_cast<std::size_t>(position) <= target.size() && n >= 0);
+  const auto from = static_cast<std::size_t>(position - 1);
+  const std::size_t count = std::min(
+      {source.size(), static_cast<std::size_t>(n), target.size() - from});
+  target.replace(from, count, source.substr(0, count));
+}
+
+std::uint8_t first_code(std::string_view text) {
+  require(!text.empty());
+  return static_cast<std::uint8_t>(text.front());
+}
+
+std::string char_text(int code) {
+  require(code >= 0 && code <= 255);
+  return std::string(1, static_cast<char>(code));
+}
+
+std::string spaces(int n) {
+  require(n >= 0 && n <= kLongest);
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 }  // namespace console

@@ -16,11 +16,11 @@ namespace test {
 // shape with one legend letter per cell ('?' = any attribute). Without attr
 // rows only the characters are compared.
 struct ExpectedScreen {
-  std::vector<std::string> text;
-  std::vector<std::string> attr;
-  std::map<char, std::uint8_t> legend;
-  std::optional<std::pair<int, int>> cursor;  // (row, column) from 1
-  int first_row = 1;                          // compare only these rows
+  std::vector<std::string> text{};
+  std::vector<std::string> attr{};
+  std::map<char, std::uint8_t> legend{};
+  std::optional<std::pair<int, int>> cursor{};  // (row, column) from 1
+  int first_row = 1;                            // compare only these rows
   int last_row = 25;
 };
 

@@ -1,2 +1,0 @@
-// The terminal front end lands here.
-namespace terminal {}

@@ -1,0 +1,118 @@
+#include "terminal/signals.hpp"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+namespace terminal {
+namespace {
+
+// Signal handlers can reach nothing but static storage; this is the only
+// mutable state of the program outside its objects, and only SignalCatcher
+// touches it.
+struct HandlerState {
+  int pipe_read = -1;
+  int pipe_write = -1;
+  int tty_fd = -1;
+  bool have_termios = false;
+  termios saved_termios{};
+  std::array<char, 256> reset{};
+  std::size_t reset_length = 0;
+  volatile std::sig_atomic_t ending_signal = 0;
+};
+HandlerState handler_state;
+
+constexpr std::array<int, 4> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+std::array<struct sigaction, CAUGHT.size()> previous_actions;
+
+void on_signal(int signal) {
+  const int saved_errno = errno;
+  if (signal != SIGWINCH) {
+    if (handler_state.ending_signal != 0) {
+      // The program did not get round to ending: put the terminal back here.
+      if (handler_state.have_termios) {
+        tcsetattr(handler_state.tty_fd, TCSANOW, &handler_state.saved_termios);
+      }
+      if (handler_state.reset_length > 0) {
+        [[maybe_unused]] const auto ignored =
+            write(handler_state.tty_fd, handler_state.reset.data(),
+                  handler_state.reset_length);
+      }
+      _exit(128 + signal);
+    }
+    handler_state.ending_signal = signal;
+  }
+  const char byte = static_cast<char>(signal);
+  [[maybe_unused]] const auto ignored = write(handler_state.pipe_write, &byte, 1);
+  errno = saved_errno;
+}
+
+}  // namespace
+
+SignalCatcher::SignalCatcher(int tty_fd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot create the signal pipe");
+  }
+  handler_state.pipe_read = fds[0];
+  handler_state.pipe_write = fds[1];
+  handler_state.tty_fd = tty_fd;
+  handler_state.have_termios =
+      tcgetattr(tty_fd, &handler_state.saved_termios) == 0;
+  handler_state.reset_length = 0;
+  handler_state.ending_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : CAUGHT) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < CAUGHT.size(); ++i) {
+    sigaction(CAUGHT[i], &action, &previous_actions[i]);
+  }
+}
+
+SignalCatcher::~SignalCatcher() {
+  for (std::size_t i = 0; i < CAUGHT.size(); ++i) {
+    sigaction(CAUGHT[i], &previous_actions[i], nullptr);
+  }
+  close(handler_state.pipe_read);
+  close(handler_state.pipe_write);
+  handler_state.pipe_read = -1;
+  handler_state.pipe_write = -1;
+}
+
+void SignalCatcher::set_emergency_reset(const std::string& bytes) {
+  const std::size_t length = std::min(bytes.size(), handler_state.reset.size());
+  std::memcpy(handler_state.reset.data(), bytes.data(), length);
+  handler_state.reset_length = length;
+}
+
+int SignalCatcher::wake_fd() const {
+  return handler_state.pipe_read;
+}
+
+SignalCatcher::Pending SignalCatcher::take() {
+  Pending pending;
+  char bytes[64];
+  ssize_t count = 0;
+  while ((count = read(handler_state.pipe_read, bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < count; ++i) {
+      if (bytes[i] == SIGWINCH) {
+        pending.resized = true;
+      }
+    }
+  }
+  pending.ending_signal = handler_state.ending_signal;
+  return pending;
+}
+
+}  // namespace terminal

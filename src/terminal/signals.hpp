@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace terminal {
+
+// Catches SIGTERM, SIGHUP, SIGINT and SIGWINCH for the front end. A handler
+// only notes the signal and writes a byte to a pipe, so a blocked wait wakes
+// up and the normal flow of control restores the terminal. Should a second
+// ending signal arrive before that happens, the handler itself puts the
+// terminal back (async-signal-safe calls only) and exits.
+// One instance at a time: signal dispositions belong to the process.
+class SignalCatcher {
+ public:
+  // tty_fd: the terminal to restore in an emergency; its current modes are
+  // the ones restored.
+  explicit SignalCatcher(int tty_fd);
+  ~SignalCatcher();
+  SignalCatcher(const SignalCatcher&) = delete;
+  SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+  // The bytes that reset the terminal's display in an emergency.
+  void set_emergency_reset(const std::string& bytes);
+
+  // Readable when a signal arrived.
+  int wake_fd() const;
+
+  struct Pending {
+    bool resized = false;
+    int ending_signal = 0;  // 0 when none
+  };
+  // Empties the pipe and reports what arrived since the last call; an ending
+  // signal stays reported once it came.
+  Pending take();
+};
+
+}  // namespace terminal

@@ -1,0 +1,45 @@
+#include "terminal/terminfo.hpp"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+namespace terminal {
+namespace {
+
+// Padding ("$<5>") only means something to tputs; bytes written directly
+// leave it out.
+std::string without_padding(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      const std::size_t end = text.find('>', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    result += text[i];
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string terminfo_string(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+    return {};
+  }
+  return without_padding(value);
+}
+
+std::string terminfo_with(const std::string& capability, int parameter) {
+  if (capability.empty()) {
+    return {};
+  }
+  const char* value = tiparm(capability.c_str(), parameter);
+  return value ? without_padding(value) : std::string();
+}
+
+}  // namespace terminal

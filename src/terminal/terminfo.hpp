@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace terminal {
+
+// Thin wrappers over the current terminal's description, kept apart because
+// term.h defines macros (lines, columns, ...) that clash with ordinary names.
+
+// A string capability without its padding, or empty when the terminal
+// lacks it.
+std::string terminfo_string(const char* name);
+// A parameterised string capability with one number filled in.
+std::string terminfo_with(const std::string& capability, int parameter);
+
+}  // namespace terminal

@@ -1,0 +1,75 @@
+#!/bin/bash
+# An install into a scratch DESTDIR under the default prefix puts exactly the
+# program, the manual page and the copyright file in place, and the install
+# manifest that `make uninstall` reads names every one of them.
+#
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+
+if ! command -v gzip >/dev/null; then
+  echo "SKIP: gzip is missing, so the manual page is installed uncompressed"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+prefix=/usr/local
+
+# Component by component, so that each writes install_manifest_<component>.txt
+# and the build's own install_manifest.txt, the record of a real install,
+# stays as it was.
+: >"$work/manifest"
+while read -r component; do
+  [[ -n $component ]] || continue
+  if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" \
+    --component "$component" >"$work/log" 2>&1; then
+    cat "$work/log"
+    exit 1
+  fi
+  cat "$build/install_manifest_$component.txt" >>"$work/manifest"
+  echo >>"$work/manifest"
+done <"$build/install_components.txt"
+
+cat >"$work/expected" <<EOF
+$prefix/games/novaroute
+$prefix/share/doc/novaroute/copyright
+$prefix/share/man/man6/novaroute.6.gz
+EOF
+
+status=0
+(cd "$root" && find . ! -type d | sed 's/^\.//' | LC_ALL=C sort) >"$work/installed"
+if ! diff -u "$work/expected" "$work/installed"; then
+  echo "FAIL: installed files differ from the expected ones (- expected, + installed)"
+  status=1
+fi
+sed '/^$/d' "$work/manifest" | LC_ALL=C sort >"$work/listed"
+if ! diff -u "$work/expected" "$work/listed"; then
+  echo "FAIL: the install manifest differs from the expected files (- expected, + listed)"
+  status=1
+fi
+
+game=$root$prefix/games/novaroute
+if [[ -e $game && ! -x $game ]]; then
+  echo "FAIL: $prefix/games/novaroute is not executable"
+  status=1
+fi
+page=$root$prefix/share/man/man6/novaroute.6.gz
+if [[ -e $page ]] && ! gzip -dc "$page" | cmp -s - "$source/doc/novaroute.6"; then
+  echo "FAIL: the installed manual page is not doc/novaroute.6"
+  status=1
+fi
+copyright=$root$prefix/share/doc/novaroute/copyright
+if [[ -e $copyright ]]; then
+  if ! grep -q 'MIT licence' "$copyright"; then
+    echo "FAIL: the copyright file does not name the MIT licence"
+    status=1
+  fi
+  if ! tail -n "$(wc -l <"$source/LICENSE")" "$copyright" | cmp -s - "$source/LICENSE"; then
+    echo "FAIL: the copyright file does not end with the whole of LICENSE"
+    status=1
+  fi
+fi
+exit $status
