@@ -121,8 +121,7 @@ class FuzzPlatform : public console::HeadlessPlatform {
   void type_candidate(std::uint8_t pick) {
     const game::GameState& state = game_->state;
     if (state.candidate_count < 1) {
-      pending_.push_back(console::char_key(13));
-      return;
+      return;  // nothing offered (the galaxy is full): types nothing
     }
     const game::Square square =
         state.candidates[1 + pick % state.candidate_count];

@@ -236,7 +236,7 @@ class LineEditor {
   void append_cell(std::uint8_t code) {
     const Position at = cells_.back();
     con_.locate(at.row, at.column);
-    if (false) {
+    if (code == 7) {
       // put_char would only beep: show the stored character as it is.
       con_.store_char(at.row, at.column, code);
       con_.put_char(RIGHT);

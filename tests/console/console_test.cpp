@@ -155,6 +155,8 @@ TEST(TabTo, MovesWithBlanksAndStartsANewRowWhenLeftOfTheCursor) {
       {"ABCDEFGHIJKLMNOPQRSTUVWX", 20,
        "........................................|",
        "wwwwwwwwwwwwwwwwwww.....................|", 2, 20},
+      {"ABCDE", 5, "........................................|",
+       "wwww....................................|", 2, 5},
       // already there: nothing written
       {"ABCD", 5, "........................................|",
        "........................................|", 1, 5},

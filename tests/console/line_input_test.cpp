@@ -361,6 +361,39 @@ TEST(LineEditor, InsertPushingTheLineOffRow24Scrolls) {
   }
 }
 
+TEST(LineEditor, LineStartingOnRow25) {
+  // Row 25 stays put when its last cell scrolls the rows above, so the
+  // line goes on in row 24 and Esc must find both parts.
+  test::Harness h(kForty);
+  label_rows(h.console);
+  h.console.locate(25, 1);
+  h.console.print_text(std::string(10, ' '));
+  h.console.locate(25, 1);
+  EXPECT_THROW(console::input_text(h.console, ""), console::OutOfKeys);
+  const console::Screen& s = h.console.screen();
+  EXPECT_EQ(test::row_text(s, 22), padded("ROW 23"));
+  EXPECT_EQ(test::row_text(s, 23), padded(""));
+  EXPECT_EQ(test::row_text(s, 24), padded("cd"));
+  EXPECT_EQ(test::row_text(s, 25), "? " + kForty.substr(0, 38));
+  EXPECT_EQ(h.console.cursor_row(), 24);
+  EXPECT_EQ(h.console.cursor_column(), 3);
+
+  test::Harness again(kForty + "<Esc>OK\r");
+  label_rows(again.console);
+  again.console.locate(25, 1);
+  again.console.print_text(std::string(10, ' '));
+  again.console.locate(25, 1);
+  EXPECT_EQ(console::input_text(again.console, ""), "OK");
+  const console::Screen& t = again.console.screen();
+  EXPECT_EQ(test::row_text(t, 21), padded("ROW 23"));
+  EXPECT_EQ(test::row_text(t, 22), padded(""));
+  EXPECT_EQ(test::row_text(t, 23), padded(""));
+  EXPECT_EQ(test::row_text(t, 24), padded(""));
+  EXPECT_EQ(test::row_text(t, 25), padded("? OK"));
+  EXPECT_EQ(again.console.cursor_row(), 24);
+  EXPECT_EQ(again.console.cursor_column(), 1);
+}
+
 TEST(LineEditor, CtrlCPrintsBreakAndEndsTheProgram) {
   test::Harness h("TOM<Left><C-C>");
   try {

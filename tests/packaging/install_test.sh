@@ -1,7 +1,7 @@
 #!/bin/bash
 # An install into a scratch DESTDIR under the default prefix puts exactly the
-# program, the manual page and the copyright file in place, and the install
-# manifest that `make uninstall` reads names every one of them.
+# program, the manual page, the changelog and the copyright file in place, and
+# the install manifest that `make uninstall` reads names every one of them.
 #
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -35,6 +35,7 @@ done <"$build/install_components.txt"
 
 cat >"$work/expected" <<EOF
 $prefix/games/novaroute
+$prefix/share/doc/novaroute/changelog.gz
 $prefix/share/doc/novaroute/copyright
 $prefix/share/man/man6/novaroute.6.gz
 EOF
@@ -56,11 +57,13 @@ if [[ -e $game && ! -x $game ]]; then
   echo "FAIL: $prefix/games/novaroute is not executable"
   status=1
 fi
-page=$root$prefix/share/man/man6/novaroute.6.gz
-if [[ -e $page ]] && ! gzip -dc "$page" | cmp -s - "$source/doc/novaroute.6"; then
-  echo "FAIL: the installed manual page is not doc/novaroute.6"
-  status=1
-fi
+for doc in man/man6/novaroute.6 doc/novaroute/changelog; do
+  compressed=$root$prefix/share/$doc.gz
+  if [[ -e $compressed ]] && ! gzip -dc "$compressed" | cmp -s - "$source/doc/${doc##*/}"; then
+    echo "FAIL: the installed $doc.gz is not doc/${doc##*/}"
+    status=1
+  fi
+done
 copyright=$root$prefix/share/doc/novaroute/copyright
 if [[ -e $copyright ]]; then
   if ! grep -q 'MIT licence' "$copyright"; then

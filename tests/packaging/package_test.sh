@@ -1,17 +1,17 @@
 #!/bin/bash
-# `cpack -G DEB` in a scratch build (what `make package` runs) gives
-# novaroute_<version>_<arch>.deb holding exactly the program, the manual page
-# and the copyright file, owned by root, with the control fields a Debian game
-# needs and dependencies worked out from the program's shared libraries.
+# cpack -G DEB on the build, as `make package` runs it but with its output in
+# a scratch folder, gives novaroute_<version>_<arch>.deb holding exactly the
+# program, the manual page, the changelog and the copyright file, owned by
+# root, with the control fields a Debian game needs and dependencies worked
+# out from the program's shared libraries.
 #
-# Usage: package_test.sh SOURCE_DIR VERSION GENERATOR CXX_COMPILER
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
-source=$1
-version=$2
-generator=$3
-compiler=$4
+build=$1
+source=$2
+version=$3
 
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file gzip md5sum; do
+for tool in cpack dpkg dpkg-deb dpkg-parsechangelog dpkg-shlibdeps file gzip md5sum; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (the Debian package needs dpkg-dev and file)"
     exit 77
@@ -20,19 +20,12 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build=$work/build
-
-run() {
-  if ! "$@" >"$work/log" 2>&1; then
-    echo "FAIL: $*"
-    cat "$work/log"
-    exit 1
-  fi
-}
-run cmake -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOVAROUTE_TESTS=OFF
-run cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)"
-(cd "$build" && run cpack -G DEB)
+out=$work/out
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$work/log" 2>&1; then
+  echo "FAIL: cpack -G DEB"
+  cat "$work/log"
+  exit 1
+fi
 
 status=0
 fail() {
@@ -41,10 +34,10 @@ fail() {
 }
 
 arch=$(dpkg --print-architecture)
-deb=$build/novaroute_${version}_${arch}.deb
+deb=$out/novaroute_${version}_${arch}.deb
 if [[ ! -f $deb ]]; then
-  echo "FAIL: no $(basename "$deb"); the build has:"
-  ls "$build"
+  echo "FAIL: no $(basename "$deb"); cpack made:"
+  ls "$out"
   exit 1
 fi
 
@@ -57,6 +50,7 @@ drwxr-xr-x root/root ./usr/games/
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/novaroute/
+-rw-r--r-- root/root ./usr/share/doc/novaroute/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/novaroute/copyright
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man6/
@@ -92,14 +86,18 @@ game=$work/unpacked/usr/games/novaroute
 if [[ -f $game ]] && ! file -b "$game" | grep -q ', stripped'; then
   fail "the packaged program is not stripped: $(file -b "$game")"
 fi
-page=$work/unpacked/usr/share/man/man6/novaroute.6.gz
-if [[ -f $page ]]; then
-  gzip -dc "$page" | cmp -s - "$source/doc/novaroute.6" ||
-    fail "the packaged manual page is not doc/novaroute.6"
+for doc in man/man6/novaroute.6 doc/novaroute/changelog; do
+  compressed=$work/unpacked/usr/share/$doc.gz
+  [[ -f $compressed ]] || continue
+  gzip -dc "$compressed" | cmp -s - "$source/doc/${doc##*/}" ||
+    fail "the packaged $doc.gz is not doc/${doc##*/}"
   # Bytes 4-7 of a gzip header are its time stamp; -n leaves them 0.
-  [[ $(od -An -tu4 -j4 -N4 "$page" | tr -d ' ') == 0 ]] ||
-    fail "the packaged manual page carries a time stamp"
-fi
+  [[ $(od -An -tu4 -j4 -N4 "$compressed" | tr -d ' ') == 0 ]] ||
+    fail "the packaged $doc.gz carries a time stamp"
+done
+changelog_version=$(dpkg-parsechangelog -l "$source/doc/changelog" -S Version)
+[[ $changelog_version == "$version" ]] ||
+  fail "the newest changelog entry is for $changelog_version, the package is $version"
 copyright=$work/unpacked/usr/share/doc/novaroute/copyright
 if [[ -f $copyright ]]; then
   grep -q 'MIT licence' "$copyright" || fail "the copyright file does not name the MIT licence"

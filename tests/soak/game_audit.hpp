@@ -65,12 +65,19 @@ class GameAudit {
   }
 
   static std::string check_map(const game::GameState& state) {
+    // Until the first game is set up the galaxy is all zeros.
+    bool drawn = false;
+    for (int row = 1; row <= game::MAP_ROWS; ++row) {
+      for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+        drawn = drawn || state.map.at(row, column) != game::CellCode::BORDER;
+      }
+    }
     for (int row = 0; row <= game::MAP_ROWS + 1; ++row) {
       for (int column = 0; column <= game::MAP_COLUMNS + 1; ++column) {
         const int code = game::code_value(state.map.at(row, column));
         const bool border = row == 0 || row == game::MAP_ROWS + 1 ||
                             column == 0 || column == game::MAP_COLUMNS + 1;
-        if (border ? code != 0 : (code < 1 || code > 8)) {
+        if (border || !drawn ? code != 0 : (code < 1 || code > 8)) {
           return "cell " + square_name(row, column) + " holds code " +
                  std::to_string(code);
         }
