@@ -226,7 +226,9 @@ std::string number_text(float value) {
 
 std::string number_text(std::int16_t value) {
   const int wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
+  std::string out(1, wide < 0 ? '-' : ' ');
+  out += std::to_string(wide < 0 ? -wide : wide);
+  return out;
 }
 
 }  // namespace console

@@ -88,6 +88,9 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   set_escdelay(25);
   curs_set(0);
   if (has_colors() && start_color() == OK) {
+    // Pair 0 keeps the terminal's own colours: the too-small request shows
+    // in them, and curses can clear without painting every cell.
+    use_default_colors();
     depth_ = COLORS >= 256  ? ColourDepth::FULL
              : COLORS >= 16 ? ColourDepth::SIXTEEN
              : COLORS >= 8  ? ColourDepth::EIGHT

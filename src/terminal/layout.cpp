@@ -1,7 +1,6 @@
 #include "terminal/layout.hpp"
 
 #include <algorithm>
-#include <sstream>
 
 #include "console/screen.hpp"
 
@@ -15,14 +14,14 @@ Placement place_screen(int lines, int columns, int width) {
 }
 
 std::vector<std::string> too_small_message(int columns, int width) {
-  const std::string text = "Please make the terminal at least " +
-                           std::to_string(width) + " x " +
-                           std::to_string(console::SCREEN_ROWS) + ".";
+  // The size stays in one piece unless the terminal is narrower still.
+  const std::vector<std::string> words = {
+      "Please", "make", "the", "terminal", "at", "least",
+      std::to_string(width) + " x " + std::to_string(console::SCREEN_ROWS) +
+          "."};
   const auto room = static_cast<std::size_t>(std::max(columns, 1));
   std::vector<std::string> lines;
-  std::istringstream words(text);
-  std::string word;
-  while (words >> word) {
+  for (const std::string& word : words) {
     // A word longer than the terminal is wide goes in pieces.
     for (std::size_t start = 0; start < word.size(); start += room) {
       const std::string piece = word.substr(start, room);

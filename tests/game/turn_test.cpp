@@ -177,7 +177,7 @@ TEST(RunGame, DividendsFollowThePlacementAndPrecedeThePurchase) {
   test::PlayedGame g(2);
   g.fill(game::CellCode::STAR);
   g.game.state.map.at(5, 6) = game::CellCode::EMPTY_SPACE;
-  g.player.purchase = [](const game::GameState& st) { fprintf(stderr,"cash %f h %f p %f rate %f\n", st.players[1].cash, st.holdings[1][1], st.companies[1].share_price, st.dividend_rate); return "1"; };
+  g.player.purchase = [](const game::GameState&) { return "1"; };
   game::run_game(g.game, 1);
 
   ASSERT_EQ(g.player.turns.size(), 1u);

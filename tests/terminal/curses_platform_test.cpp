@@ -1,0 +1,384 @@
+#include "terminal/curses_platform.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using console::Key;
+
+// The front end drawing into a pipe and reading keys from another, as on a
+// terminal of the given type and size.
+class PipeTerminal {
+ public:
+  explicit PipeTerminal(const std::string& term, int lines = 25,
+                        int columns = 40) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) {
+      throw std::runtime_error("pipe");
+    }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
+    key_fd_ = in[1];
+    output_fd_ = out[0];
+    input_ = fdopen(in[0], "r");
+    output_ = fdopen(out[1], "w");
+    platform_.emplace(terminal::CursesOptions{.input = input_,
+                                              .output = output_,
+                                              .term = term,
+                                              .catch_signals = false,
+                                              .lines = lines,
+                                              .columns = columns});
+    take_output();
+  }
+  ~PipeTerminal() {
+    platform_.reset();
+    if (key_fd_ >= 0) {
+      close(key_fd_);
+    }
+    close(output_fd_);
+    std::fclose(input_);
+    std::fclose(output_);
+  }
+
+  terminal::CursesPlatform& platform() { return *platform_; }
+
+  void type(const std::string& bytes) {
+    ASSERT_EQ(write(key_fd_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  void hang_up() {
+    close(key_fd_);
+    key_fd_ = -1;
+  }
+  // Everything written to the terminal since the last call.
+  std::string take_output() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = read(output_fd_, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+  }
+  std::string present(const console::Screen& screen,
+                      console::CursorState cursor = {}, int border = 0) {
+    platform_->present({screen, cursor, border});
+    return take_output();
+  }
+
+ private:
+  int key_fd_ = -1;
+  int output_fd_ = -1;
+  std::FILE* input_ = nullptr;
+  std::FILE* output_ = nullptr;
+  std::optional<terminal::CursesPlatform> platform_;
+};
+
+// A UTF-8 locale for the duration of a test; curses reads it at start.
+class Utf8Locale {
+ public:
+  Utf8Locale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+  }
+  ~Utf8Locale() { std::setlocale(LC_ALL, previous_.c_str()); }
+
+ private:
+  std::string previous_;
+};
+
+// The parameters of every SGR sequence sent, one by one; a 256-colour
+// selection stays whole ("38;5;130").
+std::vector<std::string> sgr_parameters(const std::string& sent) {
+  std::vector<std::string> found;
+  for (std::size_t at = sent.find("\x1b["); at != std::string::npos;
+       at = sent.find("\x1b[", at + 1)) {
+    const std::size_t end = sent.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                               "`abcdefghijklmnopqrstuvwxyz{|}~",
+                                               at + 2);
+    if (end == std::string::npos || sent[end] != 'm') {
+      continue;
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : sent.substr(at + 2, end - at - 2) + ";") {
+      if (c == ';') {
+        parts.push_back(part);
+        part.clear();
+      } else {
+        part += c;
+      }
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if ((parts[i] == "38" || parts[i] == "48") && i + 2 < parts.size() &&
+          parts[i + 1] == "5") {
+        found.push_back(parts[i] + ";5;" + parts[i + 2]);
+        i += 2;
+      } else {
+        found.push_back(parts[i]);
+      }
+    }
+  }
+  return found;
+}
+
+console::Screen screen_with(int row, const std::string& codes,
+                            std::uint8_t attribute = 0x07) {
+  console::Screen screen;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    screen.at(row, static_cast<int>(i) + 1) = {
+        static_cast<std::uint8_t>(codes[i]), attribute};
+  }
+  return screen;
+}
+
+TEST(CursesPresent, AnUnchangedScreenSendsNothing) {
+  PipeTerminal term("tmux-256color");
+  const auto screen = screen_with(1, "HOW MANY PLAYERS (2-4)? ");
+  EXPECT_FALSE(term.present(screen).empty());
+  EXPECT_EQ(term.present(screen), "");
+  EXPECT_EQ(term.present(screen), "");
+}
+
+TEST(CursesPresent, OnlyTheChangedCellsAreSent) {
+  PipeTerminal term("tmux-256color");
+  auto screen = screen_with(12, std::string(40, 'A'), 0x17);
+  const std::string full = term.present(screen);
+  screen.at(12, 20).code = 'Z';
+  const std::string change = term.present(screen);
+  EXPECT_NE(change.find('Z'), std::string::npos);
+  EXPECT_EQ(change.find('A'), std::string::npos) << "redrew unchanged cells";
+  EXPECT_LT(change.size() * 10, full.size());
+}
+
+TEST(CursesPresent, ControlCodesShowTheirGlyphs) {
+  Utf8Locale utf8;
+  PipeTerminal term("tmux-256color");
+  std::string codes;
+  for (int code = 1; code < 32; ++code) {
+    codes += static_cast<char>(code);
+  }
+  codes += '\x7f';
+  codes += '\x9b';  // the 8-bit CSI: shown as a cent sign
+  const std::string sent = term.present(screen_with(3, codes));
+  EXPECT_NE(sent.find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂¢"),
+            std::string::npos);
+  // Escape sequences, the line motions curses may use and the shift-in
+  // that ends an attribute reset are all that carry control bytes.
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const auto b = static_cast<unsigned char>(sent[i]);
+    const bool after_sgr = i > 0 && sent[i - 1] == 'm';
+    if (b < 0x20) {
+      EXPECT_TRUE(b == 0x1b || b == '\r' || b == '\n' || b == '\b' ||
+                  (b == 0x0f && after_sgr))
+          << "control byte " << int{b} << " at " << i;
+    }
+    EXPECT_NE(b, 0x7f);
+  }
+}
+
+TEST(CursesPresent, AsciiStandInsWithoutUtf8) {
+  // The tests run in the "C" locale unless they pick another.
+  PipeTerminal term("tmux-256color");
+  const std::string sent =
+      term.present(screen_with(1, "\xf9\xe8\x0f" "ABC\x82"));
+  EXPECT_NE(sent.find(".+*ABCe"), std::string::npos);
+  for (const char byte : sent) {
+    EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
+  }
+}
+
+TEST(CursesPresent, ColoursAndBlink) {
+  struct Case {
+    const char* term;
+    std::uint8_t attribute;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      // brown on black from the 256-colour palette, not ANSI yellow
+      {"tmux-256color", 0x06, {"38;5;130", "48;5;16"}, {"1", "5"}},
+      // the map's white on blue, the marker blinking red on blue
+      {"tmux-256color", 0x17, {"38;5;248", "48;5;19"}, {"1", "5"}},
+      {"tmux-256color", 0x94, {"5", "38;5;124", "48;5;19"}, {"1"}},
+      // grey and yellow are colours of their own, not bold
+      {"tmux-256color", 0x08, {"38;5;240"}, {"1"}},
+      {"tmux-256color", 0x0E, {"38;5;227"}, {"1"}},
+      // eight colours: bright as bold
+      {"linux", 0x0E, {"1", "33", "40"}, {"5"}},
+      {"linux", 0x14, {"31", "44"}, {"1", "5"}},
+      {"linux", 0x9C, {"1", "5", "31", "41"}, {}},
+  };
+  for (const auto& c : cases) {
+    PipeTerminal term(c.term);
+    const auto sent =
+        sgr_parameters(term.present(screen_with(5, "X", c.attribute)));
+    const auto has = [&sent](const std::string& parameter) {
+      return std::find(sent.begin(), sent.end(), parameter) != sent.end();
+    };
+    for (const auto& parameter : c.present) {
+      EXPECT_TRUE(has(parameter)) << c.term << " attribute 0x" << std::hex
+                                  << int{c.attribute} << " lacks " << parameter;
+    }
+    for (const auto& parameter : c.absent) {
+      EXPECT_FALSE(has(parameter)) << c.term << " attribute 0x" << std::hex
+                                   << int{c.attribute} << " has " << parameter;
+    }
+  }
+}
+
+TEST(CursesPresent, CursorShapeFollowsInsertMode) {
+  PipeTerminal term("tmux-256color");
+  console::Screen screen;
+  const std::string underline = "\x1b[3 q";
+  const std::string block = "\x1b[1 q";
+  std::string sent = term.present(screen, {1, 25, true, 6, 7});
+  EXPECT_NE(sent.find(underline), std::string::npos);
+  sent = term.present(screen, {1, 26, true, 4, 7});
+  EXPECT_NE(sent.find(block), std::string::npos);
+  sent = term.present(screen, {1, 26, false, 4, 7});
+  EXPECT_EQ(sent.find(" q"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[?25l"), std::string::npos);  // hidden
+  sent = term.present(screen, {1, 26, true, 6, 7});
+  EXPECT_NE(sent.find(underline), std::string::npos);
+
+  // A terminal without cursor shapes gets none.
+  PipeTerminal plain("linux");
+  sent = plain.present(screen, {1, 1, true, 4, 7});
+  EXPECT_EQ(sent.find(" q"), std::string::npos);
+}
+
+TEST(CursesPresent, RestoreLeavesTheTerminalAsItWas) {
+  PipeTerminal term("tmux-256color");
+  term.present(console::Screen{}, {1, 1, true, 4, 7});
+  term.present(console::Screen{}, {1, 1, false, 4, 7});
+  term.platform().restore();
+  const std::string sent = term.take_output();
+  EXPECT_NE(sent.find("\x1b[?1049l"), std::string::npos);  // alternate screen
+  EXPECT_NE(sent.find("\x1b[?25h"), std::string::npos);    // cursor shown
+  EXPECT_NE(sent.find("\x1b[2 q"), std::string::npos);     // its usual shape
+  term.platform().restore();
+  term.platform().present({console::Screen{}, {}, 0});
+  EXPECT_EQ(term.take_output(), "");
+}
+
+TEST(CursesPresent, TooSmallATerminalShowsARequest) {
+  PipeTerminal term("tmux-256color", 20, 40);
+  const std::string sent = term.present(screen_with(1, "HOW MANY PLAYERS"));
+  EXPECT_EQ(sent.find("PLAYERS"), std::string::npos);
+  EXPECT_NE(sent.find("40 x 25"), std::string::npos);
+  // Keys typed meanwhile would go unseen: only Ctrl-C still counts.
+  term.type("3\r\x03");
+  EXPECT_EQ(term.platform().wait_key(), console::char_key(3));
+}
+
+TEST(CursesKeys, WhatTerminalsSend) {
+  Utf8Locale utf8;
+  struct Case {
+    const char* term;
+    std::string bytes;
+    Key key;
+  };
+  const Case cases[] = {
+      {"tmux-256color", "\r", console::char_key(13)},
+      {"tmux-256color", "\x7f", console::char_key(8)},
+      {"tmux-256color", "\b", console::char_key(8)},
+      {"tmux-256color", "\x03", console::char_key(3)},
+      {"tmux-256color", "\t", console::char_key(9)},
+      {"tmux-256color", "\n", console::char_key(10)},
+      {"tmux-256color", "\x1bOP", Key::F1},
+      {"tmux-256color", "\x1b[24~", Key::F12},
+      {"tmux-256color", "\x1b[2~", Key::INSERT},
+      {"tmux-256color", "\x1b[3~", Key::DELETE},
+      {"tmux-256color", "\x1b[1~", Key::HOME},
+      {"tmux-256color", "\x1b[4~", Key::END},
+      {"tmux-256color", "\x1b[1;5F", Key::CTRL_END},
+      {"tmux-256color", "\x1b[1;5H", Key::CTRL_HOME},
+      {"tmux-256color", "\x1b[1;5D", Key::CTRL_LEFT},
+      {"tmux-256color", "\x1b[1;5C", Key::CTRL_RIGHT},
+      {"tmux-256color", "\x1bOD", Key::LEFT},
+      {"tmux-256color", "\x1b[C", Key::RIGHT},
+      // End and Home as other terminals send them
+      {"tmux-256color", "\x1b[F", Key::END},
+      {"tmux-256color", "\x1bOH", Key::HOME},
+      {"tmux-256color", "\x1b[8~", Key::END},
+      {"tmux-256color", "\x1b[8^", Key::CTRL_END},
+      {"xterm-256color", "\x1bOF", Key::END},
+      {"xterm-256color", "\x1b[F", Key::END},
+      {"xterm-256color", "\x1b[4~", Key::END},
+      {"xterm-256color", "\x1b[1~", Key::HOME},
+      {"xterm-256color", "\x1b[1;5F", Key::CTRL_END},
+      {"xterm-256color", "\x1b[2~", Key::INSERT},
+      {"xterm-256color", "\x7f", console::char_key(8)},
+      {"xterm-256color", "\x1bOM", console::char_key(13)},
+      // the Linux console, and tmux's keys under TERM=linux
+      {"linux", "\x1b[[A", Key::F1},
+      {"linux", "\x1bOP", Key::F1},
+      {"linux", "\x1b[15~", Key::F5},
+      {"linux", "\x1b[1~", Key::HOME},
+      {"linux", "\x1b[4~", Key::END},
+      {"linux", "\x1b[1;5F", Key::CTRL_END},
+      {"linux", "\x1b[1;5D", Key::CTRL_LEFT},
+      {"linux", "\x1b[D", Key::LEFT},
+      // typed characters come back as their code page codes
+      {"tmux-256color", "\xc3\xa9", console::char_key(130)},      // é
+      {"tmux-256color", "\xe2\x98\xbc", console::char_key(15)},   // ☼
+      {"tmux-256color", "\xc3\xa3", Key::OTHER},                   // ã
+      {"tmux-256color", "\x1b[1;2P", Key::OTHER},                  // Shift-F1
+  };
+  for (const auto& c : cases) {
+    PipeTerminal term(c.term);
+    term.type(c.bytes);
+    EXPECT_EQ(term.platform().wait_key(), c.key)
+        << c.term << ": " << (c.bytes[0] == '\x1b' ? c.bytes.substr(1) : c.bytes);
+    EXPECT_EQ(term.platform().poll_key(), std::nullopt) << c.term;
+  }
+}
+
+TEST(CursesKeys, EscAloneAndKeysInOrder) {
+  PipeTerminal term("tmux-256color");
+  term.type("\x1b");
+  EXPECT_EQ(term.platform().wait_key(), console::char_key(27));
+  term.type("AB\x1b[DC\x1bOP");
+  const Key expected[] = {console::char_key('A'), console::char_key('B'),
+                          Key::LEFT, console::char_key('C'), Key::F1};
+  for (const Key key : expected) {
+    EXPECT_EQ(term.platform().poll_key(), key);
+  }
+  EXPECT_EQ(term.platform().poll_key(), std::nullopt);
+}
+
+TEST(CursesKeys, AGoneTerminalEndsTheWait) {
+  PipeTerminal term("tmux-256color");
+  term.type("x");
+  term.hang_up();
+  EXPECT_EQ(term.platform().wait_key(), console::char_key('x'));
+  try {
+    term.platform().wait_key();
+    FAIL() << "waited on a terminal that is gone";
+  } catch (const terminal::Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal(), SIGHUP);
+  }
+}
+
+TEST(CursesClock, TimeOfDayIsLocalWithHundredths) {
+  PipeTerminal term("tmux-256color");
+  const auto time = term.platform().time_of_day();
+  EXPECT_GE(time.hours, 0);
+  EXPECT_LT(time.hours, 24);
+  EXPECT_LT(time.minutes, 60);
+  EXPECT_LT(time.seconds, 61);
+  EXPECT_GE(time.hundredths, 0);
+  EXPECT_LT(time.hundredths, 100);
+}
+
+}  // namespace
