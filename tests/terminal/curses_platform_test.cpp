@@ -216,7 +216,7 @@ TEST(CursesPresent, ColoursAndBlink) {
       // eight colours: bright as bold
       {"linux", 0x0E, {"1", "33", "40"}, {"5"}},
       {"linux", 0x14, {"31", "44"}, {"1", "5"}},
-      {"linux", 0x9C, {"1", "5", "31", "41"}, {}},
+      {"linux", 0x9C, {"1", "5", "31", "44"}, {}},
   };
   for (const auto& c : cases) {
     PipeTerminal term(c.term);
