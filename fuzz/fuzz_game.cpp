@@ -28,15 +28,15 @@ using console::Key;
 
 // Byte codes with a meaning of their own; every other byte is typed as the
 // character of that code.
-constexpr std::uint8_t MOVE = 0xF0;       // next byte picks a candidate
+constexpr std::uint8_t MOVE = 0xF0;  // next byte picks a candidate
 constexpr std::uint8_t ENTER = 0xF1;
 constexpr std::uint8_t F1 = 0xF2;         // at a key wait
 constexpr std::uint8_t F1_POLLED = 0xF3;  // seen while the game polls
 constexpr std::uint8_t RAW = 0xFF;        // next byte typed as it is
 
-constexpr Key EXTENDED[] = {Key::INSERT, Key::DELETE,   Key::LEFT,
-                            Key::RIGHT,  Key::END,      Key::CTRL_END,
-                            Key::HOME,   Key::UP,       Key::CTRL_LEFT,
+constexpr Key EXTENDED[] = {Key::INSERT, Key::DELETE, Key::LEFT,
+                            Key::RIGHT,  Key::END,    Key::CTRL_END,
+                            Key::HOME,   Key::UP,     Key::CTRL_LEFT,
                             Key::F5,     Key::PAGE_UP};
 static_assert(RAW - F1_POLLED - 1 == std::size(EXTENDED));
 
@@ -125,8 +125,8 @@ class FuzzPlatform : public console::HeadlessPlatform {
     }
     const game::Square square =
         state.candidates[1 + pick % state.candidate_count];
-    const char letter = static_cast<char>(
-        ((pick & 0x80) != 0 ? 'a' : 'A') + square.column - 1);
+    const char letter =
+        static_cast<char>(((pick & 0x80) != 0 ? 'a' : 'A') + square.column - 1);
     pending_.push_back(console::char_key('0' + square.row));
     pending_.push_back(console::char_key(letter));
     pending_.push_back(console::char_key(13));

@@ -48,8 +48,8 @@ bool same_value(long double a, long double b) {
 }
 
 bool same_scan(const ScanResult& a, const ScanResult& b) {
-  return a.status == b.status &&
-         (a.status == ScanResult::Status::OVERFLOW || same_value(a.value, b.value));
+  return a.status == b.status && (a.status == ScanResult::Status::OVERFLOW ||
+                                  same_value(a.value, b.value));
 }
 
 bool same_float(float a, float b) {
@@ -111,8 +111,7 @@ std::size_t skip_blanks(std::string_view text, std::size_t position) {
 void check_number(InputKind kind,
                   const console::InputValue& value,
                   std::string_view line) {
-  const ScanResult scanned =
-      console::scan_number(line, skip_blanks(line, 0));
+  const ScanResult scanned = console::scan_number(line, skip_blanks(line, 0));
   if (scanned.status != ScanResult::Status::OK ||
       skip_blanks(line, scanned.end) != line.size()) {
     fail("a line the scanner refuses was accepted", line);
@@ -133,10 +132,10 @@ void check_number(InputKind kind,
 // Bytes 0xF0 and up are extended keys (F1 among them); the rest are typed.
 std::vector<Key> keys_of(const std::uint8_t* data, std::size_t size) {
   static constexpr Key EXTENDED[] = {
-      Key::F1,        Key::INSERT,     Key::DELETE,  Key::LEFT,
-      Key::RIGHT,     Key::END,        Key::CTRL_END, Key::HOME,
-      Key::CTRL_HOME, Key::UP,         Key::DOWN,    Key::CTRL_LEFT,
-      Key::CTRL_RIGHT, Key::F2,        Key::PAGE_UP, Key::OTHER};
+      Key::F1,         Key::INSERT, Key::DELETE,   Key::LEFT,
+      Key::RIGHT,      Key::END,    Key::CTRL_END, Key::HOME,
+      Key::CTRL_HOME,  Key::UP,     Key::DOWN,     Key::CTRL_LEFT,
+      Key::CTRL_RIGHT, Key::F2,     Key::PAGE_UP,  Key::OTHER};
   std::vector<Key> keys;
   keys.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {

@@ -83,7 +83,7 @@ elif ! (cd "$work/unpacked" && md5sum --quiet -c "$work/control/md5sums"); then
   fail "md5sums do not match the packaged files"
 fi
 game=$work/unpacked/usr/games/novaroute
-if [[ -f $game ]] && ! file -b "$game" | grep -q ', stripped'; then
+if [[ -f $game && $(file -b "$game") != *", stripped"* ]]; then
   fail "the packaged program is not stripped: $(file -b "$game")"
 fi
 for doc in man/man6/novaroute.6 doc/novaroute/changelog; do

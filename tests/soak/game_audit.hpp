@@ -16,8 +16,7 @@ inline std::string row_bytes(const console::Screen& screen,
                              int first = 1,
                              int last = 40) {
   std::string text;
-  for (int column = first; column <= last && column <= screen.width;
-       ++column) {
+  for (int column = first; column <= last && column <= screen.width; ++column) {
     text.push_back(static_cast<char>(screen.at(row, column).code));
   }
   return text;
@@ -137,8 +136,7 @@ class GameAudit {
       }
       if (company.size == 0) {
         if (price != 100.0f) {
-          return name + " is out of play at the price " +
-                 std::to_string(price);
+          return name + " is out of play at the price " + std::to_string(price);
         }
       } else if (price <= 100.0f || price >= 3000.0f) {
         // Founding needs a star or an outpost next to it, and a price of
@@ -152,8 +150,7 @@ class GameAudit {
           return who + " holds " + std::to_string(held);
         }
         if (held != 0.0f && (company.size == 0 || p > state.player_count)) {
-          return who + " holds " + std::to_string(held) +
-                 " though nobody may";
+          return who + " holds " + std::to_string(held) + " though nobody may";
         }
       }
     }

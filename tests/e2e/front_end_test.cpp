@@ -1,0 +1,204 @@
+// The terminal front end on its own, through a small probe program that
+// shows every key it receives, all glyphs and all colour combinations.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "e2e/tmux_driver.hpp"
+
+namespace {
+
+using e2e::PaneScreen;
+using e2e::TmuxSession;
+
+class FrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::tmux_available()) {
+      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
+    }
+  }
+  static std::unique_ptr<TmuxSession> start_probe(
+      e2e::SessionOptions options = {}) {
+    auto session =
+        std::make_unique<TmuxSession>(NOVAROUTE_KEY_PROBE, std::move(options));
+    EXPECT_TRUE(session->wait_for_text("KEY PROBE")) << session->last().dump();
+    return session;
+  }
+};
+
+std::string utf8(char32_t ch) {
+  std::string text;
+  if (ch < 0x80) {
+    text += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    text += static_cast<char>(0xc0 | (ch >> 6));
+    text += static_cast<char>(0x80 | (ch & 0x3f));
+  } else {
+    text += static_cast<char>(0xe0 | (ch >> 12));
+    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (ch & 0x3f));
+  }
+  return text;
+}
+
+TEST_F(FrontEnd, EveryEditingKeyArrivesInEveryTerminalType) {
+  struct Case {
+    std::vector<std::string> keys;  // what tmux is told to press
+    bool literal;
+    std::string label;  // what the probe received
+  };
+  const std::vector<Case> cases = {
+      {{"Enter"}, false, "#13"},       {{"BSpace"}, false, "#8"},
+      {{"C-h"}, false, "#8"},          {{"DC"}, false, "DELETE"},
+      {{"IC"}, false, "INSERT"},       {{"End"}, false, "END"},
+      {{"C-End"}, false, "CTRL_END"},  {{"Home"}, false, "HOME"},
+      {{"C-Home"}, false, "CTRL_HOME"}, {{"Left"}, false, "LEFT"},
+      {{"Right"}, false, "RIGHT"},     {{"Up"}, false, "UP"},
+      {{"Down"}, false, "DOWN"},       {{"C-Left"}, false, "CTRL_LEFT"},
+      {{"C-Right"}, false, "CTRL_RIGHT"}, {{"Escape"}, false, "#27"},
+      {{"Tab"}, false, "#9"},          {{"C-c"}, false, "#3"},
+      {{"C-e"}, false, "#5"},          {{"C-j"}, false, "#10"},
+      {{"F1"}, false, "F1"},           {{"F2"}, false, "F2"},
+      {{"F5"}, false, "F5"},           {{"F10"}, false, "F10"},
+      {{"F12"}, false, "F12"},         {{"PPage"}, false, "PAGE_UP"},
+      {{"é"}, true, "#130"},           {{"Φ"}, true, "#232"},
+      {{"☺"}, true, "#1"},             {{"x"}, true, "#120"},
+      {{"ã"}, true, "OTHER"},
+  };
+  for (const std::string term :
+       {"tmux-256color", "xterm-256color", "linux", "screen-256color"}) {
+    SCOPED_TRACE(term);
+    auto probe = start_probe({.term = term});
+    int count = 0;
+    for (const auto& c : cases) {
+      if (c.literal) {
+        probe->send_text(c.keys.front());
+      } else {
+        probe->send_keys(c.keys);
+      }
+      const std::string expected = std::to_string(++count) + " " + c.label;
+      EXPECT_TRUE(probe->wait_for([&](const PaneScreen& screen) {
+        return screen.row_trimmed(3).starts_with(std::to_string(count) + " ");
+      })) << c.keys.front();
+      EXPECT_EQ(probe->last().row_trimmed(3), expected) << c.keys.front();
+      if (probe->last().row_trimmed(3) != expected) {
+        // Resynchronise the count with what arrived.
+        count = std::stoi(probe->last().row_trimmed(3));
+      }
+    }
+  }
+}
+
+TEST_F(FrontEnd, GlyphsAndColoursShowAsTheAttributeSays) {
+  for (const std::string term : {"tmux-256color", "xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    auto probe = start_probe({.term = term});
+    const PaneScreen& screen = probe->last();
+    for (int code = 0; code < 256; ++code) {
+      const auto& cell = screen.at(9 + code / 32, 1 + code % 32);
+      EXPECT_EQ(cell.glyph, utf8(console::CP437_TO_UNICODE[code]))
+          << "code " << code;
+    }
+    for (int background = 0; background < 8; ++background) {
+      for (int foreground = 0; foreground < 16; ++foreground) {
+        const auto& cell = screen.at(18 + background, 1 + foreground);
+        EXPECT_EQ(cell.glyph, "X");
+        EXPECT_EQ(e2e::pc_foreground(cell), foreground)
+            << foreground << " on " << background;
+        EXPECT_EQ(e2e::pc_colour(cell.background), background)
+            << foreground << " on " << background;
+        EXPECT_EQ(cell.blink, background == 7)
+            << foreground << " on " << background;
+        EXPECT_FALSE(cell.reverse);
+      }
+    }
+    // The 256-colour palette gives brown and grey their own entries.
+    if (term != "linux") {
+      EXPECT_FALSE(screen.at(18, 7).bold);
+      EXPECT_FALSE(screen.at(18, 9).bold);
+      EXPECT_GE(screen.at(18, 7).foreground, 16);
+    }
+  }
+}
+
+TEST_F(FrontEnd, ALargerTerminalShowsTheScreenCentredInTheBorderColour) {
+  auto probe = start_probe(
+      {.args = {"border", "4"}, .width = 50, .height = 31});
+  const PaneScreen& screen = probe->last();
+  // 10 spare columns and 6 spare rows: 5 columns left, 3 rows above.
+  EXPECT_EQ(screen.row_text(4).substr(5, 9), "KEY PROBE");
+  EXPECT_EQ(screen.at(20, 6).glyph, "X");
+  for (const auto [row, column] : {std::pair{1, 1}, {3, 50}, {4, 5}, {4, 46},
+                                   {28, 6}, {31, 50}, {15, 1}}) {
+    EXPECT_EQ(e2e::pc_colour(screen.at(row, column).background), 4)
+        << "row " << row << ", column " << column;
+    EXPECT_EQ(screen.at(row, column).glyph, " ");
+  }
+  EXPECT_EQ(e2e::pc_colour(screen.at(4, 6).background), 0);
+  EXPECT_EQ(e2e::pc_colour(screen.at(4, 45).background), 0);
+}
+
+TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
+  auto probe = start_probe({.args = {"cursor"}});
+  probe->send_keys({"F3"});
+  ASSERT_TRUE(probe->wait_for_text("1 F3"));
+  const PaneScreen before = probe->last();
+
+  for (const auto [width, height] : {std::pair{39, 25}, {40, 24}, {20, 10}}) {
+    probe->resize(width, height);
+    EXPECT_TRUE(probe->wait_for([](const PaneScreen& screen) {
+      return screen.contains("40 x 25") && !screen.contains("KEY PROBE");
+    })) << width << " x " << height << "\n"
+        << probe->last().dump();
+    EXPECT_FALSE(probe->last().cursor_visible);
+  }
+  // Keys typed meanwhile are not taken.
+  probe->send_keys({"F4"});
+  probe->resize(40, 25);
+  ASSERT_TRUE(probe->wait_for_text("KEY PROBE")) << probe->last().dump();
+  const PaneScreen after = probe->last();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(after.row_text(row), before.row_text(row)) << "row " << row;
+    for (int column = 1; column <= 40; ++column) {
+      const auto& a = after.at(row, column);
+      const auto& b = before.at(row, column);
+      EXPECT_TRUE(a.foreground == b.foreground &&
+                  a.background == b.background && a.bold == b.bold &&
+                  a.blink == b.blink)
+          << "row " << row << ", column " << column;
+    }
+  }
+  EXPECT_EQ(after.cursor_row, 3);
+  EXPECT_EQ(after.cursor_column, 1);
+  EXPECT_TRUE(after.cursor_visible);
+  probe->send_keys({"F5"});
+  EXPECT_TRUE(probe->wait_for_text("2 F5")) << probe->last().dump();
+}
+
+TEST_F(FrontEnd, EndingSignalsLeaveASaneTerminal) {
+  for (const auto [signal_number, name] :
+       {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    auto probe = start_probe({.args = {"cursor"},
+                              .check_terminal_after_exit = true});
+    probe->send_keys({"IC"});  // insert shape
+    ASSERT_TRUE(probe->wait_for_text("1 INSERT"));
+    probe->signal(signal_number);
+    const std::string settings = probe->terminal_settings_after_exit();
+    ASSERT_FALSE(settings.empty()) << probe->last().dump();
+    EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
+    EXPECT_NE(settings.find(" icrnl"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(" isig"), std::string::npos) << settings;
+    EXPECT_EQ(probe->wait_for_exit(), 128 + signal_number);
+    // Back on the normal screen, cursor shown.
+    EXPECT_FALSE(probe->last().contains("KEY PROBE"));
+    EXPECT_TRUE(probe->last().cursor_visible);
+  }
+}
+
+}  // namespace
