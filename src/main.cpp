@@ -25,11 +25,13 @@ int play() {
   } catch (const console::FatalError& error) {
     console::report_fatal(con, error);
     // The report goes to standard error as well, once the terminal is back,
-    // so it stays readable.
+    // so that it stays readable.
     platform.restore();
     if (error.kind() == console::FatalError::Kind::ERROR) {
-      std::fprintf(stderr, "novaroute: %s in %s\n", error.message().c_str(),
+      std::fprintf(stderr, "%s in %s\n", error.message().c_str(),
                    error.place().c_str());
+    } else {
+      std::fprintf(stderr, "*Break*\n");
     }
     return 1;
   }

@@ -78,13 +78,18 @@ void update_dividend_rate(Game& game) {
 void pay_dividends(Game& game) {
   GameState& state = game.state;
   const int p = state.current_player;
+  // The sum is kept in a local and stored once: g++ 12.2 at -O2 (its partial
+  // redundancy elimination) drops the whole call from run_game when every
+  // dividend is stored into the player's record in the loop.
+  float cash = state.players[p].cash;
   for (int c = 1; c <= COMPANIES; ++c) {
     float d = state.companies[c].share_price * state.holdings[c][p];
     d = state.dividend_rate * d;
     // Rounded down company by company, not on the total.
     d = console::floor_of(d);
-    state.players[p].cash = d + state.players[p].cash;
+    cash = d + cash;
   }
+  state.players[p].cash = cash;
 }
 
 }  // namespace game

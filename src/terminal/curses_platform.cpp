@@ -88,9 +88,16 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   set_escdelay(25);
   curs_set(0);
   if (has_colors() && start_color() == OK) {
-    // Pair 0 keeps the terminal's own colours: the too-small request shows
-    // in them, and curses can clear without painting every cell.
-    use_default_colors();
+    if (COLORS < 16 && COLOR_PAIRS <= 64) {
+      // Eight colours on eight grounds need all 64 pairs, pair 0 included:
+      // it becomes the usual 7 on 0.
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      pairs_.emplace(Pair{COLOR_WHITE, COLOR_BLACK}, 0);
+    } else {
+      // Pair 0 keeps the terminal's own colours: the too-small request shows
+      // in them, and curses can clear without painting every cell.
+      use_default_colors();
+    }
     depth_ = COLORS >= 256  ? ColourDepth::FULL
              : COLORS >= 16 ? ColourDepth::SIXTEEN
              : COLORS >= 8  ? ColourDepth::EIGHT
@@ -380,7 +387,7 @@ short CursesPlatform::pair_for(const CellStyle& style) {
   if (const auto found = pairs_.find(key); found != pairs_.end()) {
     return found->second;
   }
-  const int number = static_cast<int>(pairs_.size()) + 1;
+  const int number = next_pair_++;
   if (number >= COLOR_PAIRS || number > SHRT_MAX) {
     return 0;  // out of pairs: the terminal's own colours
   }

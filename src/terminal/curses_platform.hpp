@@ -98,6 +98,7 @@ class CursesPlatform : public console::Platform {
   ColourDepth depth_ = ColourDepth::NONE;
   GlyphTable glyphs_{};
   std::map<Pair, short> pairs_;
+  int next_pair_ = 1;
   std::map<int, std::string> own_key_names_;
   std::string cursor_shape_sequence_;  // DECSCUSR with a %d, if the terminal has it
   std::string cursor_shape_reset_;

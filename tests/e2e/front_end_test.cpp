@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,7 +75,9 @@ TEST_F(FrontEnd, EveryEditingKeyArrivesInEveryTerminalType) {
   for (const std::string term :
        {"tmux-256color", "xterm-256color", "linux", "screen-256color"}) {
     SCOPED_TRACE(term);
-    auto probe = start_probe({.term = term});
+    e2e::SessionOptions options;
+    options.term = term;
+    auto probe = start_probe(options);
     int count = 0;
     for (const auto& c : cases) {
       if (c.literal) {
@@ -96,7 +101,9 @@ TEST_F(FrontEnd, EveryEditingKeyArrivesInEveryTerminalType) {
 TEST_F(FrontEnd, GlyphsAndColoursShowAsTheAttributeSays) {
   for (const std::string term : {"tmux-256color", "xterm-256color", "linux"}) {
     SCOPED_TRACE(term);
-    auto probe = start_probe({.term = term});
+    e2e::SessionOptions options;
+    options.term = term;
+    auto probe = start_probe(options);
     const PaneScreen& screen = probe->last();
     for (int code = 0; code < 256; ++code) {
       const auto& cell = screen.at(9 + code / 32, 1 + code % 32);
@@ -126,14 +133,17 @@ TEST_F(FrontEnd, GlyphsAndColoursShowAsTheAttributeSays) {
 }
 
 TEST_F(FrontEnd, ALargerTerminalShowsTheScreenCentredInTheBorderColour) {
-  auto probe = start_probe(
-      {.args = {"border", "4"}, .width = 50, .height = 31});
+  e2e::SessionOptions options;
+  options.args = {"border", "4"};
+  options.width = 50;
+  options.height = 31;
+  auto probe = start_probe(options);
   const PaneScreen& screen = probe->last();
   // 10 spare columns and 6 spare rows: 5 columns left, 3 rows above.
   EXPECT_EQ(screen.row_text(4).substr(5, 9), "KEY PROBE");
-  EXPECT_EQ(screen.at(20, 6).glyph, "X");
-  for (const auto [row, column] : {std::pair{1, 1}, {3, 50}, {4, 5}, {4, 46},
-                                   {28, 6}, {31, 50}, {15, 1}}) {
+  EXPECT_EQ(screen.at(21, 6).glyph, "X");
+  for (const auto& [row, column] : {std::pair{1, 1}, {3, 50}, {4, 5}, {4, 46},
+                                    {29, 6}, {31, 50}, {15, 1}}) {
     EXPECT_EQ(e2e::pc_colour(screen.at(row, column).background), 4)
         << "row " << row << ", column " << column;
     EXPECT_EQ(screen.at(row, column).glyph, " ");
@@ -143,12 +153,14 @@ TEST_F(FrontEnd, ALargerTerminalShowsTheScreenCentredInTheBorderColour) {
 }
 
 TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
-  auto probe = start_probe({.args = {"cursor"}});
+  e2e::SessionOptions options;
+  options.args = {"cursor"};
+  auto probe = start_probe(options);
   probe->send_keys({"F3"});
   ASSERT_TRUE(probe->wait_for_text("1 F3"));
   const PaneScreen before = probe->last();
 
-  for (const auto [width, height] : {std::pair{39, 25}, {40, 24}, {20, 10}}) {
+  for (const auto& [width, height] : {std::pair{39, 25}, {40, 24}, {20, 10}}) {
     probe->resize(width, height);
     EXPECT_TRUE(probe->wait_for([](const PaneScreen& screen) {
       return screen.contains("40 x 25") && !screen.contains("KEY PROBE");
@@ -180,20 +192,24 @@ TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
 }
 
 TEST_F(FrontEnd, EndingSignalsLeaveASaneTerminal) {
-  for (const auto [signal_number, name] :
+  for (const auto& [signal_number, name] :
        {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
     SCOPED_TRACE(name);
-    auto probe = start_probe({.args = {"cursor"},
-                              .check_terminal_after_exit = true});
+    e2e::SessionOptions options;
+    options.args = {"cursor"};
+    options.check_terminal_after_exit = true;
+    auto probe = start_probe(options);
     probe->send_keys({"IC"});  // insert shape
     ASSERT_TRUE(probe->wait_for_text("1 INSERT"));
     probe->signal(signal_number);
     const std::string settings = probe->terminal_settings_after_exit();
     ASSERT_FALSE(settings.empty()) << probe->last().dump();
-    EXPECT_NE(settings.find(" icanon"), std::string::npos) << settings;
-    EXPECT_NE(settings.find(" echo "), std::string::npos) << settings;
-    EXPECT_NE(settings.find(" icrnl"), std::string::npos) << settings;
-    EXPECT_NE(settings.find(" isig"), std::string::npos) << settings;
+    std::istringstream words(settings);
+    const std::set<std::string> flags{std::istream_iterator<std::string>(words),
+                                      std::istream_iterator<std::string>()};
+    for (const char* flag : {"icanon", "echo", "icrnl", "isig", "opost"}) {
+      EXPECT_TRUE(flags.contains(flag)) << flag << " is off:\n" << settings;
+    }
     EXPECT_EQ(probe->wait_for_exit(), 128 + signal_number);
     // Back on the normal screen, cursor shown.
     EXPECT_FALSE(probe->last().contains("KEY PROBE"));

@@ -1,5 +1,6 @@
 #include "tmux_driver.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,15 +32,15 @@ RunResult run(const std::vector<std::string>& argv,
               const std::string& input = {}) {
   int out_pipe[2];
   int in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(in_pipe) != 0) {
+  // Close-on-exec, so that a tmux server forked from the client does not
+  // hold the pipes open.
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(in_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
-  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
   std::vector<char*> args;
   for (const auto& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
@@ -354,7 +355,8 @@ TmuxSession::TmuxSession(const std::string& program, SessionOptions options)
     const std::string script = "\"$@\"; echo $? > '" + dir_ +
                                "/status.tmp'; stty -a > '" + dir_ +
                                "/stty' 2>&1; mv '" + dir_ + "/status.tmp' '" +
-                               dir_ + "/status'";
+                               dir_ +
+                               "/status'; exec sleep infinity";
     command.insert(command.begin(), {"/bin/sh", "-c", script, "sh"});
   }
   std::vector<std::string> args = {"new-session",

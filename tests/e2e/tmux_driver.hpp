@@ -64,7 +64,8 @@ struct SessionOptions {
   // through libfaketime preloaded into the program itself.
   std::optional<std::string> faketime;
   // Run the program under a shell that records its exit status and then
-  // `stty -a` of the pane's terminal once it has ended.
+  // `stty -a` of the pane's terminal once it has ended; the pane stays open
+  // afterwards, so its cursor and screen show what the program left.
   bool check_terminal_after_exit = false;
 };
 

@@ -1,0 +1,117 @@
+// The real program as a player starts it: the first question on a cleared
+// 40 x 25 screen, whatever the terminal's size and type.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/tmux_driver.hpp"
+
+namespace {
+
+using e2e::PaneScreen;
+using e2e::TmuxSession;
+
+constexpr std::string_view FIRST_QUESTION = "HOW MANY PLAYERS (2-4)? ";
+
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::tmux_available()) {
+      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
+    }
+  }
+};
+
+bool asks_first_question(const PaneScreen& screen, int top = 1, int left = 1) {
+  return screen.cursor_visible && screen.cursor_row == top &&
+         screen.cursor_column == left + static_cast<int>(FIRST_QUESTION.size()) &&
+         screen.row_text(top).find(FIRST_QUESTION) ==
+             static_cast<std::size_t>(left - 1);
+}
+
+// Every cell of the game's screen blank but the question, all in 7 on 0.
+void expect_start_up_screen(const PaneScreen& screen, int top = 1,
+                            int left = 1) {
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 40; ++column) {
+      const auto& cell = screen.at(top + row, left + column);
+      const bool question =
+          row == 0 && column < static_cast<int>(FIRST_QUESTION.size());
+      EXPECT_EQ(cell.glyph, question ? std::string(1, FIRST_QUESTION[column])
+                                     : std::string(" "))
+          << "row " << row + 1 << ", column " << column + 1;
+      EXPECT_EQ(e2e::pc_colour(cell.background), 0)
+          << "row " << row + 1 << ", column " << column + 1;
+      if (question) {
+        EXPECT_EQ(e2e::pc_foreground(cell), 7) << "column " << column + 1;
+        EXPECT_FALSE(cell.blink || cell.reverse || cell.underline);
+      }
+    }
+  }
+}
+
+TEST_F(StartUp, AsksForThePlayersOnAClearedScreen) {
+  for (const std::string term : {"tmux-256color", "xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    e2e::SessionOptions options;
+    options.term = term;
+    TmuxSession game(NOVAROUTE_BINARY, options);
+    ASSERT_TRUE(game.wait_for(
+        [](const PaneScreen& screen) { return asks_first_question(screen); }))
+        << game.last().dump();
+    expect_start_up_screen(game.last());
+    // Ctrl-C at the first question ends the program with an error status.
+    game.send_keys({"C-c"});
+    EXPECT_EQ(game.wait_for_exit(), 1);
+  }
+}
+
+TEST_F(StartUp, ALargerTerminalCentresTheScreenInTheBorderColour) {
+  e2e::SessionOptions options;
+  options.width = 60;
+  options.height = 29;
+  TmuxSession game(NOVAROUTE_BINARY, options);
+  // 20 spare columns and 4 spare rows: 10 to the left, 2 above.
+  ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
+    return asks_first_question(screen, 3, 11);
+  })) << game.last().dump();
+  expect_start_up_screen(game.last(), 3, 11);
+  for (const auto& [row, column] :
+       {std::pair{1, 1}, {2, 60}, {3, 10}, {3, 51}, {28, 30}, {29, 1}}) {
+    EXPECT_EQ(e2e::pc_colour(game.last().at(row, column).background), 0)
+        << "row " << row << ", column " << column;
+    EXPECT_EQ(game.last().at(row, column).glyph, " ");
+  }
+}
+
+TEST_F(StartUp, ATooSmallTerminalWaitsUntilItIsLargeEnough) {
+  e2e::SessionOptions options;
+  options.width = 30;
+  options.height = 20;
+  TmuxSession game(NOVAROUTE_BINARY, options);
+  ASSERT_TRUE(game.wait_for_text("40 x 25")) << game.last().dump();
+  EXPECT_FALSE(game.last().contains("PLAYERS"));
+  EXPECT_FALSE(game.last().cursor_visible);
+  // Typed unseen, so not taken.
+  game.send_text("3");
+  game.send_keys({"Enter"});
+
+  game.resize(40, 24);
+  ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
+    return screen.height == 24 && screen.contains("40 x 25");
+  })) << game.last().dump();
+
+  game.resize(40, 25);
+  ASSERT_TRUE(game.wait_for(
+      [](const PaneScreen& screen) { return asks_first_question(screen); }))
+      << game.last().dump();
+  expect_start_up_screen(game.last());
+
+  // And the game goes on from there.
+  game.send_text("2");
+  game.send_keys({"Enter"});
+  EXPECT_TRUE(game.wait_for_text("WHAT IS YOUR NAME? ")) << game.last().dump();
+  EXPECT_TRUE(game.last().contains("* N * O * V * A * R * O * U * T * E *"));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Whole games of the real program in tmux with a fixed clock: one shortened
+// with F1 and ended with N, one with the maximum raised so far that it only
+// ends when the galaxy is full.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/game_session.hpp"
+#include "e2e/tmux_driver.hpp"
+
+namespace {
+
+using e2e::GameSession;
+using e2e::PaneScreen;
+using e2e::Prompt;
+
+class WholeGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::tmux_available()) {
+      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
+    }
+    if (!e2e::faketime_available()) {
+      GTEST_SKIP()
+          << "libfaketime is not installed: the game needs a fixed clock";
+    }
+  }
+};
+
+// The move number in the map's title, or -1 when no map is shown.
+int title_move(const PaneScreen& screen) {
+  const std::string title = screen.row_text(1);
+  const std::size_t at = title.find("MAP OF THE GALAXY  Move ");
+  if (at == std::string::npos) {
+    return -1;
+  }
+  return std::atoi(title.c_str() + at + 24);
+}
+
+// The numbers after each "$" of a row.
+std::vector<double> dollar_amounts(const std::string& row) {
+  std::vector<double> amounts;
+  for (std::size_t at = row.find('$'); at != std::string::npos;
+       at = row.find('$', at + 1)) {
+    amounts.push_back(std::strtod(row.c_str() + at + 1, nullptr));
+  }
+  return amounts;
+}
+
+// Opens the game-length dialogue with the line of the first move, checks
+// what it shows, and answers it.
+void set_maximum(GameSession& game, const std::string& maximum) {
+  const e2e::MapSquare move = game.choose_move(true);
+  game.send_keys({"F1"});
+  game.type_line(move.answer());
+  game.expect_prompt(Prompt::MAXIMUM);
+  EXPECT_EQ(game.last().row_trimmed(1), "Present move= 0");
+  EXPECT_EQ(game.last().row_trimmed(2), "Present max.= 48");
+  game.type_line(maximum);
+}
+
+TEST_F(WholeGame, TwoPlayersShortenedWithF1EndWithN) {
+  GameSession game;
+  game.start_two_player_game();
+  const auto mover = [&game] {
+    const std::string line = game.last().row_trimmed(22);
+    return line.substr(0, line.find(' '));
+  };
+  // Six turns, the players taking turns; each buys one share of every
+  // company on offer.
+  std::vector<std::string> movers = {mover()};
+  set_maximum(game, "6");
+  for (int guard = 0; guard < 200; ++guard) {
+    const Prompt prompt = game.wait_prompt();
+    if (prompt == Prompt::ANOTHER_GAME) {
+      break;
+    }
+    if (prompt == Prompt::PURCHASE) {
+      game.type_line("1");
+    } else if (prompt == Prompt::MOVE) {
+      const int move = title_move(game.last());
+      if (move == static_cast<int>(movers.size())) {
+        movers.push_back(mover());
+      }
+      EXPECT_EQ(move + 1, static_cast<int>(movers.size()))
+          << game.last().dump();
+      game.type_line(game.choose_move(true).answer());
+    } else {
+      FAIL() << "unexpected " << e2e::prompt_name(prompt) << " prompt\n"
+             << game.last().dump();
+    }
+  }
+  ASSERT_EQ(movers.size(), 6u) << game.last().dump();
+  for (std::size_t turn = 1; turn < movers.size(); ++turn) {
+    EXPECT_NE(movers[turn], movers[turn - 1]) << "turn " << turn;
+  }
+
+  const PaneScreen& standings = game.last();
+  EXPECT_EQ(standings.row_trimmed(2), "        SPECIAL ANNOUNCEMENT!!");
+  EXPECT_EQ(standings.row_trimmed(4), "         THE GAME IS OVER -");
+  EXPECT_EQ(standings.row_trimmed(5), "HERE ARE THE FINAL STANDINGS:");
+  EXPECT_EQ(standings.row_trimmed(7), "PLAYER STOCK VALUE   CASH    NET WORTH");
+  for (const auto& [row, name] : {std::pair{9, "ANN"}, std::pair{10, "BOB"}}) {
+    const std::string line = standings.row_text(row);
+    EXPECT_EQ(line.substr(0, 9), std::string(name) + "     $") << line;
+    const std::vector<double> amounts = dollar_amounts(line);
+    ASSERT_EQ(amounts.size(), 3u) << line;
+    EXPECT_EQ(amounts[0] + amounts[1], amounts[2]) << line;
+  }
+  EXPECT_EQ(standings.row_trimmed(11), "ANOTHER GAME?");
+
+  game.type_line("N");
+  e2e::expect_sane_terminal(game, 0);
+}
+
+// The map as the M command shows it: one symbol per square.
+using Galaxy = std::vector<std::string>;  // [row - 1][column - 1]
+
+Galaxy read_galaxy(const PaneScreen& screen) {
+  Galaxy galaxy(9, std::string(12, '?'));
+  for (int row = 1; row <= 9; ++row) {
+    for (int column = 1; column <= 12; ++column) {
+      const std::string& glyph = e2e::map_cell(screen, row, column).glyph;
+      char symbol = '?';
+      if (glyph == "∙") {
+        symbol = '.';
+      } else if (glyph == "Φ") {
+        symbol = 'o';
+      } else if (glyph == "☼") {
+        symbol = '*';
+      } else if (glyph.size() == 1 && glyph[0] >= 'A' && glyph[0] <= 'E') {
+        symbol = glyph[0];
+      }
+      galaxy[row - 1][column - 1] = symbol;
+    }
+  }
+  return galaxy;
+}
+
+// Whether an empty square may still be offered: any while a company is
+// free, then only one that touches a company or nothing but empty space.
+bool offerable_square_left(const Galaxy& galaxy) {
+  bool all_companies = true;
+  for (char company = 'A'; company <= 'E'; ++company) {
+    bool found = false;
+    for (const std::string& row : galaxy) {
+      found = found || row.find(company) != std::string::npos;
+    }
+    all_companies = all_companies && found;
+  }
+  const auto at = [&galaxy](int row, int column) {
+    return row < 0 || row >= 9 || column < 0 || column >= 12
+               ? ' '
+               : galaxy[row][column];
+  };
+  for (int row = 0; row < 9; ++row) {
+    for (int column = 0; column < 12; ++column) {
+      if (galaxy[row][column] != '.') {
+        continue;
+      }
+      if (!all_companies) {
+        return true;
+      }
+      const char neighbours[] = {at(row - 1, column), at(row + 1, column),
+                                 at(row, column - 1), at(row, column + 1)};
+      bool company = false;
+      bool blocked = false;
+      for (char n : neighbours) {
+        company = company || (n >= 'A' && n <= 'E');
+        blocked = blocked || n == 'o' || n == '*';
+      }
+      if (company || !blocked) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(WholeGame, ARaisedMaximumPlaysUntilTheGalaxyIsFull) {
+  GameSession game;
+  game.start_two_player_game();
+  set_maximum(game, "500");
+
+  int last_move = 0;
+  int map_shown_for = -1;
+  Galaxy last_galaxy;
+  for (int guard = 0; guard < 2000; ++guard) {
+    const Prompt prompt = game.wait_prompt();
+    if (prompt == Prompt::ANOTHER_GAME) {
+      break;
+    }
+    if (prompt == Prompt::MOVE) {
+      last_move = title_move(game.last());
+      game.type_line(game.choose_move(false).answer());
+    } else if (prompt == Prompt::PURCHASE) {
+      // Once a turn, the map as the move left it.
+      if (map_shown_for != last_move) {
+        map_shown_for = last_move;
+        game.type_line("M");
+        game.expect_prompt(Prompt::PURCHASE);
+        last_galaxy = read_galaxy(game.last());
+      }
+      game.type_line("");
+    } else {
+      FAIL() << "unexpected " << e2e::prompt_name(prompt) << " prompt\n"
+             << game.last().dump();
+    }
+  }
+  ASSERT_TRUE(e2e::prompt_of(game.last()) == Prompt::ANOTHER_GAME)
+      << game.last().dump();
+  EXPECT_GT(last_move, 48);
+  EXPECT_LT(last_move, 108);
+  // The last turn's map leaves no square to offer.
+  ASSERT_EQ(map_shown_for, last_move);
+  EXPECT_FALSE(offerable_square_left(last_galaxy));
+  EXPECT_NE(game.last().row_text(4).find("THE GAME IS OVER"),
+            std::string::npos);
+
+  game.type_line("NO");
+  e2e::expect_sane_terminal(game, 0);
+}
+
+}  // namespace
