@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -352,10 +352,12 @@ void CursesPlatform::draw_too_small() {
   wrefresh(stdscr);
 }
 
-void CursesPlatform::draw_cell(int line, int column, char32_t glyph,
+void CursesPlatform::draw_cell(int line,
+                               int column,
+                               char32_t glyph,
                                const CellStyle& style) {
-  const wchar_t text[2] = {
-      style.hidden ? L' ' : static_cast<wchar_t>(glyph), L'\0'};
+  const wchar_t text[2] = {style.hidden ? L' ' : static_cast<wchar_t>(glyph),
+                           L'\0'};
   attr_t attributes = A_NORMAL;
   if (style.bold) {
     attributes |= A_BOLD;
@@ -430,7 +432,8 @@ void CursesPlatform::place_cursor() {
 void CursesPlatform::write_raw(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t count = write(out_fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t count =
+        write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (count < 0 && errno == EINTR) {
       continue;
     }

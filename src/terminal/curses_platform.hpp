@@ -100,7 +100,8 @@ class CursesPlatform : public console::Platform {
   std::map<Pair, short> pairs_;
   int next_pair_ = 1;
   std::map<int, std::string> own_key_names_;
-  std::string cursor_shape_sequence_;  // DECSCUSR with a %d, if the terminal has it
+  std::string
+      cursor_shape_sequence_;  // DECSCUSR with a %d, if the terminal has it
   std::string cursor_shape_reset_;
 
   bool have_frame_ = false;

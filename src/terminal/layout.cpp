@@ -16,7 +16,12 @@ Placement place_screen(int lines, int columns, int width) {
 std::vector<std::string> too_small_message(int columns, int width) {
   // The size stays in one piece unless the terminal is narrower still.
   const std::vector<std::string> words = {
-      "Please", "make", "the", "terminal", "at", "least",
+      "Please",
+      "make",
+      "the",
+      "terminal",
+      "at",
+      "least",
       std::to_string(width) + " x " + std::to_string(console::SCREEN_ROWS) +
           "."};
   const auto room = static_cast<std::size_t>(std::max(columns, 1));

@@ -50,7 +50,8 @@ void on_signal(int signal) {
     handler_state.ending_signal = signal;
   }
   const char byte = static_cast<char>(signal);
-  [[maybe_unused]] const auto ignored = write(handler_state.pipe_write, &byte, 1);
+  [[maybe_unused]] const auto ignored =
+      write(handler_state.pipe_write, &byte, 1);
   errno = saved_errno;
 }
 

@@ -55,21 +55,36 @@ TEST_F(FrontEnd, EveryEditingKeyArrivesInEveryTerminalType) {
     std::string label;  // what the probe received
   };
   const std::vector<Case> cases = {
-      {{"Enter"}, false, "#13"},       {{"BSpace"}, false, "#8"},
-      {{"C-h"}, false, "#8"},          {{"DC"}, false, "DELETE"},
-      {{"IC"}, false, "INSERT"},       {{"End"}, false, "END"},
-      {{"C-End"}, false, "CTRL_END"},  {{"Home"}, false, "HOME"},
-      {{"C-Home"}, false, "CTRL_HOME"}, {{"Left"}, false, "LEFT"},
-      {{"Right"}, false, "RIGHT"},     {{"Up"}, false, "UP"},
-      {{"Down"}, false, "DOWN"},       {{"C-Left"}, false, "CTRL_LEFT"},
-      {{"C-Right"}, false, "CTRL_RIGHT"}, {{"Escape"}, false, "#27"},
-      {{"Tab"}, false, "#9"},          {{"C-c"}, false, "#3"},
-      {{"C-e"}, false, "#5"},          {{"C-j"}, false, "#10"},
-      {{"F1"}, false, "F1"},           {{"F2"}, false, "F2"},
-      {{"F5"}, false, "F5"},           {{"F10"}, false, "F10"},
-      {{"F12"}, false, "F12"},         {{"PPage"}, false, "PAGE_UP"},
-      {{"é"}, true, "#130"},           {{"Φ"}, true, "#232"},
-      {{"☺"}, true, "#1"},             {{"x"}, true, "#120"},
+      {{"Enter"}, false, "#13"},
+      {{"BSpace"}, false, "#8"},
+      {{"C-h"}, false, "#8"},
+      {{"DC"}, false, "DELETE"},
+      {{"IC"}, false, "INSERT"},
+      {{"End"}, false, "END"},
+      {{"C-End"}, false, "CTRL_END"},
+      {{"Home"}, false, "HOME"},
+      {{"C-Home"}, false, "CTRL_HOME"},
+      {{"Left"}, false, "LEFT"},
+      {{"Right"}, false, "RIGHT"},
+      {{"Up"}, false, "UP"},
+      {{"Down"}, false, "DOWN"},
+      {{"C-Left"}, false, "CTRL_LEFT"},
+      {{"C-Right"}, false, "CTRL_RIGHT"},
+      {{"Escape"}, false, "#27"},
+      {{"Tab"}, false, "#9"},
+      {{"C-c"}, false, "#3"},
+      {{"C-e"}, false, "#5"},
+      {{"C-j"}, false, "#10"},
+      {{"F1"}, false, "F1"},
+      {{"F2"}, false, "F2"},
+      {{"F5"}, false, "F5"},
+      {{"F10"}, false, "F10"},
+      {{"F12"}, false, "F12"},
+      {{"PPage"}, false, "PAGE_UP"},
+      {{"é"}, true, "#130"},
+      {{"Φ"}, true, "#232"},
+      {{"☺"}, true, "#1"},
+      {{"x"}, true, "#120"},
       {{"ã"}, true, "OTHER"},
   };
   for (const std::string term :
@@ -142,8 +157,13 @@ TEST_F(FrontEnd, ALargerTerminalShowsTheScreenCentredInTheBorderColour) {
   // 10 spare columns and 6 spare rows: 5 columns left, 3 rows above.
   EXPECT_EQ(screen.row_text(4).substr(5, 9), "KEY PROBE");
   EXPECT_EQ(screen.at(21, 6).glyph, "X");
-  for (const auto& [row, column] : {std::pair{1, 1}, {3, 50}, {4, 5}, {4, 46},
-                                    {29, 6}, {31, 50}, {15, 1}}) {
+  for (const auto& [row, column] : {std::pair{1, 1},
+                                    {3, 50},
+                                    {4, 5},
+                                    {4, 46},
+                                    {29, 6},
+                                    {31, 50},
+                                    {15, 1}}) {
     EXPECT_EQ(e2e::pc_colour(screen.at(row, column).background), 4)
         << "row " << row << ", column " << column;
     EXPECT_EQ(screen.at(row, column).glyph, " ");
@@ -164,14 +184,18 @@ TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
     probe->resize(width, height);
     EXPECT_TRUE(probe->wait_for([](const PaneScreen& screen) {
       return screen.contains("40 x 25") && !screen.contains("KEY PROBE");
-    })) << width << " x " << height << "\n"
+    })) << width
+        << " x " << height << "\n"
         << probe->last().dump();
     EXPECT_FALSE(probe->last().cursor_visible);
   }
   // Keys typed meanwhile are not taken.
   probe->send_keys({"F4"});
   probe->resize(40, 25);
-  ASSERT_TRUE(probe->wait_for_text("KEY PROBE")) << probe->last().dump();
+  // The cursor comes back last, once the screen is drawn.
+  ASSERT_TRUE(probe->wait_for([](const PaneScreen& screen) {
+    return screen.contains("KEY PROBE") && screen.cursor_visible;
+  })) << probe->last().dump();
   const PaneScreen after = probe->last();
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(after.row_text(row), before.row_text(row)) << "row " << row;
@@ -192,8 +216,9 @@ TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
 }
 
 TEST_F(FrontEnd, EndingSignalsLeaveASaneTerminal) {
-  for (const auto& [signal_number, name] :
-       {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
+  for (const auto& [signal_number, name] : {std::pair{SIGTERM, "SIGTERM"},
+                                            {SIGHUP, "SIGHUP"},
+                                            {SIGINT, "SIGINT"}}) {
     SCOPED_TRACE(name);
     e2e::SessionOptions options;
     options.args = {"cursor"};

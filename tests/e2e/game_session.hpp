@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ inline const char* prompt_name(Prompt prompt) {
       return "another game";
   }
   return "?";
+}
+
+inline void PrintTo(Prompt prompt, std::ostream* out) {
+  *out << prompt_name(prompt);
 }
 
 // The cells of a row before the cursor's column, as UTF-8.
@@ -75,7 +80,13 @@ inline std::optional<Prompt> prompt_of(const PaneScreen& screen) {
   if (ends("ANOTHER GAME? ")) {
     return Prompt::ANOTHER_GAME;
   }
-  if (ends("? ") && before.find("YOU NOW OWN") != std::string::npos) {
+  // A limit line of 40 characters wraps and scrolls: the answer field then
+  // stands on the row below it.
+  if (ends("? ") &&
+      (before.find("YOU NOW OWN") != std::string::npos ||
+       (screen.cursor_row > 1 &&
+        screen.row_text(screen.cursor_row - 1).find("YOU NOW OWN") !=
+            std::string::npos))) {
     return Prompt::PURCHASE;
   }
   return std::nullopt;
@@ -152,7 +163,7 @@ class GameSession {
     }
     // The output of one wait may still be arriving: it must hold still.
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const PaneScreen before = session_.last();
       session_.wait_for([](const PaneScreen&) { return true; });
       if (same(before, session_.last())) {

@@ -4,6 +4,7 @@
 // signal ends it. Options: "border N" sets the border colour, "cursor" shows
 // the cursor at row 3, column 1 (Insert toggles its insert shape).
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,12 +20,11 @@ std::string key_label(console::Key key) {
     return "#" + std::to_string(console::char_code(key));
   }
   static constexpr const char* NAMES[] = {
-      "F1",        "F2",       "F3",        "F4",         "F5",
-      "F6",        "F7",       "F8",        "F9",         "F10",
-      "F11",       "F12",      "INSERT",    "DELETE",     "HOME",
-      "END",       "CTRL_HOME", "CTRL_END", "UP",         "DOWN",
-      "LEFT",      "RIGHT",    "CTRL_LEFT", "CTRL_RIGHT", "PAGE_UP",
-      "PAGE_DOWN", "OTHER"};
+      "F1",      "F2",        "F3",   "F4",    "F5",        "F6",
+      "F7",      "F8",        "F9",   "F10",   "F11",       "F12",
+      "INSERT",  "DELETE",    "HOME", "END",   "CTRL_HOME", "CTRL_END",
+      "UP",      "DOWN",      "LEFT", "RIGHT", "CTRL_LEFT", "CTRL_RIGHT",
+      "PAGE_UP", "PAGE_DOWN", "OTHER"};
   return NAMES[static_cast<int>(key) - static_cast<int>(console::Key::F1)];
 }
 
@@ -77,5 +77,8 @@ int main(int argc, char** argv) {
     }
   } catch (const terminal::Interrupted& interrupted) {
     return 128 + interrupted.signal();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "novaroute_key_probe: %s\n", error.what());
+    return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,6 +83,10 @@ const char* ending_name(Ending ending) {
       return "CtrlC";
   }
   return "?";
+}
+
+void PrintTo(Ending ending, std::ostream* out) {
+  *out << ending_name(ending);
 }
 
 class EndedAtAPrompt

@@ -24,13 +24,15 @@ class StartUp : public ::testing::Test {
 
 bool asks_first_question(const PaneScreen& screen, int top = 1, int left = 1) {
   return screen.cursor_visible && screen.cursor_row == top &&
-         screen.cursor_column == left + static_cast<int>(FIRST_QUESTION.size()) &&
+         screen.cursor_column ==
+             left + static_cast<int>(FIRST_QUESTION.size()) &&
          screen.row_text(top).find(FIRST_QUESTION) ==
              static_cast<std::size_t>(left - 1);
 }
 
 // Every cell of the game's screen blank but the question, all in 7 on 0.
-void expect_start_up_screen(const PaneScreen& screen, int top = 1,
+void expect_start_up_screen(const PaneScreen& screen,
+                            int top = 1,
                             int left = 1) {
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < 40; ++column) {
@@ -56,9 +58,9 @@ TEST_F(StartUp, AsksForThePlayersOnAClearedScreen) {
     e2e::SessionOptions options;
     options.term = term;
     TmuxSession game(NOVAROUTE_BINARY, options);
-    ASSERT_TRUE(game.wait_for(
-        [](const PaneScreen& screen) { return asks_first_question(screen); }))
-        << game.last().dump();
+    ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
+      return asks_first_question(screen);
+    })) << game.last().dump();
     expect_start_up_screen(game.last());
     // Ctrl-C at the first question ends the program with an error status.
     game.send_keys({"C-c"});
@@ -102,9 +104,9 @@ TEST_F(StartUp, ATooSmallTerminalWaitsUntilItIsLargeEnough) {
   })) << game.last().dump();
 
   game.resize(40, 25);
-  ASSERT_TRUE(game.wait_for(
-      [](const PaneScreen& screen) { return asks_first_question(screen); }))
-      << game.last().dump();
+  ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
+    return asks_first_question(screen);
+  })) << game.last().dump();
   expect_start_up_screen(game.last());
 
   // And the game goes on from there.

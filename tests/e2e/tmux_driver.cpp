@@ -47,8 +47,8 @@ RunResult run(const std::vector<std::string>& argv,
   }
   args.push_back(nullptr);
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(),
-                                 environ);
+  const int error =
+      posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -167,7 +167,8 @@ void apply_sgr(const std::string& parameters, PaneCell& pen) {
 // Parses `capture-pane -p -e -N` output. The attributes carry over from one
 // line to the next, as tmux writes only the changes.
 std::vector<std::vector<PaneCell>> parse_capture(const std::string& text,
-                                                 int width, int height) {
+                                                 int width,
+                                                 int height) {
   std::vector<std::vector<PaneCell>> cells;
   PaneCell pen;
   std::vector<PaneCell> line;
@@ -179,8 +180,7 @@ std::vector<std::vector<PaneCell>> parse_capture(const std::string& text,
       ++i;
     } else if (byte == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t end = i + 2;
-      while (end < text.size() &&
-             !(text[end] >= 0x40 && text[end] <= 0x7e)) {
+      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) {
         ++end;
       }
       if (end < text.size() && text[end] == 'm') {
@@ -262,7 +262,7 @@ int pc_colour(int palette_index) {
     return -1;
   }
   // ANSI order puts red before blue; ANSI yellow is the PC's brown.
-  constexpr std::array<int, 16> ANSI_TO_PC = {0, 4, 2, 6, 1, 5, 3, 7,
+  constexpr std::array<int, 16> ANSI_TO_PC = {0, 4,  2,  6,  1, 5,  3,  7,
                                               8, 12, 10, 14, 9, 13, 11, 15};
   if (palette_index < 16) {
     return ANSI_TO_PC[static_cast<std::size_t>(palette_index)];
@@ -280,10 +280,22 @@ int pc_colour(int palette_index) {
     red = green = blue = 8 + 10 * (palette_index - 232);
   }
   constexpr std::array<std::array<int, 3>, 16> PC = {{
-      {0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-      {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-      {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-      {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+      {0, 0, 0},
+      {0, 0, 170},
+      {0, 170, 0},
+      {0, 170, 170},
+      {170, 0, 0},
+      {170, 0, 170},
+      {170, 85, 0},
+      {170, 170, 170},
+      {85, 85, 85},
+      {85, 85, 255},
+      {85, 255, 85},
+      {85, 255, 255},
+      {255, 85, 85},
+      {255, 85, 255},
+      {255, 255, 85},
+      {255, 255, 255},
   }};
   int best = 0;
   int best_distance = 1 << 30;
@@ -355,19 +367,15 @@ TmuxSession::TmuxSession(const std::string& program, SessionOptions options)
     const std::string script = "\"$@\"; echo $? > '" + dir_ +
                                "/status.tmp'; stty -a > '" + dir_ +
                                "/stty' 2>&1; mv '" + dir_ + "/status.tmp' '" +
-                               dir_ +
-                               "/status'; exec sleep infinity";
+                               dir_ + "/status'; exec sleep infinity";
     command.insert(command.begin(), {"/bin/sh", "-c", script, "sh"});
   }
-  std::vector<std::string> args = {"new-session",
-                                   "-d",
-                                   "-s",
-                                   "main",
-                                   "-x",
-                                   std::to_string(options_.width),
-                                   "-y",
-                                   std::to_string(options_.height),
-                                   "--"};
+  std::vector<std::string> args = {
+      "new-session", "-d",
+      "-s",          "main",
+      "-x",          std::to_string(options_.width),
+      "-y",          std::to_string(options_.height),
+      "--"};
   args.insert(args.end(), command.begin(), command.end());
   tmux(args);
   // Without an open pipe the last output before an exit can be lost.
@@ -511,9 +519,8 @@ std::optional<int> TmuxSession::exit_status_now() {
     }
     return std::nullopt;
   }
-  const auto fields =
-      split(display("#{pane_dead},#{pane_dead_status},#{pane_dead_signal}"),
-            ',');
+  const auto fields = split(
+      display("#{pane_dead},#{pane_dead_status},#{pane_dead_signal}"), ',');
   if (fields.empty() || fields[0] != "1") {
     return std::nullopt;
   }

@@ -57,8 +57,9 @@ void set_maximum(GameSession& game, const std::string& maximum) {
   game.send_keys({"F1"});
   game.type_line(move.answer());
   game.expect_prompt(Prompt::MAXIMUM);
-  EXPECT_EQ(game.last().row_trimmed(1), "Present move= 0");
-  EXPECT_EQ(game.last().row_trimmed(2), "Present max.= 48");
+  // The box covers the first 20 columns of rows 1 to 3.
+  EXPECT_EQ(game.last().row_text(1).substr(0, 20), "Present move= 0     ");
+  EXPECT_EQ(game.last().row_text(2).substr(0, 20), "Present max.= 48    ");
   game.type_line(maximum);
 }
 

@@ -49,10 +49,10 @@ TEST(Colours, AnsiNumbersPutRedBeforeBlue) {
     int sixteen;
     int eight;
   };
-  const Case cases[] = {{0, 0, 0},   {1, 4, 4},   {2, 2, 2},  {3, 6, 6},
-                        {4, 1, 1},   {5, 5, 5},   {6, 3, 3},  {7, 7, 7},
-                        {8, 8, 0},   {9, 12, 4},  {10, 10, 2}, {11, 14, 6},
-                        {12, 9, 1},  {13, 13, 5}, {14, 11, 3}, {15, 15, 7}};
+  const Case cases[] = {{0, 0, 0},  {1, 4, 4},   {2, 2, 2},   {3, 6, 6},
+                        {4, 1, 1},  {5, 5, 5},   {6, 3, 3},   {7, 7, 7},
+                        {8, 8, 0},  {9, 12, 4},  {10, 10, 2}, {11, 14, 6},
+                        {12, 9, 1}, {13, 13, 5}, {14, 11, 3}, {15, 15, 7}};
   for (const auto& c : cases) {
     EXPECT_EQ(terminal::curses_colour(c.pc, ColourDepth::SIXTEEN), c.sixteen)
         << "colour " << c.pc;

@@ -1,9 +1,8 @@
 #include "terminal/curses_platform.hpp"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -19,7 +18,8 @@ using console::Key;
 // terminal of the given type and size.
 class PipeTerminal {
  public:
-  explicit PipeTerminal(const std::string& term, int lines = 25,
+  explicit PipeTerminal(const std::string& term,
+                        int lines = 25,
                         int columns = 40) {
     int in[2];
     int out[2];
@@ -71,7 +71,8 @@ class PipeTerminal {
     return bytes;
   }
   std::string present(const console::Screen& screen,
-                      console::CursorState cursor = {}, int border = 0) {
+                      console::CursorState cursor = {},
+                      int border = 0) {
     platform_->present({screen, cursor, border});
     return take_output();
   }
@@ -102,9 +103,10 @@ std::vector<std::string> sgr_parameters(const std::string& sent) {
   std::vector<std::string> found;
   for (std::size_t at = sent.find("\x1b["); at != std::string::npos;
        at = sent.find("\x1b[", at + 1)) {
-    const std::size_t end = sent.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                               "`abcdefghijklmnopqrstuvwxyz{|}~",
-                                               at + 2);
+    const std::size_t end = sent.find_first_of(
+        "@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        "`abcdefghijklmnopqrstuvwxyz{|}~",
+        at + 2);
     if (end == std::string::npos || sent[end] != 'm') {
       continue;
     }
@@ -131,7 +133,8 @@ std::vector<std::string> sgr_parameters(const std::string& sent) {
   return found;
 }
 
-console::Screen screen_with(int row, const std::string& codes,
+console::Screen screen_with(int row,
+                            const std::string& codes,
                             std::uint8_t attribute = 0x07) {
   console::Screen screen;
   for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -170,8 +173,7 @@ TEST(CursesPresent, ControlCodesShowTheirGlyphs) {
   codes += '\x7f';
   codes += '\x9b';  // the 8-bit CSI: shown as a cent sign
   const std::string sent = term.present(screen_with(3, codes));
-  EXPECT_NE(sent.find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂¢"),
-            std::string::npos);
+  EXPECT_NE(sent.find("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂¢"), std::string::npos);
   // Escape sequences, the line motions curses may use and the shift-in
   // that ends an attribute reset are all that carry control bytes.
   for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -189,8 +191,9 @@ TEST(CursesPresent, ControlCodesShowTheirGlyphs) {
 TEST(CursesPresent, AsciiStandInsWithoutUtf8) {
   // The tests run in the "C" locale unless they pick another.
   PipeTerminal term("tmux-256color");
-  const std::string sent =
-      term.present(screen_with(1, "\xf9\xe8\x0f" "ABC\x82"));
+  const std::string sent = term.present(screen_with(1,
+                                                    "\xf9\xe8\x0f"
+                                                    "ABC\x82"));
   EXPECT_NE(sent.find(".+*ABCe"), std::string::npos);
   for (const char byte : sent) {
     EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
@@ -330,16 +333,17 @@ TEST(CursesKeys, WhatTerminalsSend) {
       {"linux", "\x1b[1;5D", Key::CTRL_LEFT},
       {"linux", "\x1b[D", Key::LEFT},
       // typed characters come back as their code page codes
-      {"tmux-256color", "\xc3\xa9", console::char_key(130)},      // é
-      {"tmux-256color", "\xe2\x98\xbc", console::char_key(15)},   // ☼
-      {"tmux-256color", "\xc3\xa3", Key::OTHER},                   // ã
-      {"tmux-256color", "\x1b[1;2P", Key::OTHER},                  // Shift-F1
+      {"tmux-256color", "\xc3\xa9", console::char_key(130)},     // é
+      {"tmux-256color", "\xe2\x98\xbc", console::char_key(15)},  // ☼
+      {"tmux-256color", "\xc3\xa3", Key::OTHER},                 // ã
+      {"tmux-256color", "\x1b[1;2P", Key::OTHER},                // Shift-F1
   };
   for (const auto& c : cases) {
     PipeTerminal term(c.term);
     term.type(c.bytes);
     EXPECT_EQ(term.platform().wait_key(), c.key)
-        << c.term << ": " << (c.bytes[0] == '\x1b' ? c.bytes.substr(1) : c.bytes);
+        << c.term << ": "
+        << (c.bytes[0] == '\x1b' ? c.bytes.substr(1) : c.bytes);
     EXPECT_EQ(term.platform().poll_key(), std::nullopt) << c.term;
   }
 }

@@ -55,8 +55,9 @@ TEST(Glyphs, AsciiTerminalsGetPrintableStandIns) {
 TEST(Glyphs, WideGlyphsFallBackToTheirStandIn) {
   // A glyph that the terminal would show two columns wide (or not at all)
   // would shift the rest of the row.
-  const auto table = terminal::glyph_table(
-      true, [](char32_t ch) { return ch == U'☺' ? 2 : ch == U'☼' ? -1 : 1; });
+  const auto table = terminal::glyph_table(true, [](char32_t ch) {
+    return ch == U'☺' ? 2 : ch == U'☼' ? -1 : 1;
+  });
   EXPECT_EQ(table[1], U'@');
   EXPECT_EQ(table[15], U'*');
   EXPECT_EQ(table[2], U'☻');

@@ -12,13 +12,13 @@ TEST(PlaceScreen, ExactLargerAndSmallerTerminals) {
     terminal::Placement placement;
   };
   const Case cases[] = {
-      {25, 40, 40, {true, 0, 0}},    // fills it from the top-left cell
-      {26, 41, 40, {true, 0, 0}},    // one spare line or column: no shift
-      {27, 44, 40, {true, 1, 2}},    // centred
+      {25, 40, 40, {true, 0, 0}},  // fills it from the top-left cell
+      {26, 41, 40, {true, 0, 0}},  // one spare line or column: no shift
+      {27, 44, 40, {true, 1, 2}},  // centred
       {50, 120, 40, {true, 12, 40}},
-      {24, 40, 40, {}},              // a line short
-      {25, 39, 40, {}},              // a column short
-      {25, 60, 80, {}},              // an 80-column screen needs 80
+      {24, 40, 40, {}},  // a line short
+      {25, 39, 40, {}},  // a column short
+      {25, 60, 80, {}},  // an 80-column screen needs 80
       {25, 80, 80, {true, 0, 0}},
   };
   for (const auto& c : cases) {

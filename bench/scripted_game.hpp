@@ -1,0 +1,165 @@
+#pragma once
+
+// One fixed game for the benchmarks: two players at a fixed time of day,
+// every move the first candidate, one share bought at every offer that can
+// be paid, 48 turns, then no other game. Its keys are worked out once by
+// answering the prompts as they come, and then replayed as a plain script.
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/fatal.hpp"
+#include "console/headless.hpp"
+#include "console/keys.hpp"
+#include "game/game.hpp"
+#include "game/set_up.hpp"
+#include "game/start_up.hpp"
+#include "game/turn.hpp"
+
+namespace bench {
+
+constexpr console::TimeOfDay SCRIPT_TIME{12, 34, 56, 0};
+
+// The text of the cursor's row before the cursor.
+inline std::string before_cursor(const console::Screen& screen,
+                                 const console::CursorState& cursor) {
+  std::string text;
+  for (int column = 1; column < cursor.column; ++column) {
+    text.push_back(static_cast<char>(screen.at(cursor.row, column).code));
+  }
+  return text;
+}
+
+inline bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() &&
+         text.substr(text.size() - tail.size()) == tail;
+}
+
+// What the game waits for at a key wait, judged from the screen.
+enum class Wait { PLAYERS, NAME, MOVE, PURCHASE, MAXIMUM, ANOTHER_GAME, TYPING };
+
+inline Wait wait_kind(const console::Screen& screen,
+                      const console::CursorState& cursor) {
+  const std::string text = before_cursor(screen, cursor);
+  if (ends_with(text, "HOW MANY PLAYERS (2-4)? ")) {
+    return Wait::PLAYERS;
+  }
+  if (ends_with(text, "WHAT IS YOUR NAME? ")) {
+    return Wait::NAME;
+  }
+  if (ends_with(text, "WHAT IS YOUR MOVE? ")) {
+    return Wait::MOVE;
+  }
+  if (ends_with(text, "New maximum=? ")) {
+    return Wait::MAXIMUM;
+  }
+  if (ends_with(text, "ANOTHER GAME? ")) {
+    return Wait::ANOTHER_GAME;
+  }
+  if (ends_with(text, "? ")) {
+    return Wait::PURCHASE;
+  }
+  return Wait::TYPING;
+}
+
+class ScriptRecorder : public console::HeadlessPlatform {
+ public:
+  void watch(const game::GameState& state) { state_ = &state; }
+
+  console::Key wait_key() override {
+    if (keys_left() == 0) {
+      answer();
+    }
+    const console::Key key = HeadlessPlatform::wait_key();
+    keys.push_back(key);
+    return key;
+  }
+
+  std::vector<console::Key> keys;
+
+ private:
+  void type(const std::string& text) {
+    std::vector<console::Key> line;
+    for (char c : text) {
+      line.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+    }
+    line.push_back(console::char_key(13));
+    add_keys(line);
+  }
+
+  void answer() {
+    switch (wait_kind(last_screen(), last_cursor())) {
+      case Wait::PLAYERS:
+        type("2");
+        return;
+      case Wait::NAME:
+        type(names_++ == 0 ? "ANN" : "BOB");
+        return;
+      case Wait::MOVE: {
+        const game::Square square = state_->candidates[1];
+        type(std::string{static_cast<char>('0' + square.row),
+                         static_cast<char>('A' + square.column - 1)});
+        return;
+      }
+      case Wait::PURCHASE: {
+        // "MAX= n" on the answer's row tells what can be paid.
+        const std::string row =
+            before_cursor(last_screen(), last_cursor());
+        const std::size_t at = row.find("MAX=");
+        const bool affordable =
+            at != std::string::npos &&
+            std::strtof(row.c_str() + at + 4, nullptr) >= 1.0f;
+        type(affordable ? "1" : "");
+        return;
+      }
+      case Wait::ANOTHER_GAME:
+        type("N");
+        return;
+      case Wait::MAXIMUM:
+      case Wait::TYPING:
+        break;
+    }
+    throw std::runtime_error("the scripted game met a prompt it cannot answer");
+  }
+
+  const game::GameState* state_ = nullptr;
+  int names_ = 0;
+};
+
+// The keys of the whole scripted game, from the first question to the end.
+inline const std::vector<console::Key>& scripted_game_keys() {
+  static const std::vector<console::Key> keys = [] {
+    ScriptRecorder recorder;
+    recorder.set_time(SCRIPT_TIME);
+    console::Console con(recorder);
+    game::Game game(con);
+    recorder.watch(game.state);
+    game::start_up(game);
+    game::start_run(game);
+    game::play_games(game);
+    if (game.state.move_count != 48) {
+      throw std::runtime_error("the scripted game did not last 48 turns");
+    }
+    return recorder.keys;
+  }();
+  return keys;
+}
+
+inline void play_scripted_game_on(game::Game& game) {
+  game::start_up(game);
+  game::start_run(game);
+  game::play_games(game);
+}
+
+// Plays the scripted game on a platform that serves its keys.
+inline void play_scripted_game(console::Platform& platform) {
+  console::Console con(platform);
+  game::Game game(con);
+  play_scripted_game_on(game);
+}
+
+}  // namespace bench

@@ -1,0 +1,170 @@
+// What the front end writes to the terminal: a whole map screen, a one-line
+// change below it, and an unchanged screen. The "bytes" counter is the
+// figure that matters (a slow link feels every byte); the time is what
+// drawing costs the program.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.hpp"
+#include "game/game.hpp"
+#include "moves/map_display.hpp"
+#include "terminal/curses_platform.hpp"
+
+namespace {
+
+// The front end on a 40 x 25 terminal of the given type whose output goes
+// into a pipe that the benchmark drains and counts.
+class CountingTerminal {
+ public:
+  explicit CountingTerminal(const std::string& term) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) {
+      throw std::runtime_error("pipe");
+    }
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
+    keys_ = in[1];
+    drain_ = out[0];
+    input_ = fdopen(in[0], "r");
+    output_ = fdopen(out[1], "w");
+    platform_.emplace(terminal::CursesOptions{.input = input_,
+                                              .output = output_,
+                                              .term = term,
+                                              .catch_signals = false,
+                                              .lines = 25,
+                                              .columns = 40});
+    con_.emplace(*platform_);
+    game_.emplace(*con_);
+    take();
+  }
+  ~CountingTerminal() {
+    game_.reset();
+    con_.reset();
+    platform_.reset();
+    close(keys_);
+    close(drain_);
+    std::fclose(input_);
+    std::fclose(output_);
+  }
+  game::Game& game() { return *game_; }
+  console::Console& con() { return *con_; }
+  // Bytes written since the last call.
+  long take() {
+    long total = 0;
+    char buffer[65536];
+    ssize_t count = 0;
+    while ((count = read(drain_, buffer, sizeof buffer)) > 0) {
+      total += count;
+    }
+    return total;
+  }
+
+ private:
+  int keys_ = -1;
+  int drain_ = -1;
+  std::FILE* input_ = nullptr;
+  std::FILE* output_ = nullptr;
+  std::optional<terminal::CursesPlatform> platform_;
+  std::optional<console::Console> con_;
+  std::optional<game::Game> game_;
+};
+
+// A galaxy with a few stars, outposts and company squares.
+void fill_galaxy(game::GameState& state) {
+  state.cell_symbols =
+      "\xf9\xe8\x0f"
+      "ABCDE";
+  state.column_letters = "ABCDEFGHIJKL";
+  state.move_count = 17;
+  for (int row = 1; row <= 9; ++row) {
+    for (int column = 1; column <= 12; ++column) {
+      const int pick = (row * 7 + column * 5) % 23;
+      state.map.at(row, column) = pick == 0   ? game::CellCode::STAR
+                                  : pick == 1 ? game::CellCode::OUTPOST
+                                  : pick < 4  ? game::company_code(pick - 1)
+                                              : game::CellCode::EMPTY_SPACE;
+    }
+  }
+}
+
+const char* const TERMS[] = {"tmux-256color", "xterm-256color", "linux"};
+
+// The turn screen's map drawn over the share purchase's text screen, as
+// between two turns.
+void BM_FullMapScreen(benchmark::State& state) {
+  CountingTerminal term(TERMS[state.range(0)]);
+  fill_galaxy(term.game().state);
+  long bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    term.con().set_colour(7, 0);
+    term.con().clear_screen();
+    for (int row = 1; row <= 24; ++row) {
+      term.con().print_text("PLAYER 1 YOU NOW OWN 0 SHARES OF ALTAIR");
+      term.con().end_line();
+    }
+    term.con().present();
+    term.take();
+    state.ResumeTiming();
+    moves::draw_galaxy_map(term.game());
+    term.con().present();
+    bytes += term.take();
+  }
+  state.SetLabel(TERMS[state.range(0)]);
+  state.counters["bytes"] = benchmark::Counter(
+      static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FullMapScreen)->DenseRange(0, 2);
+
+// One line of text appearing below a map that is already shown, and
+// blanked again, in turn.
+void BM_OneLineChange(benchmark::State& state) {
+  CountingTerminal term(TERMS[state.range(0)]);
+  fill_galaxy(term.game().state);
+  moves::draw_galaxy_map(term.game());
+  term.con().present();
+  term.take();
+  long bytes = 0;
+  bool shown = false;
+  for (auto _ : state) {
+    term.con().locate(22, 1);
+    term.con().set_colour(7, 0);
+    term.con().print_text(shown ? std::string(23, ' ')
+                                : std::string("ANN M=MAP, S=STK, T=TOT"));
+    shown = !shown;
+    term.con().present();
+    bytes += term.take();
+  }
+  state.SetLabel(TERMS[state.range(0)]);
+  state.counters["bytes"] = benchmark::Counter(
+      static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OneLineChange)->DenseRange(0, 2);
+
+// The screen shown again before a key wait without any change.
+void BM_UnchangedScreen(benchmark::State& state) {
+  CountingTerminal term("tmux-256color");
+  fill_galaxy(term.game().state);
+  moves::draw_galaxy_map(term.game());
+  term.con().present();
+  term.take();
+  long bytes = 0;
+  for (auto _ : state) {
+    term.con().present();
+    bytes += term.take();
+  }
+  state.counters["bytes"] = benchmark::Counter(
+      static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UnchangedScreen);
+
+}  // namespace
