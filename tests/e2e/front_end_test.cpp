@@ -119,6 +119,11 @@ TEST_F(FrontEnd, GlyphsAndColoursShowAsTheAttributeSays) {
     e2e::SessionOptions options;
     options.term = term;
     auto probe = start_probe(options);
+    // The title can show before the rest is drawn: wait for the last cell.
+    EXPECT_TRUE(probe->wait_for([](const PaneScreen& shown) {
+      const auto& last = shown.at(25, 16);
+      return last.glyph == "X" && e2e::pc_colour(last.background) == 7;
+    })) << probe->last().dump();
     const PaneScreen& screen = probe->last();
     for (int code = 0; code < 256; ++code) {
       const auto& cell = screen.at(9 + code / 32, 1 + code % 32);
