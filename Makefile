@@ -1,11 +1,12 @@
 # Two commands matter to players: `make play` and `make test`.
-# The rest are for developers: bench, fuzz, install, uninstall, package.
+# The rest are for developers: bench, fuzz, install, uninstall, package,
+# screenshot (regenerates doc/screen.svg from the game's own screen).
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all play test test-sanitize build bench fuzz install uninstall package clean
+.PHONY: all play test test-sanitize build bench fuzz install uninstall package screenshot clean
 
 all: build
 
@@ -43,6 +44,10 @@ uninstall:
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+screenshot: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target novaroute_screenshot
+	./$(BUILD)/tools/novaroute_screenshot doc/screen.svg
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench build-fuzz

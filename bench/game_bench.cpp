@@ -45,7 +45,8 @@ std::vector<Key> typed_line(char first) {
 }
 
 template <typename Platform>
-void type_lines(benchmark::State& state, Platform& platform,
+void type_lines(benchmark::State& state,
+                Platform& platform,
                 console::Console& con) {
   const std::vector<Key> lines[] = {typed_line('A'), typed_line('a')};
   int n = 0;
@@ -75,8 +76,9 @@ void BM_KeystrokeEchoedToTerminal(benchmark::State& state) {
   });
   console::Console con(platform);
   type_lines(state, platform, con);
-  state.counters["bytes_per_key"] = benchmark::Counter(
-      static_cast<double>(bytes) / static_cast<double>(state.iterations() * 21));
+  state.counters["bytes_per_key"] =
+      benchmark::Counter(static_cast<double>(bytes) /
+                         static_cast<double>(state.iterations() * 21));
 }
 BENCHMARK(BM_KeystrokeEchoedToTerminal);
 
@@ -120,7 +122,8 @@ std::vector<Key> move_keys(const game::GameState& state) {
 }
 
 template <typename Platform>
-void turn_screens(benchmark::State& state, Platform& platform,
+void turn_screens(benchmark::State& state,
+                  Platform& platform,
                   console::Console& con) {
   const game::GameState turn = state_at_turn(20);
   const std::vector<Key> keys = move_keys(turn);

@@ -40,7 +40,15 @@ inline bool ends_with(std::string_view text, std::string_view tail) {
 }
 
 // What the game waits for at a key wait, judged from the screen.
-enum class Wait { PLAYERS, NAME, MOVE, PURCHASE, MAXIMUM, ANOTHER_GAME, TYPING };
+enum class Wait {
+  PLAYERS,
+  NAME,
+  MOVE,
+  PURCHASE,
+  MAXIMUM,
+  ANOTHER_GAME,
+  TYPING
+};
 
 inline Wait wait_kind(const console::Screen& screen,
                       const console::CursorState& cursor) {
@@ -107,8 +115,7 @@ class ScriptRecorder : public console::HeadlessPlatform {
       }
       case Wait::PURCHASE: {
         // "MAX= n" on the answer's row tells what can be paid.
-        const std::string row =
-            before_cursor(last_screen(), last_cursor());
+        const std::string row = before_cursor(last_screen(), last_cursor());
         const std::size_t at = row.find("MAX=");
         const bool affordable =
             at != std::string::npos &&

@@ -155,6 +155,38 @@ TEST(SharePurchase, UpperCaseCommandsOfferTheSameCompanyAgain) {
   }
 }
 
+TEST(SharePurchase, ACommandShowsItsScreenThenTheWholeOfferAgain) {
+  struct Case {
+    const char* answer;
+    int row;  // a row of the command's own screen
+    const char* text;
+  };
+  const Case cases[] = {
+      {"S", 3, "ALTAIR STARWAYS CO  300       3         "},
+      {"T", 5, "ANN     $ 900      $ 6000    $ 6900     "},
+      {"M", 1, "         MAP OF THE GALAXY  Move 0      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    test::GameFixture f(2, std::string(c.answer) + "\r0\r");
+    f.galaxy({"A.."});
+    f.company('A').share_price = 300.0f;
+    f.holdings('A', 1) = 3.0f;
+    market::share_purchase(f.game);
+    const console::Screen& screen = f.console.screen();
+    EXPECT_EQ(test::row_text(screen, c.row), c.text);
+    // Back to the status line, not only to the offer: all three lines stand
+    // in their rows below the command's screen.
+    EXPECT_EQ(test::row_text(screen, 21),
+              "ANN YOUR CURRENT CASH= $ 6000           ");
+    EXPECT_EQ(test::row_text(screen, 22),
+              "BUY ALTAIR STARWAYS CO AT $ 300         ");
+    EXPECT_EQ(test::row_text(screen, 23),
+              "MAX=  20   YOU NOW OWN  3 ? 0           ");
+    EXPECT_EQ(f.platform.keys_left(), 0u);
+  }
+}
+
 TEST(SharePurchase, NothingInPlayAsksNothing) {
   test::GameFixture f;
   const console::Screen before = f.console.screen();

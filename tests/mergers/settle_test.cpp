@@ -104,10 +104,15 @@ TEST(MergerSettlement, PricesAddAndSplitAt3000WithTheNewSharesDoubled) {
     float shares_after;  // 4 held + 2 for 3 old
     const char* row4;
     int cursor_row;  // where the two closing empty lines leave it
+    bool splits;
   };
   const Case cases[] = {
-      {1200, 800, 2000, 6, "BETELGEUSE CO, LTD                      |", 18},
-      {1900, 1300, 1600, 12, "THE STOCK OF ALTAIR STARWAYS CO         |", 13},
+      {1200, 800, 2000, 6, "BETELGEUSE CO, LTD                      |", 18,
+       false},
+      {1900, 1300, 1600, 12, "THE STOCK OF ALTAIR STARWAYS CO         |", 13,
+       true},
+      {1700, 1300, 1500, 12, "THE STOCK OF ALTAIR STARWAYS CO         |", 13,
+       true},  // exactly 3000
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.survivor_price + c.absorbed_price);
@@ -129,6 +134,15 @@ TEST(MergerSettlement, PricesAddAndSplitAt3000WithTheNewSharesDoubled) {
               .cursor = {{c.cursor_row, 1}},
               .first_row = 4,
               .last_row = 4});
+    // The pause comes before the split, so the merger table is what stays
+    // on the screen meanwhile.
+    if (c.splits) {
+      EXPECT_GT(f.platform.slept_ms(), 0);
+      EXPECT_EQ(test::row_text(f.platform.last_screen(), 4, 1, 18),
+                "BETELGEUSE CO, LTD");
+    } else {
+      EXPECT_EQ(f.platform.slept_ms(), 0);
+    }
   }
 }
 
