@@ -75,12 +75,9 @@ TEST(OutsideEffects, AWholeGameWritesNoFileAndOpensNoSocket) {
     GameSession::Options options;
     // The clock is the real one: libfaketime would read files of its own.
     options.fixed_clock = false;
-    options.wrapper = {strace,
-                       "-f",
-                       "-qq",
-                       "-o",
-                       trace,
-                       "-e",
+    options.wrapper = {strace, "-f", "-qq",
+                       // LeakSanitizer cannot work under ptrace.
+                       "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace, "-e",
                        "trace=open,openat,openat2,creat,truncate,mkdir,mkdirat,"
                        "mknod,mknodat,rename,renameat,renameat2,link,linkat,"
                        "symlink,symlinkat,unlink,unlinkat,rmdir,chmod,fchmodat,"
