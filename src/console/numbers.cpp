@@ -119,6 +119,7 @@ ScanResult scan_radix(Reader& in) {
   }
   result.value =
       static_cast<long double>(value >= 0x8000 ? value - 0x10000 : value);
+  result.digits = static_cast<std::uint64_t>(std::fabs(result.value));
   return result;
 }
 
@@ -206,18 +207,33 @@ ScanResult scan_number(std::string_view text, std::size_t start) {
   *written.ptr = '\0';
   const long double magnitude = std::strtold(buffer, nullptr);
   result.value = negative ? -magnitude : magnitude;
+  result.digits = digits;
+  result.power = static_cast<int>(power);  // -55 to 38 here
   return result;
 }
 
 FloatResult to_single(const ScanResult& scanned) {
-  // Magnitudes from the largest float plus half its last place on round to
-  // infinity; checking first keeps the conversion defined.
-  constexpr long double kFirstOverflow = 0x1.ffffffp127L;
-  if (scanned.status == ScanResult::Status::OVERFLOW ||
-      !(std::fabs(scanned.value) < kFirstOverflow)) {
+  if (scanned.status == ScanResult::Status::OVERFLOW) {
     return {true, 0.0f};
   }
-  return {false, static_cast<float>(scanned.value)};
+  if (scanned.digits == 0) {
+    return {false, 0.0f};
+  }
+  // Rounded from the decimal itself: going through the long double would
+  // round twice, and near a midpoint between two floats that can pick the
+  // wrong one ("1.000000298023223877"). strtof rounds correctly; the text has
+  // no decimal point, so the locale plays no part.
+  char buffer[48];
+  char* const last = buffer + sizeof buffer - 1;
+  auto written = std::to_chars(buffer, last, scanned.digits);
+  *written.ptr++ = 'e';
+  written = std::to_chars(written.ptr, last, scanned.power);
+  *written.ptr = '\0';
+  const float magnitude = std::strtof(buffer, nullptr);
+  if (std::isinf(magnitude)) {
+    return {true, 0.0f};  // beyond the largest float
+  }
+  return {false, std::signbit(scanned.value) ? -magnitude : magnitude};
 }
 
 FloatResult value_of_checked(std::string_view text) {

@@ -28,6 +28,10 @@ struct ScanResult {
   long double value = 0;  // at least 19 significant digits
   std::size_t end = 0;    // the first character that did not fit (blanks
                           // before it skipped), or the end of the text
+  // The magnitude as the decimal it was read from, digits x 10^power, so
+  // that the conversion to single precision rounds it only once.
+  std::uint64_t digits = 0;
+  int power = 0;
 };
 
 // Reads a number starting at position `start` (0-based) of the text: blanks

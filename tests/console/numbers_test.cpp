@@ -227,6 +227,11 @@ TEST(ToSingle, RoundsToNearestFloat) {
       {"16777217.000001", 16777218.0f},
       {"0.1", 0.1f},
       {"977.65734863", 977.65734863f},
+      // Just above the midpoint 1 + 5 x 2^-24 = 1.000000298023223876953125
+      // between two floats, so the upper one is nearest; a long double in
+      // between would land on the midpoint and tie down to the even one.
+      {"1.000000298023223877", 0x1.000006p+0f},
+      {"-1000000298023223877E-18", -0x1.000006p+0f},
   };
   for (const auto& c : kCases) {
     const console::FloatResult result = console::value_of_checked(c.text);
