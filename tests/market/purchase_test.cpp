@@ -60,7 +60,9 @@ TEST(SharePurchase, AnswersBuySellOrWarn) {
       {"s\r", 6000, 5, 5, 6000, 0},
       {"t\r", 6000, 5, 5, 6000, 0},
       {"2.5\r", 6000, 5, 7.5, 5750, 0},
-      {"10\r", 1000, 0, 10, 0, 0},       // a cost equal to the cash
+      {"10\r", 1000, 0, 10, 0, 0},  // a cost equal to the cash
+      // .1 x 100 is 10.00000015, exactly 10 in single precision
+      {".1\r", 10, 0, 0.1f, 0, 0},
       {"61\r0\r", 6000, 5, 5, 6000, 1},  // one more than the maximum
       {"1\r.5\r", 50, 0, 0.5, 0, 1},     // cash below the price
       {"-3\r", 6000, 5, 2, 6300, 0},

@@ -54,6 +54,15 @@ TEST(MergerSettlement, BonusPoolIsSharedInProportionRoundedDown) {
        {1, 1, 1},
        {2666, 2666, 2666},
        {1, 1, 1}},
+      // Seven turns in (1/17 + ... + 1/11): a factor of 10.042337. In
+      // single precision 11 x 2100 x factor is 231978 = 23 x 10086, where
+      // the exact 10085.99975 would round down to 10085.
+      {"single precision, in the written order",
+       0.51058424f,
+       2100,
+       {11, 12},
+       {10086, 11002},
+       {6, 6}},
       // everybody sold out: no pool, and the rest goes on
       {"nobody holds shares", 0.0f, 1000, {0, 0}, {0, 0}, {0, 0}},
   };
