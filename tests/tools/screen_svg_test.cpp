@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
@@ -71,26 +72,61 @@ int code_of(std::string glyph) {
   return -1;
 }
 
+// Walks through the picture's markup.
+struct Reader {
+  const std::string& svg;
+  std::size_t pos = 0;
+
+  bool find(std::string_view text) {
+    pos = svg.find(text, pos);
+    if (pos == std::string::npos) {
+      return false;
+    }
+    pos += text.size();
+    return true;
+  }
+  bool take(std::string_view text) {
+    if (svg.compare(pos, text.size(), text) != 0) {
+      return false;
+    }
+    pos += text.size();
+    return true;
+  }
+  int number() {
+    int value = 0;
+    while (pos < svg.size() && svg[pos] >= '0' && svg[pos] <= '9') {
+      value = value * 10 + (svg[pos++] - '0');
+    }
+    return value;
+  }
+  std::string until(char end) {
+    const std::size_t from = pos;
+    pos = std::min(svg.find(end, pos), svg.size());
+    return svg.substr(from, pos - from);
+  }
+};
+
 TEST(ScreenSvg, EveryGlyphStandsInItsOwnCellInItsColours) {
   const Screen screen = every_code();
   const std::string svg = screenshot::screen_svg(screen, {});
 
-  // A raw '<', '>', '&' or '"' in a glyph would break the XML; each glyph
-  // element holds exactly one character or one escape.
-  const std::regex group(
-      R"re(<g class="f(\d+)( b)?">((?:<text [^>]*>[^<]*</text>)*)</g>)re");
-  const std::regex text(R"re(<text x="(\d+)" y="(\d+)">([^<]*)</text>)re");
+  // A raw '<' in a glyph would break the XML; each glyph element holds
+  // exactly one character or one escape.
+  Reader read{svg};
   std::map<std::pair<int, int>, int> seen;  // (row, column) -> count
   int glyphs = 0;
-  for (auto g = std::sregex_iterator(svg.begin(), svg.end(), group);
-       g != std::sregex_iterator(); ++g) {
-    const int foreground = std::stoi((*g)[1]);
-    const bool blinking = (*g)[2].matched;
-    const std::string body = (*g)[3];
-    for (auto t = std::sregex_iterator(body.begin(), body.end(), text);
-         t != std::sregex_iterator(); ++t) {
-      const int x = std::stoi((*t)[1]);
-      const int y = std::stoi((*t)[2]);
+  while (read.find("<g class=\"f")) {
+    const int foreground = read.number();
+    const bool blinking = read.take(" b");
+    ASSERT_TRUE(read.take("\">"));
+    while (read.take("<text x=\"")) {
+      const int x = read.number();
+      ASSERT_TRUE(read.take("\" y=\""));
+      const int y = read.number();
+      ASSERT_TRUE(read.take("\">"));
+      const std::string glyph = read.until('<');
+      ASSERT_TRUE(read.take("</text>")) << "after " << glyph;
+
       const int column = x / screenshot::TEXT_CELL_WIDTH + 1;
       const int row = (y - screenshot::BASELINE) / CELL_HEIGHT + 1;
       ASSERT_EQ(x % screenshot::TEXT_CELL_WIDTH,
@@ -101,12 +137,13 @@ TEST(ScreenSvg, EveryGlyphStandsInItsOwnCellInItsColours) {
       const Cell cell = screen.at(row, column);
       SCOPED_TRACE("row " + std::to_string(row) + " column " +
                    std::to_string(column));
-      EXPECT_EQ(code_of((*t)[3]), cell.code);
+      EXPECT_EQ(code_of(glyph), cell.code);
       EXPECT_EQ(foreground, cell.attr & 0x0F);
       EXPECT_EQ(blinking, (cell.attr & 0x80) != 0);
       ++seen[{row, column}];
       ++glyphs;
     }
+    ASSERT_TRUE(read.take("</g>"));
   }
   // Codes 0, 32 and 255 are blanks and leave nothing to draw.
   int expected = 0;
@@ -120,8 +157,14 @@ TEST(ScreenSvg, EveryGlyphStandsInItsOwnCellInItsColours) {
   for (const auto& [cell, count] : seen) {
     EXPECT_EQ(count, 1) << "row " << cell.first << " column " << cell.second;
   }
-  EXPECT_NE(svg.find("&lt;"), std::string::npos);
-  EXPECT_NE(svg.find("&amp;"), std::string::npos);
+  // And no bare '&', which would start an entity that is not there.
+  for (std::size_t amp = svg.find('&'); amp != std::string::npos;
+       amp = svg.find('&', amp + 1)) {
+    const std::string_view rest = std::string_view(svg).substr(amp);
+    EXPECT_TRUE(rest.starts_with("&amp;") || rest.starts_with("&lt;") ||
+                rest.starts_with("&gt;") || rest.starts_with("&quot;"))
+        << rest.substr(0, 8);
+  }
 }
 
 TEST(ScreenSvg, BackgroundRectsCoverEveryCellOnceInItsColour) {
@@ -138,24 +181,27 @@ TEST(ScreenSvg, BackgroundRectsCoverEveryCellOnceInItsColour) {
   const std::string svg = screenshot::screen_svg(screen, {});
 
   std::array<std::array<std::string, 40>, 25> painted{};
-  const std::regex rect(
-      R"re(<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="(#[0-9A-F]{6})"/>)re");
-  for (auto r = std::sregex_iterator(svg.begin(), svg.end(), rect);
-       r != std::sregex_iterator(); ++r) {
-    const int x = std::stoi((*r)[1]);
-    const int y = std::stoi((*r)[2]);
-    const int width = std::stoi((*r)[3]);
-    const int height = std::stoi((*r)[4]);
+  Reader read{svg};
+  while (read.find("<rect x=\"")) {
+    const int x = read.number();
+    ASSERT_TRUE(read.take("\" y=\""));
+    const int y = read.number();
+    ASSERT_TRUE(read.take("\" width=\""));
+    const int width = read.number();
+    ASSERT_TRUE(read.take("\" height=\""));
+    const int height = read.number();
+    ASSERT_TRUE(read.take("\" fill=\""));
+    const std::string fill = read.until('"');
     ASSERT_TRUE(x % CELL_WIDTH == 0 && y % CELL_HEIGHT == 0 &&
                 width % CELL_WIDTH == 0 && height % CELL_HEIGHT == 0 &&
                 x + width <= 40 * CELL_WIDTH && y + height <= 25 * CELL_HEIGHT)
-        << (*r)[0];
+        << x << "," << y << " " << width << "x" << height;
     for (int row = y / CELL_HEIGHT; row < (y + height) / CELL_HEIGHT; ++row) {
       for (int column = x / CELL_WIDTH; column < (x + width) / CELL_WIDTH;
            ++column) {
         EXPECT_EQ(painted[row][column], "")
             << "row " << row + 1 << " column " << column + 1 << " twice";
-        painted[row][column] = (*r)[5];
+        painted[row][column] = fill;
       }
     }
   }
