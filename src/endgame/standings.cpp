@@ -4,6 +4,7 @@
 
 #include "console/line_input.hpp"
 #include "market/announcement.hpp"
+#include "market/reports.hpp"
 
 namespace endgame {
 
@@ -18,15 +19,7 @@ bool final_standings(game::Game& game) {
   con.print_text("HERE ARE THE FINAL STANDINGS: ");
   con.end_line();
   con.end_line();
-  con.print_text("PLAYER");
-  con.tab_to(8);
-  con.print_text("STOCK VALUE");
-  con.tab_to(22);
-  con.print_text("CASH");
-  con.tab_to(30);
-  con.print_text("NET WORTH");
-  con.end_line();
-  con.end_line();
+  market::print_worth_heading(con);
 
   for (int p = 1; p <= state.player_count; ++p) {
     for (int x = 1; x <= game::COMPANIES; ++x) {
@@ -36,21 +29,9 @@ bool final_standings(game::Game& game) {
     }
   }
 
-  // Long numbers push the later columns down a row: the tabs and the
-  // line-fit rule decide, never a fixed row per player.
   for (int p = 1; p <= state.player_count; ++p) {
     game::Player& player = state.players[p];
-    con.print_text(player.name);
-    con.tab_to(9);
-    con.print_text("$");
-    con.print_number(player.stock_value);
-    con.tab_to(20);
-    con.print_text("$");
-    con.print_number(player.cash);
-    con.tab_to(30);
-    con.print_text("$");
-    con.print_number(player.cash + player.stock_value);
-    con.end_line();
+    market::print_worth_row(con, player.name, player.stock_value, player.cash);
     player.stock_value = 0.0f;
     player.cash = 0.0f;
   }

@@ -31,13 +31,7 @@ void holdings_report(game::Game& game) {
   con.end_line();
 }
 
-void totals_report(game::Game& game) {
-  auto& state = game.state;
-  auto& con = game.console;
-  con.clear_screen();
-  con.end_line();
-  con.end_line();
-  con.set_colour(6, 0);
+void print_worth_heading(console::Console& con) {
   con.print_text("PLAYER");
   con.tab_to(8);
   con.print_text("STOCK VALUE");
@@ -47,6 +41,33 @@ void totals_report(game::Game& game) {
   con.print_text("NET WORTH");
   con.end_line();
   con.end_line();
+}
+
+void print_worth_row(console::Console& con,
+                     std::string_view name,
+                     float stock_value,
+                     float cash) {
+  con.print_text(name);
+  con.tab_to(9);
+  con.print_text("$");
+  con.print_number(stock_value);
+  con.tab_to(20);
+  con.print_text("$");
+  con.print_number(cash);
+  con.tab_to(30);
+  con.print_text("$");
+  con.print_number(cash + stock_value);
+  con.end_line();
+}
+
+void totals_report(game::Game& game) {
+  auto& state = game.state;
+  auto& con = game.console;
+  con.clear_screen();
+  con.end_line();
+  con.end_line();
+  con.set_colour(6, 0);
+  print_worth_heading(con);
   con.set_colour(7, 0);
   for (int p = 1; p <= state.player_count; ++p) {
     float stock_value = 0.0f;
@@ -54,18 +75,8 @@ void totals_report(game::Game& game) {
       stock_value =
           stock_value + state.holdings[c][p] * state.companies[c].share_price;
     }
-    const float cash = state.players[p].cash;
-    con.print_text(state.players[p].name);
-    con.tab_to(9);
-    con.print_text("$");
-    con.print_number(stock_value);
-    con.tab_to(20);
-    con.print_text("$");
-    con.print_number(cash);
-    con.tab_to(30);
-    con.print_text("$");
-    con.print_number(stock_value + cash);
-    con.end_line();
+    print_worth_row(con, state.players[p].name, stock_value,
+                    state.players[p].cash);
   }
   con.end_line();
   con.end_line();
