@@ -1,13 +1,20 @@
 #include "console/numbers.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "console/fatal.hpp"
 
 namespace console {
+
+// Every result the game shows depends on binary32 arithmetic evaluated as
+// written, never in a wider type.
+static_assert(std::numeric_limits<float>::is_iec559);
+static_assert(FLT_EVAL_METHOD == 0);
 
 float floor_of(float x) {
   return std::floor(x);
