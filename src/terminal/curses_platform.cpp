@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -15,6 +16,9 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "terminal/key_decode.hpp"
 #include "terminal/signals.hpp"
@@ -47,6 +51,81 @@ bool code_in_use(int code) {
 
 SCREEN* as_screen(void* screen) {
   return static_cast<SCREEN*>(screen);
+}
+
+// The terminal's control strings, looked up once.
+TerminalCodes terminal_codes(ColourDepth depth) {
+  TerminalCodes codes;
+  const auto with_one = [](const char* name) {
+    const std::string capability = terminfo_string(name);
+    return capability.empty() ? std::function<std::string(int)>()
+                              : [capability](int value) {
+                                  return terminfo_with(capability, value);
+                                };
+  };
+  const std::string cup = terminfo_string("cup");
+  if (!cup.empty()) {
+    codes.cursor_address = [cup](int line, int column) {
+      return terminfo_with(cup, line, column);
+    };
+  }
+  codes.cursor_right = with_one("cuf");
+  codes.cursor_left = with_one("cub");
+  codes.column_address = with_one("hpa");
+  if (depth != ColourDepth::NONE) {
+    // Looked up ahead: a colour changes at almost every frame.
+    std::string setaf = terminfo_string("setaf");
+    std::string setab = terminfo_string("setab");
+    // The older forms number the colours blue first.
+    const bool swapped = setaf.empty() || setab.empty();
+    if (swapped) {
+      setaf = terminfo_string("setf");
+      setab = terminfo_string("setb");
+    }
+    const int count = std::min(COLORS, 256);
+    auto foregrounds = std::make_shared<std::vector<std::string>>();
+    auto backgrounds = std::make_shared<std::vector<std::string>>();
+    for (int colour = 0; colour < count; ++colour) {
+      const int number = swapped && colour < 16
+                             ? (colour & 8) | (colour & 2) | (colour & 1) << 2 |
+                                   (colour & 4) >> 2
+                             : colour;
+      foregrounds->push_back(terminfo_with(setaf, number));
+      backgrounds->push_back(terminfo_with(setab, number));
+    }
+    codes.foreground = [foregrounds](int colour) {
+      return colour < static_cast<int>(foregrounds->size())
+                 ? (*foregrounds)[static_cast<std::size_t>(colour)]
+                 : std::string();
+    };
+    codes.background = [backgrounds](int colour) {
+      return colour < static_cast<int>(backgrounds->size())
+                 ? (*backgrounds)[static_cast<std::size_t>(colour)]
+                 : std::string();
+    };
+    codes.original_colours = terminfo_string("op");
+  }
+  codes.carriage_return = terminfo_string("cr");
+  codes.cursor_down = terminfo_string("cud1");
+  codes.cursor_left_one = terminfo_string("cub1");
+  codes.clear_screen = terminfo_string("clear");
+  codes.clear_line = terminfo_string("el");
+  codes.attributes_off = terminfo_string("sgr0");
+  codes.bold = terminfo_string("bold");
+  codes.blink = terminfo_string("blink");
+  codes.reverse = terminfo_string("rev");
+  codes.cursor_invisible = terminfo_string("civis");
+  codes.cursor_normal = terminfo_string("cnorm");
+  codes.insert_character = terminfo_string("ich1");
+  if (codes.insert_character.empty()) {
+    codes.insert_character = terminfo_with(terminfo_string("ich"), 1);
+  }
+  codes.enter_insert = terminfo_string("smir");
+  codes.exit_insert = terminfo_string("rmir");
+  codes.auto_margins = terminfo_flag("am");
+  codes.wrap_deferred = terminfo_flag("xenl");
+  codes.move_in_attributes = terminfo_flag("msgr");
+  return codes;
 }
 
 }  // namespace
@@ -88,16 +167,10 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   set_escdelay(25);
   curs_set(0);
   if (has_colors() && start_color() == OK) {
-    if (COLORS < 16 && COLOR_PAIRS <= 64) {
-      // Eight colours on eight grounds need all 64 pairs, pair 0 included:
-      // it becomes the usual 7 on 0.
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-      pairs_.emplace(Pair{COLOR_WHITE, COLOR_BLACK}, 0);
-    } else {
-      // Pair 0 keeps the terminal's own colours: the too-small request shows
-      // in them, and curses can clear without painting every cell.
-      use_default_colors();
-    }
+    // The colours are set with the terminal's own strings, not through
+    // curses' pairs; curses only has to know the terminal's defaults are
+    // in use.
+    use_default_colors();
     depth_ = COLORS >= 256  ? ColourDepth::FULL
              : COLORS >= 16 ? ColourDepth::SIXTEEN
              : COLORS >= 8  ? ColourDepth::EIGHT
@@ -113,6 +186,19 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
         terminfo_string("cnorm") + terminfo_string("rmkx") +
         terminfo_string("rmcup") + cursor_shape_reset_);
   }
+  TerminalCodes codes = terminal_codes(depth_);
+  if (!codes.cursor_address) {
+    restore();
+    throw std::runtime_error("the terminal cannot place its cursor");
+  }
+  painter_ = std::make_unique<Painter>(std::move(codes));
+  painter_->resize(LINES, COLS);
+  drawn_lines_ = LINES;
+  drawn_columns_ = COLS;
+  // curses clears the screen at its first refresh; after this one it has
+  // nothing more to send, as stdscr stays untouched.
+  leaveok(stdscr, TRUE);
+  wrefresh(stdscr);
   placement_ = place_screen(LINES, COLS, last_screen_.width);
 }
 
@@ -125,11 +211,20 @@ void CursesPlatform::restore() {
     return;
   }
   active_ = false;
-  curs_set(1);
-  endwin();
-  if (shown_shape_ != Shape::NONE && !cursor_shape_reset_.empty()) {
-    write_raw(cursor_shape_reset_);
+  if (painter_) {
+    painter_->give_back();
+    if (shown_shape_ != Shape::NONE) {
+      painter_->append(cursor_shape_reset_);
+    }
+    // A terminal without an alternate screen keeps the game's screen: the
+    // shell's next line comes at the bottom, on a blank line.
+    painter_->clear_line(LINES - 1);
+    // Where curses last left the cursor: should it move from there by a
+    // relative motion on its way out, that motion is then right.
+    painter_->show_cursor(0, 0);
+    write_raw(painter_->take());
   }
+  endwin();
   delscreen(as_screen(screen_));
   screen_ = nullptr;
   signals_.reset();
@@ -172,7 +267,11 @@ std::optional<console::Key> CursesPlatform::read_key() {
     }
     if (result == KEY_CODE_YES) {
       if (ch == KEY_RESIZE) {
-        on_resized();
+        // After a resize of our own curses reports it again: one redraw
+        // is enough.
+        if (LINES != drawn_lines_ || COLS != drawn_columns_) {
+          on_resized();
+        }
         continue;
       }
       if (const auto key = decode_key_name(key_name(static_cast<int>(ch)))) {
@@ -288,6 +387,9 @@ void CursesPlatform::present(const console::Frame& frame) {
   if (full_redraw_ || blocked_by_size()) {
     last_screen_ = screen;
   } else {
+    if (!frame.cursor.visible) {
+      painter_->hide_cursor();  // before the cells: it must not wander
+    }
     for (int row = 0; row < console::SCREEN_ROWS; ++row) {
       for (int column = 0; column < screen.width; ++column) {
         if (screen.cells[row][column] != last_screen_.cells[row][column]) {
@@ -304,6 +406,14 @@ void CursesPlatform::present(const console::Frame& frame) {
 }
 
 void CursesPlatform::on_resized() {
+  // curses resized its windows and would clear the screen at its next
+  // refresh, perhaps in the middle of a key wait: it does so now, and sends
+  // nothing as its screen stays blank.
+  clearok(curscr, FALSE);
+  wrefresh(stdscr);
+  painter_->resize(LINES, COLS);
+  drawn_lines_ = LINES;
+  drawn_columns_ = COLS;
   placement_ = place_screen(LINES, COLS, last_screen_.width);
   full_redraw_ = true;
   message_shown_ = false;
@@ -323,6 +433,9 @@ void CursesPlatform::show() {
     return;
   }
   if (full_redraw_) {
+    painter_->hide_cursor();
+    const CellStyle border = border_style(last_border_, depth_);
+    painter_->clear(border);
     for (int line = 0; line < LINES; ++line) {
       for (int column = 0; column < COLS; ++column) {
         const int row = line - placement_.top;
@@ -331,89 +444,51 @@ void CursesPlatform::show() {
             cell < last_screen_.width) {
           draw_screen_cell(row, cell);
         } else {
-          draw_cell(line, column, U' ', border_style(last_border_, depth_));
+          painter_->paint(line, column, U' ', border);
         }
       }
     }
     full_redraw_ = false;
   }
   place_cursor();
+  write_raw(painter_->take());
 }
 
 void CursesPlatform::draw_too_small() {
-  curs_set(0);
-  leaveok(stdscr, TRUE);
-  wattrset(stdscr, A_NORMAL);
-  werase(stdscr);
+  painter_->hide_cursor();
+  painter_->reset_attributes();
+  const CellStyle plain;
+  painter_->clear(plain);
   const auto lines = too_small_message(COLS, last_screen_.width);
   for (int i = 0; i < static_cast<int>(lines.size()) && i < LINES; ++i) {
-    mvwaddnstr(stdscr, i, 0, lines[i].c_str(), COLS);
+    const std::string& text = lines[static_cast<std::size_t>(i)];
+    for (int column = 0;
+         column < static_cast<int>(text.size()) && column < COLS; ++column) {
+      painter_->paint(
+          i, column,
+          static_cast<unsigned char>(text[static_cast<std::size_t>(column)]),
+          plain);
+    }
   }
-  wrefresh(stdscr);
-}
-
-void CursesPlatform::draw_cell(int line,
-                               int column,
-                               char32_t glyph,
-                               const CellStyle& style) {
-  const wchar_t text[2] = {style.hidden ? L' ' : static_cast<wchar_t>(glyph),
-                           L'\0'};
-  attr_t attributes = A_NORMAL;
-  if (style.bold) {
-    attributes |= A_BOLD;
-  }
-  if (style.blink) {
-    attributes |= A_BLINK;
-  }
-  if (style.reverse) {
-    attributes |= A_REVERSE;
-  }
-  cchar_t cell{};
-  setcchar(&cell, text, attributes, pair_for(style), nullptr);
-  // The bottom-right cell reports an error (the cursor cannot move on) but
-  // is drawn all the same.
-  mvwadd_wch(stdscr, line, column, &cell);
+  write_raw(painter_->take());
 }
 
 void CursesPlatform::draw_screen_cell(int row, int column) {
   const console::Cell& cell = last_screen_.cells[row][column];
-  draw_cell(placement_.top + row, placement_.left + column, glyphs_[cell.code],
-            cell_style(cell.attr, depth_));
-}
-
-short CursesPlatform::pair_for(const CellStyle& style) {
-  if (depth_ == ColourDepth::NONE || style.foreground < 0) {
-    return 0;
-  }
-  const Pair key{style.foreground, style.background};
-  if (const auto found = pairs_.find(key); found != pairs_.end()) {
-    return found->second;
-  }
-  const int number = next_pair_++;
-  if (number >= COLOR_PAIRS || number > SHRT_MAX) {
-    return 0;  // out of pairs: the terminal's own colours
-  }
-  const auto pair = static_cast<short>(number);
-  init_pair(pair, static_cast<short>(style.foreground),
-            static_cast<short>(style.background));
-  pairs_.emplace(key, pair);
-  return pair;
+  const CellStyle style = cell_style(cell.attr, depth_);
+  painter_->paint(placement_.top + row, placement_.left + column,
+                  style.hidden ? U' ' : glyphs_[cell.code], style);
 }
 
 void CursesPlatform::place_cursor() {
   const console::CursorState& cursor = last_cursor_;
-  // The cursor appears only once it stands where it belongs.
+  // The cursor appears only once it stands where it belongs; a hidden one
+  // is not moved.
   if (cursor.visible) {
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, placement_.top + cursor.row - 1,
-          placement_.left + cursor.column - 1);
-    wrefresh(stdscr);
-    curs_set(1);
+    painter_->show_cursor(placement_.top + cursor.row - 1,
+                          placement_.left + cursor.column - 1);
   } else {
-    // No cursor motion for a hidden cursor.
-    curs_set(0);
-    leaveok(stdscr, TRUE);
-    wrefresh(stdscr);
+    painter_->hide_cursor();
   }
   const Shape wanted = !cursor.visible         ? Shape::NONE
                        : cursor.first_line < 6 ? Shape::BLOCK
@@ -422,7 +497,7 @@ void CursesPlatform::place_cursor() {
       !cursor_shape_sequence_.empty()) {
     const int shape =
         wanted == Shape::BLOCK ? BLINKING_BLOCK : BLINKING_UNDERLINE;
-    write_raw(terminfo_with(cursor_shape_sequence_, shape));
+    painter_->append(terminfo_with(cursor_shape_sequence_, shape));
   }
   if (wanted != Shape::NONE) {
     shown_shape_ = wanted;

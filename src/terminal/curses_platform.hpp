@@ -12,6 +12,7 @@
 #include "terminal/colours.hpp"
 #include "terminal/glyphs.hpp"
 #include "terminal/layout.hpp"
+#include "terminal/painter.hpp"
 
 namespace terminal {
 
@@ -42,9 +43,11 @@ struct CursesOptions {
   int columns = 0;
 };
 
-// The console's screen, keyboard and clock on a real terminal through
-// ncursesw. Constructing it takes over the terminal (raw keys, no echo, the
-// alternate screen); restore() or the destructor gives it back as it was.
+// The console's screen, keyboard and clock on a real terminal. ncursesw sets
+// the terminal's modes, decodes the keys and looks up the control strings;
+// the screen itself is written by a Painter, never through curses' windows.
+// Constructing it takes over the terminal (raw keys, no echo, the alternate
+// screen); restore() or the destructor gives it back as it was.
 // curses has one terminal per process, so there is one of these at a time.
 class CursesPlatform : public console::Platform {
  public:
@@ -67,11 +70,6 @@ class CursesPlatform : public console::Platform {
   ColourDepth colour_depth() const { return depth_; }
 
  private:
-  struct Pair {
-    int foreground;
-    int background;
-    friend auto operator<=>(const Pair&, const Pair&) = default;
-  };
   enum class Shape { NONE, UNDERLINE, BLOCK };
 
   void bind_common_keys();
@@ -81,11 +79,9 @@ class CursesPlatform : public console::Platform {
   void service_signals();
   void on_resized();
   void show();
-  void draw_cell(int line, int column, char32_t glyph, const CellStyle& style);
   void draw_screen_cell(int row, int column);
   void draw_too_small();
   void place_cursor();
-  short pair_for(const CellStyle& style);
   void write_raw(const std::string& bytes);
   bool blocked_by_size() const { return !placement_.fits; }
 
@@ -97,8 +93,9 @@ class CursesPlatform : public console::Platform {
   std::unique_ptr<SignalCatcher> signals_;
   ColourDepth depth_ = ColourDepth::NONE;
   GlyphTable glyphs_{};
-  std::map<Pair, short> pairs_;
-  int next_pair_ = 1;
+  // Writes the screen itself: curses would reset the attributes after every
+  // refresh, so that each echo had to select its colours again.
+  std::unique_ptr<Painter> painter_;
   std::map<int, std::string> own_key_names_;
   std::string
       cursor_shape_sequence_;  // DECSCUSR with a %d, if the terminal has it
@@ -109,6 +106,8 @@ class CursesPlatform : public console::Platform {
   console::CursorState last_cursor_;
   int last_border_ = 0;
   Placement placement_;
+  int drawn_lines_ = 0;  // the terminal's size the painter knows
+  int drawn_columns_ = 0;
   bool full_redraw_ = true;
   bool message_shown_ = false;
   Shape shown_shape_ = Shape::NONE;

@@ -42,4 +42,18 @@ std::string terminfo_with(const std::string& capability, int parameter) {
   return value ? without_padding(value) : std::string();
 }
 
+std::string terminfo_with(const std::string& capability,
+                          int first,
+                          int second) {
+  if (capability.empty()) {
+    return {};
+  }
+  const char* value = tiparm(capability.c_str(), first, second);
+  return value ? without_padding(value) : std::string();
+}
+
+bool terminfo_flag(const char* name) {
+  return tigetflag(name) > 0;
+}
+
 }  // namespace terminal

@@ -12,5 +12,9 @@ namespace terminal {
 std::string terminfo_string(const char* name);
 // A parameterised string capability with one number filled in.
 std::string terminfo_with(const std::string& capability, int parameter);
+// ... with two numbers.
+std::string terminfo_with(const std::string& capability, int first, int second);
+// A boolean capability.
+bool terminfo_flag(const char* name);
 
 }  // namespace terminal

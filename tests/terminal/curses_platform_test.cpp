@@ -163,6 +163,52 @@ TEST(CursesPresent, OnlyTheChangedCellsAreSent) {
   EXPECT_LT(change.size() * 10, full.size());
 }
 
+TEST(CursesPresent, AnEchoIsTheGlyphAlone) {
+  // Typing at a prompt, moving back over the answer and typing again: the
+  // colours stay set from one frame to the next and the cursor already
+  // stands where the glyph goes.
+  for (const char* term :
+       {"tmux-256color", "xterm-256color", "linux", "screen-256color"}) {
+    PipeTerminal pipe(term);
+    auto screen = screen_with(23, "WHAT IS YOUR MOVE? ", 0x0E);
+    EXPECT_FALSE(pipe.present(screen, {23, 20, true, 6, 7}).empty());
+    // The first glyph may select its colours: the rest of the screen was
+    // drawn in others.
+    screen.at(23, 20) = {'3', 0x0E};
+    const std::string first = pipe.present(screen, {23, 21, true, 6, 7});
+    EXPECT_TRUE(first.ends_with("m3")) << term;
+    EXPECT_EQ(first.find("\x1b[2"), std::string::npos) << "moved: " << term;
+    screen.at(23, 21) = {'A', 0x0E};
+    EXPECT_EQ(pipe.present(screen, {23, 22, true, 6, 7}), "A") << term;
+    EXPECT_EQ(pipe.present(screen, {23, 21, true, 6, 7}), "\b") << term;
+    screen.at(23, 21) = {'B', 0x0E};
+    EXPECT_EQ(pipe.present(screen, {23, 22, true, 6, 7}), "B") << term;
+  }
+}
+
+TEST(CursesPresent, WaitingForAKeySendsNothing) {
+  // curses must not refresh its own idea of the screen over ours.
+  PipeTerminal term("tmux-256color");
+  const auto screen = screen_with(1, "HOW MANY PLAYERS (2-4)? ", 0x17);
+  term.present(screen, {1, 25, true, 6, 7});
+  term.type("2\x1b[D");
+  EXPECT_EQ(term.platform().wait_key(), console::char_key('2'));
+  EXPECT_EQ(term.platform().wait_key(), Key::LEFT);
+  EXPECT_EQ(term.platform().poll_key(), std::nullopt);
+  EXPECT_EQ(term.take_output(), "");
+}
+
+TEST(CursesPresent, ABorderChangeRedrawsEveryCell) {
+  PipeTerminal term("tmux-256color");
+  const auto screen = screen_with(1, "X", 0x17);
+  term.present(screen, {}, 0);
+  const std::string sent = term.present(screen, {}, 4);
+  // Dark red: every cell is drawn again, in the screen's own colours.
+  EXPECT_NE(sent.find("48;5;124m"), std::string::npos);
+  EXPECT_NE(sent.find('X'), std::string::npos);
+  EXPECT_GE(std::count(sent.begin(), sent.end(), ' '), 999);
+}
+
 TEST(CursesPresent, ControlCodesShowTheirGlyphs) {
   Utf8Locale utf8;
   PipeTerminal term("tmux-256color");
@@ -272,6 +318,20 @@ TEST(CursesPresent, RestoreLeavesTheTerminalAsItWas) {
   term.platform().restore();
   term.platform().present({console::Screen{}, {}, 0});
   EXPECT_EQ(term.take_output(), "");
+
+  // Without an alternate screen, text written afterwards must not take the
+  // game's colours.
+  PipeTerminal linux_console("linux");
+  linux_console.present(screen_with(25, std::string(40, 'A'), 0x9E),
+                        {1, 1, false, 6, 7});
+  linux_console.platform().restore();
+  const std::string reset = linux_console.take_output();
+  const std::size_t off = reset.rfind("\x1b[m");
+  ASSERT_NE(off, std::string::npos) << "attributes left on";
+  EXPECT_NE(reset.find("\x1b[39;49m", off), std::string::npos);
+  EXPECT_NE(reset.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(reset.find("\x1b[3", off + 1), reset.find("\x1b[39;49m", off))
+      << "a colour selected after the reset";
 }
 
 TEST(CursesPresent, TooSmallATerminalShowsARequest) {

@@ -1,0 +1,266 @@
+#include "terminal/painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using terminal::CellStyle;
+using terminal::Painter;
+using terminal::TerminalCodes;
+
+// An ANSI terminal of the usual kind, spelled out by hand.
+TerminalCodes ansi_codes() {
+  TerminalCodes codes;
+  codes.cursor_address = [](int line, int column) {
+    return "\x1b[" + std::to_string(line + 1) + ";" +
+           std::to_string(column + 1) + "H";
+  };
+  codes.cursor_right = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
+  codes.cursor_left = [](int n) { return "\x1b[" + std::to_string(n) + "D"; };
+  codes.column_address = [](int column) {
+    return "\x1b[" + std::to_string(column + 1) + "G";
+  };
+  codes.foreground = [](int c) {
+    return "\x1b[38;5;" + std::to_string(c) + "m";
+  };
+  codes.background = [](int c) {
+    return "\x1b[48;5;" + std::to_string(c) + "m";
+  };
+  codes.carriage_return = "\r";
+  codes.cursor_down = "\n";
+  codes.cursor_left_one = "\b";
+  codes.clear_screen = "\x1b[H\x1b[J";
+  codes.attributes_off = "\x1b[m";
+  codes.original_colours = "\x1b[39;49m";
+  codes.bold = "\x1b[1m";
+  codes.blink = "\x1b[5m";
+  codes.reverse = "\x1b[7m";
+  codes.cursor_invisible = "\x1b[?25l";
+  codes.cursor_normal = "\x1b[?25h";
+  codes.insert_character = "\x1b[@";
+  codes.enter_insert = "\x1b[4h";
+  codes.exit_insert = "\x1b[4l";
+  codes.auto_margins = true;
+  codes.wrap_deferred = true;
+  codes.move_in_attributes = true;
+  return codes;
+}
+
+CellStyle colours(int foreground, int background) {
+  CellStyle style;
+  style.foreground = foreground;
+  style.background = background;
+  return style;
+}
+
+const CellStyle WHITE_ON_BLACK = colours(248, 16);
+const CellStyle YELLOW_ON_BLUE = colours(227, 19);
+
+// A painter on a 25 x 40 terminal that has just drawn "WHAT IS YOUR MOVE? "
+// on line 22 in white on black and left the cursor after it.
+Painter at_a_prompt(TerminalCodes codes = ansi_codes()) {
+  Painter painter(std::move(codes));
+  painter.resize(25, 40);
+  painter.clear(WHITE_ON_BLACK);
+  const std::u32string prompt = U"WHAT IS YOUR MOVE? ";
+  for (int column = 0; column < 40; ++column) {
+    painter.paint(
+        22, column,
+        column < static_cast<int>(prompt.size()) ? prompt[column] : U' ',
+        WHITE_ON_BLACK);
+  }
+  painter.show_cursor(22, 19);
+  painter.take();
+  return painter;
+}
+
+TEST(Painter, AnEchoInTheColoursSetIsTheGlyphAlone) {
+  Painter painter = at_a_prompt();
+  painter.paint(22, 19, U'3', WHITE_ON_BLACK);
+  painter.show_cursor(22, 20);
+  EXPECT_EQ(painter.take(), "3");
+  painter.paint(22, 20, U'Φ', WHITE_ON_BLACK);
+  painter.show_cursor(22, 21);
+  EXPECT_EQ(painter.take(), "\u03a6");
+  // Painting what is shown already sends nothing.
+  painter.paint(22, 19, U'3', WHITE_ON_BLACK);
+  painter.show_cursor(22, 21);
+  EXPECT_EQ(painter.take(), "");
+}
+
+TEST(Painter, TheCursorTakesTheShortestWay) {
+  struct Case {
+    const char* what;
+    int line;
+    int column;
+    const char* sent;
+  };
+  // The cursor stands on line 22, column 19, after "WHAT IS YOUR MOVE? ".
+  const Case cases[] = {
+      {"one back", 22, 18, "\b"},
+      {"two back", 22, 17, "\b\b"},
+      {"to the start of the line", 22, 0, "\r"},
+      {"far back", 22, 3, "\x1b[4G"},
+      {"over two blanks in the colours set", 22, 21, "  "},
+      {"far ahead", 22, 35, "\x1b[36G"},
+      {"to the next line", 23, 0, "\r\n"},
+      {"along the next line", 23, 2, "\r\n\x1b[3G"},
+      {"up a line", 21, 19, "\x1b[22;20H"},
+      {"far away", 3, 7, "\x1b[4;8H"},
+  };
+  for (const Case& c : cases) {
+    Painter painter = at_a_prompt();
+    painter.paint(c.line, c.column, U'x', WHITE_ON_BLACK);
+    EXPECT_EQ(painter.take(), std::string(c.sent) + "x") << c.what;
+  }
+}
+
+TEST(Painter, CellsOfOtherColoursAreNotWrittenAgainToMoveOverThem) {
+  Painter painter = at_a_prompt();
+  painter.paint(22, 20, U'A', YELLOW_ON_BLUE);
+  painter.paint(22, 21, U'B', YELLOW_ON_BLUE);
+  painter.take();
+  painter.show_cursor(22, 19);
+  painter.take();
+  // "AB" are in other colours than those set: the cursor skips them.
+  painter.paint(22, 22, U'C', WHITE_ON_BLACK);
+  EXPECT_EQ(painter.take(), "\x1b[3C\x1b[38;5;248m\x1b[48;5;16mC");
+}
+
+TEST(Painter, AttributesChangeOnlyAsFarAsNeeded) {
+  CellStyle bold = WHITE_ON_BLACK;
+  bold.bold = true;
+  CellStyle blinking = YELLOW_ON_BLUE;
+  blinking.blink = true;
+  CellStyle reverse;
+  reverse.reverse = true;
+  struct Case {
+    const char* what;
+    CellStyle before;
+    CellStyle after;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"the same", WHITE_ON_BLACK, WHITE_ON_BLACK, ""},
+      {"another foreground", WHITE_ON_BLACK, colours(227, 16),
+       "\x1b[38;5;227m"},
+      {"both colours", WHITE_ON_BLACK, YELLOW_ON_BLUE,
+       "\x1b[38;5;227m\x1b[48;5;19m"},
+      {"bold on", WHITE_ON_BLACK, bold, "\x1b[1m"},
+      {"bold off", bold, WHITE_ON_BLACK, "\x1b[m\x1b[38;5;248m\x1b[48;5;16m"},
+      {"blink on with colours", WHITE_ON_BLACK, blinking,
+       "\x1b[38;5;227m\x1b[48;5;19m\x1b[5m"},
+      {"blink off", blinking, YELLOW_ON_BLUE,
+       "\x1b[m\x1b[38;5;227m\x1b[48;5;19m"},
+      {"the terminal's own colours", WHITE_ON_BLACK, CellStyle{},
+       "\x1b[39;49m"},
+      {"reverse off to the terminal's own colours", reverse, CellStyle{},
+       "\x1b[m\x1b[39;49m"},
+  };
+  for (const Case& c : cases) {
+    Painter painter(ansi_codes());
+    painter.resize(25, 40);
+    painter.paint(0, 0, U'a', c.before);
+    painter.take();
+    painter.paint(0, 1, U'b', c.after);
+    EXPECT_EQ(painter.take(), std::string(c.sent) + "b") << c.what;
+  }
+}
+
+TEST(Painter, NothingIsAssumedOfATerminalItWasToldToForget) {
+  Painter painter = at_a_prompt();
+  painter.forget();
+  painter.paint(22, 19, U'3', WHITE_ON_BLACK);
+  EXPECT_EQ(painter.take(), "\x1b[23;20H\x1b[m\x1b[38;5;248m\x1b[48;5;16m3");
+  // Cells are sent again even where they were shown before.
+  painter.paint(22, 0, U'W', WHITE_ON_BLACK);
+  EXPECT_EQ(painter.take(), "\rW");
+}
+
+TEST(Painter, TheLastColumnLeavesTheCursorUnknown) {
+  Painter painter = at_a_prompt();
+  painter.paint(5, 39, U'x', WHITE_ON_BLACK);
+  painter.paint(6, 0, U'y', WHITE_ON_BLACK);
+  EXPECT_EQ(painter.take(), "\x1b[6;40Hx\x1b[7;1Hy");
+  // The bottom-right cell is written in place when the wrap waits for the
+  // next glyph.
+  painter.paint(24, 39, U'z', WHITE_ON_BLACK);
+  EXPECT_EQ(painter.take(), "\x1b[25;40Hz");
+}
+
+TEST(Painter, TheBottomRightCellNeverScrolls) {
+  // Automatic margins without the deferred wrap: writing the cell itself
+  // would scroll the screen.
+  struct Case {
+    const char* what;
+    bool insert_mode;
+    bool insert_character;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"insert mode", true, true,
+       "\b\x1b[38;5;227m\x1b[48;5;19mz\b"
+       "\x1b[38;5;248m\x1b[48;5;16m\x1b[4hy\x1b[4l"},
+      {"an inserted blank", false, true,
+       "\b\x1b[38;5;227m\x1b[48;5;19mz\b\x1b[@"
+       "\x1b[38;5;248m\x1b[48;5;16my"},
+      {"no way to insert", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    TerminalCodes codes = ansi_codes();
+    codes.wrap_deferred = false;
+    if (!c.insert_mode) {
+      codes.enter_insert.clear();
+      codes.exit_insert.clear();
+    }
+    if (!c.insert_character) {
+      codes.insert_character.clear();
+    }
+    Painter painter = at_a_prompt(codes);
+    painter.paint(24, 38, U'y', WHITE_ON_BLACK);
+    painter.take();
+    painter.paint(24, 39, U'z', YELLOW_ON_BLUE);
+    EXPECT_EQ(painter.take(), c.sent) << c.what;
+    // Wherever the cursor went, the next motion is absolute.
+    painter.paint(0, 0, U'a', WHITE_ON_BLACK);
+    EXPECT_NE(painter.take().find("\x1b[1;1H"), std::string::npos) << c.what;
+  }
+}
+
+TEST(Painter, WithoutSafeMovesTheAttributesGoOffFirst) {
+  TerminalCodes codes = ansi_codes();
+  codes.move_in_attributes = false;
+  Painter painter = at_a_prompt(codes);
+  CellStyle reverse;
+  reverse.reverse = true;
+  painter.paint(22, 19, U'a', reverse);
+  painter.take();
+  painter.paint(3, 3, U'b', reverse);
+  EXPECT_EQ(painter.take(), "\x1b[m\x1b[4;4H\x1b[39;49m\x1b[7mb");
+}
+
+TEST(Painter, TheCursorShowsAndHidesOnlyWhenThatChanges) {
+  Painter painter = at_a_prompt();
+  painter.show_cursor(22, 19);
+  EXPECT_EQ(painter.take(), "");
+  painter.hide_cursor();
+  painter.hide_cursor();
+  EXPECT_EQ(painter.take(), "\x1b[?25l");
+  painter.show_cursor(22, 19);
+  EXPECT_EQ(painter.take(), "\x1b[?25h");
+  painter.give_back();
+  EXPECT_EQ(painter.take(), "\x1b[m\x1b[39;49m\x1b[?25h");
+}
+
+TEST(Painter, GlyphsNeverBecomeControlBytes) {
+  EXPECT_EQ(terminal::glyph_bytes(U'A'), "A");
+  EXPECT_EQ(terminal::glyph_bytes(U'é'), "\xc3\xa9");
+  EXPECT_EQ(terminal::glyph_bytes(U'☺'), "\xe2\x98\xba");
+  for (const char32_t control : {U'\0', U'\x1b', U'\r', U'\x7f', U'\x9b'}) {
+    EXPECT_EQ(terminal::glyph_bytes(control), "?") << static_cast<int>(control);
+  }
+}
+
+}  // namespace
