@@ -188,46 +188,16 @@ TEST(TabTo, MovesWithBlanksAndStartsANewRowWhenLeftOfTheCursor) {
   }
 }
 
-// Rows 1-25 labelled with their number, so a scroll shows which row went
-// where.
-void label_rows(Console& con) {
-  for (int r = 1; r <= 25; ++r) {
-    con.locate(r, 1);
-    con.print_text("ROW " + std::to_string(r));
-  }
-}
-
 TEST(Scroll, NewLineOnRow24ScrollsRows1To24Only) {
   test::Harness h;
-  label_rows(h.console);
+  test::label_rows(h.console);
   h.console.set_colour(14, 1);
   h.console.locate(24, 10);
   h.console.end_line();
-  h.expect({.text = {"ROW 2                                   |",
-                     "ROW 3                                   |",
-                     "ROW 4                                   |",
-                     "ROW 5                                   |",
-                     "ROW 6                                   |",
-                     "ROW 7                                   |",
-                     "ROW 8                                   |",
-                     "ROW 9                                   |",
-                     "ROW 10                                  |",
-                     "ROW 11                                  |",
-                     "ROW 12                                  |",
-                     "ROW 13                                  |",
-                     "ROW 14                                  |",
-                     "ROW 15                                  |",
-                     "ROW 16                                  |",
-                     "ROW 17                                  |",
-                     "ROW 18                                  |",
-                     "ROW 19                                  |",
-                     "ROW 20                                  |",
-                     "ROW 21                                  |",
-                     "ROW 22                                  |",
-                     "ROW 23                                  |",
-                     "ROW 24                                  |",
-                     "                                        |",
-                     "ROW 25                                  |"},
+  h.expect({.text = test::labelled_rows(
+                2, 24,
+                {"                                        |",
+                 "ROW 25                                  |"}),
             .attr = {"........................................|*23",
                      "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb|",
                      "........................................|"},
@@ -237,40 +207,19 @@ TEST(Scroll, NewLineOnRow24ScrollsRows1To24Only) {
 
 TEST(Scroll, WritingTheLastCellOfRow25ScrollsTheRowsAbove) {
   test::Harness h;
-  label_rows(h.console);
+  test::label_rows(h.console);
   h.console.locate(25, 40);
   h.console.put_char('Z');
-  h.expect({.text = {"ROW 2                                   |",
-                     "ROW 3                                   |",
-                     "ROW 4                                   |",
-                     "ROW 5                                   |",
-                     "ROW 6                                   |",
-                     "ROW 7                                   |",
-                     "ROW 8                                   |",
-                     "ROW 9                                   |",
-                     "ROW 10                                  |",
-                     "ROW 11                                  |",
-                     "ROW 12                                  |",
-                     "ROW 13                                  |",
-                     "ROW 14                                  |",
-                     "ROW 15                                  |",
-                     "ROW 16                                  |",
-                     "ROW 17                                  |",
-                     "ROW 18                                  |",
-                     "ROW 19                                  |",
-                     "ROW 20                                  |",
-                     "ROW 21                                  |",
-                     "ROW 22                                  |",
-                     "ROW 23                                  |",
-                     "ROW 24                                  |",
-                     "                                        |",
-                     "ROW 25                                 Z|"},
+  h.expect({.text = test::labelled_rows(
+                2, 24,
+                {"                                        |",
+                 "ROW 25                                 Z|"}),
             .cursor = {{24, 1}}});
 }
 
 TEST(ClearScreen, FillsEveryRowWithTheCurrentColours) {
   test::Harness h;
-  label_rows(h.console);
+  test::label_rows(h.console);
   h.console.set_colour(7, 1);
   h.console.clear_screen();
   h.expect({.text = {"                                        |*25"},

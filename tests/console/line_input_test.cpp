@@ -27,16 +27,6 @@ std::string padded(std::string text) {
   return text;
 }
 
-// Rows 1-23 and 25 labelled, so a scroll shows which row went where.
-void label_rows(console::Console& con) {
-  for (int r = 1; r <= 25; ++r) {
-    if (r != 24) {
-      con.locate(r, 1);
-      con.print_text("ROW " + std::to_string(r));
-    }
-  }
-}
-
 const std::string kForty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
 
 TEST(LineEditor, EditingKeys) {
@@ -265,67 +255,27 @@ TEST(LineEditor, InsertAndDeleteAcrossTheWrap) {
 
 TEST(LineEditor, TypingPastRow24ScrollsAndKeepsRow25) {
   test::Harness h(kForty);
-  label_rows(h.console);
+  test::label_rows(h.console, 24);
   h.console.locate(24, 1);
   EXPECT_THROW(console::input_text(h.console, "NAME"), console::OutOfKeys);
-  h.expect({.text = {"ROW 2                                   |",
-                     "ROW 3                                   |",
-                     "ROW 4                                   |",
-                     "ROW 5                                   |",
-                     "ROW 6                                   |",
-                     "ROW 7                                   |",
-                     "ROW 8                                   |",
-                     "ROW 9                                   |",
-                     "ROW 10                                  |",
-                     "ROW 11                                  |",
-                     "ROW 12                                  |",
-                     "ROW 13                                  |",
-                     "ROW 14                                  |",
-                     "ROW 15                                  |",
-                     "ROW 16                                  |",
-                     "ROW 17                                  |",
-                     "ROW 18                                  |",
-                     "ROW 19                                  |",
-                     "ROW 20                                  |",
-                     "ROW 21                                  |",
-                     "ROW 22                                  |",
-                     "ROW 23                                  |",
-                     "NAME? ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567|",
-                     "89abcd                                  |",
-                     "ROW 25                                  |"},
+  h.expect({.text = test::labelled_rows(
+                2, 23,
+                {"NAME? ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567|",
+                 "89abcd                                  |",
+                 "ROW 25                                  |"}),
             .cursor = {{24, 7}}});
 }
 
 TEST(LineEditor, EscAfterAScrollErasesTheWholeLine) {
   test::Harness h(kForty + "<Esc>BOB\r");
-  label_rows(h.console);
+  test::label_rows(h.console, 24);
   h.console.locate(24, 1);
   EXPECT_EQ(console::input_text(h.console, "NAME"), "BOB");
-  h.expect({.text = {"ROW 2                                   |",
-                     "ROW 3                                   |",
-                     "ROW 4                                   |",
-                     "ROW 5                                   |",
-                     "ROW 6                                   |",
-                     "ROW 7                                   |",
-                     "ROW 8                                   |",
-                     "ROW 9                                   |",
-                     "ROW 10                                  |",
-                     "ROW 11                                  |",
-                     "ROW 12                                  |",
-                     "ROW 13                                  |",
-                     "ROW 14                                  |",
-                     "ROW 15                                  |",
-                     "ROW 16                                  |",
-                     "ROW 17                                  |",
-                     "ROW 18                                  |",
-                     "ROW 19                                  |",
-                     "ROW 20                                  |",
-                     "ROW 21                                  |",
-                     "ROW 22                                  |",
-                     "ROW 23                                  |",
-                     "NAME? BOB                               |",
-                     "                                        |",
-                     "ROW 25                                  |"},
+  h.expect({.text = test::labelled_rows(
+                2, 23,
+                {"NAME? BOB                               |",
+                 "                                        |",
+                 "ROW 25                                  |"}),
             .cursor = {{24, 1}}});
 }
 
@@ -335,7 +285,7 @@ TEST(LineEditor, InsertPushingTheLineOffRow24Scrolls) {
   const std::string typed = kForty.substr(0, 37) + "<Left><Ins>X";
   {
     test::Harness h(typed);
-    label_rows(h.console);
+    test::label_rows(h.console, 24);
     h.console.locate(24, 1);
     EXPECT_THROW(console::input_text(h.console, ""), console::OutOfKeys);
     const console::Screen& s = h.console.screen();
@@ -348,7 +298,7 @@ TEST(LineEditor, InsertPushingTheLineOffRow24Scrolls) {
   }
   {
     test::Harness h(typed + "<Esc>\r");
-    label_rows(h.console);
+    test::label_rows(h.console, 24);
     h.console.locate(24, 1);
     EXPECT_EQ(console::input_text(h.console, ""), "");
     const console::Screen& s = h.console.screen();
@@ -365,7 +315,7 @@ TEST(LineEditor, LineStartingOnRow25) {
   // Row 25 stays put when its last cell scrolls the rows above, so the
   // line goes on in row 24 and Esc must find both parts.
   test::Harness h(kForty);
-  label_rows(h.console);
+  test::label_rows(h.console, 24);
   h.console.locate(25, 1);
   h.console.print_text(std::string(10, ' '));
   h.console.locate(25, 1);
@@ -379,7 +329,7 @@ TEST(LineEditor, LineStartingOnRow25) {
   EXPECT_EQ(h.console.cursor_column(), 3);
 
   test::Harness again(kForty + "<Esc>OK\r");
-  label_rows(again.console);
+  test::label_rows(again.console, 24);
   again.console.locate(25, 1);
   again.console.print_text(std::string(10, ' '));
   again.console.locate(25, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -9,6 +10,17 @@
 #include "support/screen_expect.hpp"
 
 namespace test {
+
+// Writes "ROW n" at the start of every row but `skip`, so that a test can
+// see which rows moved.
+inline void label_rows(console::Console& con, int skip = 0) {
+  for (int r = 1; r <= 25; ++r) {
+    if (r != skip) {
+      con.locate(r, 1);
+      con.print_text("ROW " + std::to_string(r));
+    }
+  }
+}
 
 // A headless console with a key script, and a game on it.
 struct Harness {

@@ -86,7 +86,22 @@ std::string current_test_name() {
 
 }  // namespace
 
-std::string row_text(const console::Screen& screen, int row, int first,
+std::vector<std::string> labelled_rows(int first,
+                                       int last,
+                                       std::vector<std::string> after) {
+  std::vector<std::string> rows;
+  for (int r = first; r <= last; ++r) {
+    std::string row = "ROW " + std::to_string(r);
+    row.resize(40, ' ');
+    rows.push_back(row + "|");
+  }
+  rows.insert(rows.end(), after.begin(), after.end());
+  return rows;
+}
+
+std::string row_text(const console::Screen& screen,
+                     int row,
+                     int first,
                      int last) {
   std::string out;
   for (int c = first; c <= last; ++c) {
@@ -109,7 +124,8 @@ std::string print_expectation(const console::Screen& screen,
   for (const auto& [letter, attr] : legend) {
     letter_of[attr] = letter;
   }
-  const std::string spare = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string spare =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::size_t next = 0;
   std::ostringstream text;
   std::ostringstream attr;
@@ -139,8 +155,9 @@ std::string print_expectation(const console::Screen& screen,
     attr << "|\",\n";
   }
   std::ostringstream out;
-  out << ".text = {\n" << text.str() << "},\n.attr = {\n" << attr.str()
-      << "},\n.legend = {";
+  out << ".text = {\n"
+      << text.str() << "},\n.attr = {\n"
+      << attr.str() << "},\n.legend = {";
   for (const auto& [a, letter] : letter_of) {
     out << "{'" << letter << "', 0x" << std::hex << static_cast<int>(a)
         << std::dec << "}, ";

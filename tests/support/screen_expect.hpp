@@ -24,10 +24,18 @@ struct ExpectedScreen {
   int last_row = 25;
 };
 
+// Expected text rows "ROW first" to "ROW last" (as label_rows writes them),
+// followed by the given rows: shows at a glance which rows scrolled.
+std::vector<std::string> labelled_rows(int first,
+                                       int last,
+                                       std::vector<std::string> after = {});
+
 // The screen as UTF-8 rows of 40 glyphs (code page 437), one per row.
 std::vector<std::string> screen_rows(const console::Screen& screen);
 // One row's glyphs, columns first..last.
-std::string row_text(const console::Screen& screen, int row, int first = 1,
+std::string row_text(const console::Screen& screen,
+                     int row,
+                     int first = 1,
                      int last = 40);
 
 // Compares cell by cell and reports the first differing row with the whole
