@@ -4,11 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/headless.hpp"
 #include "game/game.hpp"
-#include "support/key_script.hpp"
-#include "support/screen_expect.hpp"
+#include "support/fresh_state.hpp"
+#include "support/harness.hpp"
 
 namespace test {
 
@@ -16,29 +14,11 @@ namespace test {
 // hand-made galaxy. Galaxy rows use '.' empty space, '+' outpost, '*' star,
 // 'A'-'E' a company's square and '@' the move's square (empty space);
 // rows drawn short are filled out with empty space.
-struct GameFixture {
+struct GameFixture : Harness {
   explicit GameFixture(int player_count = 2, std::string_view script = "")
-      : platform(keys(script)), console(platform), game(console) {
+      : Harness(script) {
     auto& state = game.state;
-    const char* const names[] = {"",
-                                 "ALTAIR STARWAYS CO",
-                                 "BETELGEUSE CO, LTD",
-                                 "CAPELLA FREIGHT CO",
-                                 "DENEBOLA SHIPPERS ",
-                                 "ERIDANI EXPEDITERS"};
-    for (int c = 1; c <= game::COMPANIES; ++c) {
-      state.companies[c] = {names[c], 0, 100.0f};
-    }
-    const char* const players[] = {"", "ANN", "BOB", "CY", "DI"};
-    for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
-      state.players[p] = {players[p], 6000.0f, 0.0f};
-    }
-    state.cell_symbols =
-        "\xF9\xE8\x0F"
-        "ABCDE";
-    state.column_letters = "ABCDEFGHIJKL";
-    state.player_count = player_count;
-    state.max_moves = 48;
+    prepare_new_game(state, player_count);
     state.current_player = 1;
     state.first_player = 1;
     galaxy({});
@@ -103,15 +83,6 @@ struct GameFixture {
     return game.state.holdings[letter - 'A' + 1][player];
   }
   float& cash(int player) { return game.state.players[player].cash; }
-
-  void type(std::string_view script) { platform.add_keys(keys(script)); }
-  void expect(const ExpectedScreen& expected) {
-    expect_screen(console.screen(), console.cursor(), expected);
-  }
-
-  console::HeadlessPlatform platform;
-  console::Console console;
-  game::Game game;
 };
 
 }  // namespace test

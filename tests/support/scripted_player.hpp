@@ -11,6 +11,7 @@
 #include "console/headless.hpp"
 #include "game/game.hpp"
 #include "game/game_length.hpp"
+#include "support/fresh_state.hpp"
 #include "support/key_script.hpp"
 #include "support/screen_expect.hpp"
 
@@ -131,26 +132,8 @@ struct PlayedGame {
   explicit PlayedGame(int players = 2, int seed = 1234) {
     player.watch(game.state);
     game::GameState& s = game.state;
-    const char* company_names[] = {"",
-                                   "ALTAIR STARWAYS CO",
-                                   "BETELGEUSE CO, LTD",
-                                   "CAPELLA FREIGHT CO",
-                                   "DENEBOLA SHIPPERS ",
-                                   "ERIDANI EXPEDITERS"};
-    for (int c = 1; c <= game::COMPANIES; ++c) {
-      s.companies[c] = {company_names[c], 0, 100.0f};
-    }
-    const char* player_names[] = {"", "ANN", "BOB", "CY", "DI"};
-    for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
-      s.players[p] = {player_names[p], 6000.0f, 0.0f};
-    }
-    s.cell_symbols =
-        "\xF9\xE8\x0F"
-        "ABCDE";
-    s.column_letters = "ABCDEFGHIJKL";
+    prepare_new_game(s, players);
     fill(game::CellCode::EMPTY_SPACE);
-    s.player_count = players;
-    s.max_moves = 48;
     s.rng.seed_random(static_cast<std::int16_t>(seed));
     game::arm_game_length_key(game);
   }
