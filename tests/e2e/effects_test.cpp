@@ -30,7 +30,8 @@ std::string find_strace() {
 }
 
 // Where a program may read from: the dynamic loader's files, libraries,
-// locale data, terminal descriptions and the time zone.
+// locale data, terminal descriptions and the time zone (and its own /proc
+// entries, which a sanitizer build's runtime reads).
 bool may_read(const std::string& path) {
   static const std::vector<std::string> prefixes = {"/etc/ld.so.",
                                                     "/lib/",
@@ -46,7 +47,8 @@ bool may_read(const std::string& path) {
                                                     "/usr/lib/terminfo/",
                                                     "/lib/terminfo/",
                                                     "/dev/tty",
-                                                    "/dev/pts/"};
+                                                    "/dev/pts/",
+                                                    "/proc/self/"};
   for (const std::string& prefix : prefixes) {
     if (path.rfind(prefix, 0) == 0) {
       return true;

@@ -357,6 +357,8 @@ TmuxSession::TmuxSession(const std::string& program, SessionOptions options)
     command.push_back(std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_LIB);
     command.push_back("FAKETIME=" + *options_.faketime);
     command.push_back("FAKETIME_DONT_RESET=1");
+    // A sanitizer build must accept a library preloaded before its runtime.
+    command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   }
   for (const auto& [name, value] : options_.env) {
     command.push_back(name + "=" + value);
