@@ -16,7 +16,8 @@ using InputValue = std::variant<std::string, std::int16_t, float>;
 // Prints the prompt with "? ", reads a line and converts it, asking again
 // with "?Redo from start" (or "Overflow") until every value is accepted.
 // A step boundary follows every accepted line.
-std::vector<InputValue> input_values(Console& con, std::string_view prompt,
+std::vector<InputValue> input_values(Console& con,
+                                     std::string_view prompt,
                                      const std::vector<InputKind>& kinds);
 
 // The game always asks for one value.

@@ -12,7 +12,9 @@ std::string first_chars(std::string_view text, int n);
 std::string last_chars(std::string_view text, int n);
 std::string chars_from(std::string_view text, int position, int n = 32767);
 // Overwrites characters of target from position; its length never changes.
-void replace_chars(std::string& target, int position, std::string_view source,
+void replace_chars(std::string& target,
+                   int position,
+                   std::string_view source,
                    int n = 32767);
 std::uint8_t first_code(std::string_view text);
 std::string char_text(int code);
