@@ -67,12 +67,11 @@ void BM_KeystrokeHeadless(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeHeadless);
 
 void BM_KeystrokeEchoedToTerminal(benchmark::State& state) {
-  bench::PipeSink sink;
-  auto front_end = bench::front_end_on(sink);
+  const auto term = bench::pipe_front_end();
   std::size_t bytes = 0;
   bench::Replay platform({}, [&](const console::Frame& frame) {
-    front_end->present(frame);
-    bytes += sink.drain();
+    term->platform().present(frame);
+    bytes += term->drain();
   });
   console::Console con(platform);
   type_lines(state, platform, con);
@@ -146,11 +145,10 @@ void BM_TurnScreenHeadless(benchmark::State& state) {
 BENCHMARK(BM_TurnScreenHeadless)->Unit(benchmark::kMicrosecond);
 
 void BM_TurnScreenOnTerminal(benchmark::State& state) {
-  bench::PipeSink sink;
-  auto front_end = bench::front_end_on(sink);
+  const auto term = bench::pipe_front_end();
   bench::Replay platform({}, [&](const console::Frame& frame) {
-    front_end->present(frame);
-    sink.drain();
+    term->platform().present(frame);
+    term->drain();
   });
   console::Console con(platform);
   turn_screens(state, platform, con);

@@ -32,9 +32,9 @@ int column_width(char32_t ch) {
 // own comparison with what it sent before decides what goes out.
 class WholeScreenRenderer {
  public:
-  explicit WholeScreenRenderer(bench::PipeSink& sink) {
+  explicit WholeScreenRenderer(test::TerminalPipes& pipes) {
     std::setlocale(LC_ALL, "C.UTF-8");
-    screen_ = newterm(bench::BENCH_TERM, sink.output(), sink.input());
+    screen_ = newterm(bench::BENCH_TERM, pipes.output(), pipes.input());
     if (screen_ == nullptr) {
       throw std::runtime_error("no terminal description");
     }
@@ -139,7 +139,7 @@ int changed_cells(const console::Screen& a, const console::Screen& b) {
 // first wait of a share offer its round, a wait after a typed character
 // that character's echo.
 template <typename Render>
-Output measure(bench::PipeSink& sink, Render render) {
+Output measure(test::TerminalPipes& sink, Render render) {
   Output output;
   console::Screen shown;  // what the terminal showed at the previous wait
   console::Screen last;
@@ -211,11 +211,11 @@ void report(benchmark::State& state, const Output& output) {
 void BM_GameOutputFrontEnd(benchmark::State& state) {
   Output output;
   for (auto _ : state) {
-    bench::PipeSink sink;
-    auto front_end = bench::front_end_on(sink);
-    sink.drain();  // the start: entering the alternate screen and clearing
-    output = measure(
-        sink, [&](const console::Frame& frame) { front_end->present(frame); });
+    const auto term = bench::pipe_front_end();
+    term->drain();  // the start: entering the alternate screen and clearing
+    output = measure(*term, [&](const console::Frame& frame) {
+      term->platform().present(frame);
+    });
   }
   report(state, output);
 }
@@ -224,7 +224,7 @@ BENCHMARK(BM_GameOutputFrontEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_GameOutputWholeScreenRenderer(benchmark::State& state) {
   Output output;
   for (auto _ : state) {
-    bench::PipeSink sink;
+    test::TerminalPipes sink;
     WholeScreenRenderer renderer(sink);
     sink.drain();
     output = measure(

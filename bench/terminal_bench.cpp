@@ -3,79 +3,36 @@
 // figure that matters (a slow link feels every byte); the time is what
 // drawing costs the program.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <clocale>
-#include <cstdio>
-#include <optional>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 #include "console/console.hpp"
 #include "game/game.hpp"
 #include "moves/map_display.hpp"
-#include "terminal/curses_platform.hpp"
+#include "terminal_sink.hpp"
 
 namespace {
 
-// The front end on a 40 x 25 terminal of the given type whose output goes
-// into a pipe that the benchmark drains and counts.
+// The game on the front end of a 40 x 25 terminal of the given type whose
+// output goes into a pipe that the benchmark drains and counts.
 class CountingTerminal {
  public:
-  explicit CountingTerminal(const std::string& term) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    int in[2];
-    int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
-    keys_ = in[1];
-    drain_ = out[0];
-    input_ = fdopen(in[0], "r");
-    output_ = fdopen(out[1], "w");
-    platform_.emplace(terminal::CursesOptions{.input = input_,
-                                              .output = output_,
-                                              .term = term,
-                                              .catch_signals = false,
-                                              .lines = 25,
-                                              .columns = 40});
-    con_.emplace(*platform_);
-    game_.emplace(*con_);
+  explicit CountingTerminal(const std::string& term)
+      : pipe_(bench::pipe_front_end(term)),
+        con_(pipe_->platform()),
+        game_(con_) {
     take();
   }
-  ~CountingTerminal() {
-    game_.reset();
-    con_.reset();
-    platform_.reset();
-    close(keys_);
-    close(drain_);
-    std::fclose(input_);
-    std::fclose(output_);
-  }
-  game::Game& game() { return *game_; }
-  console::Console& con() { return *con_; }
+  game::Game& game() { return game_; }
+  console::Console& con() { return con_; }
   // Bytes written since the last call.
-  long take() {
-    long total = 0;
-    char buffer[65536];
-    ssize_t count = 0;
-    while ((count = read(drain_, buffer, sizeof buffer)) > 0) {
-      total += count;
-    }
-    return total;
-  }
+  std::size_t take() { return pipe_->drain(); }
 
  private:
-  int keys_ = -1;
-  int drain_ = -1;
-  std::FILE* input_ = nullptr;
-  std::FILE* output_ = nullptr;
-  std::optional<terminal::CursesPlatform> platform_;
-  std::optional<console::Console> con_;
-  std::optional<game::Game> game_;
+  std::unique_ptr<test::PipeTerminal> pipe_;
+  console::Console con_;
+  game::Game game_;
 };
 
 // A galaxy with a few stars, outposts and company squares.
@@ -103,7 +60,7 @@ const char* const TERMS[] = {"tmux-256color", "xterm-256color", "linux"};
 void BM_FullMapScreen(benchmark::State& state) {
   CountingTerminal term(TERMS[state.range(0)]);
   fill_galaxy(term.game().state);
-  long bytes = 0;
+  std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     term.con().set_colour(7, 0);
@@ -133,7 +90,7 @@ void BM_OneLineChange(benchmark::State& state) {
   moves::draw_galaxy_map(term.game());
   term.con().present();
   term.take();
-  long bytes = 0;
+  std::size_t bytes = 0;
   bool shown = false;
   for (auto _ : state) {
     term.con().locate(22, 1);
@@ -157,7 +114,7 @@ void BM_UnchangedScreen(benchmark::State& state) {
   moves::draw_galaxy_map(term.game());
   term.con().present();
   term.take();
-  long bytes = 0;
+  std::size_t bytes = 0;
   for (auto _ : state) {
     term.con().present();
     bytes += term.take();

@@ -93,16 +93,17 @@ TerminalCodes terminal_codes(ColourDepth depth) {
       foregrounds->push_back(terminfo_with(setaf, number));
       backgrounds->push_back(terminfo_with(setab, number));
     }
-    codes.foreground = [foregrounds](int colour) {
-      return colour < static_cast<int>(foregrounds->size())
-                 ? (*foregrounds)[static_cast<std::size_t>(colour)]
-                 : std::string();
-    };
-    codes.background = [backgrounds](int colour) {
-      return colour < static_cast<int>(backgrounds->size())
-                 ? (*backgrounds)[static_cast<std::size_t>(colour)]
-                 : std::string();
-    };
+    // A colour the terminal does not have selects nothing.
+    const auto from_table =
+        [](std::shared_ptr<const std::vector<std::string>> table) {
+          return [table](int colour) {
+            return colour < static_cast<int>(table->size())
+                       ? (*table)[static_cast<std::size_t>(colour)]
+                       : std::string();
+          };
+        };
+    codes.foreground = from_table(foregrounds);
+    codes.background = from_table(backgrounds);
     codes.original_colours = terminfo_string("op");
   }
   codes.carriage_return = terminfo_string("cr");

@@ -1,88 +1,28 @@
 #include "terminal/curses_platform.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
 #include <csignal>
-#include <cstdio>
+#include <optional>
 #include <string>
+
+#include "support/pipe_terminal.hpp"
 
 namespace {
 
 using console::Key;
 
-// The front end drawing into a pipe and reading keys from another, as on a
-// terminal of the given type and size.
-class PipeTerminal {
+// Each test sees only what it made the front end send, not the start-up.
+class PipeTerminal : public test::PipeTerminal {
  public:
   explicit PipeTerminal(const std::string& term,
                         int lines = 25,
-                        int columns = 40) {
-    int in[2];
-    int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) {
-      throw std::runtime_error("pipe");
-    }
-    fcntl(out[0], F_SETFL, O_NONBLOCK);
-    fcntl(out[1], F_SETPIPE_SZ, 1 << 20);
-    key_fd_ = in[1];
-    output_fd_ = out[0];
-    input_ = fdopen(in[0], "r");
-    output_ = fdopen(out[1], "w");
-    platform_.emplace(terminal::CursesOptions{.input = input_,
-                                              .output = output_,
-                                              .term = term,
-                                              .catch_signals = false,
-                                              .lines = lines,
-                                              .columns = columns});
+                        int columns = 40)
+      : test::PipeTerminal(term, lines, columns) {
     take_output();
   }
-  ~PipeTerminal() {
-    platform_.reset();
-    if (key_fd_ >= 0) {
-      close(key_fd_);
-    }
-    close(output_fd_);
-    std::fclose(input_);
-    std::fclose(output_);
-  }
-
-  terminal::CursesPlatform& platform() { return *platform_; }
-
-  void type(const std::string& bytes) {
-    ASSERT_EQ(write(key_fd_, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
-  }
-  void hang_up() {
-    close(key_fd_);
-    key_fd_ = -1;
-  }
-  // Everything written to the terminal since the last call.
-  std::string take_output() {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t count = 0;
-    while ((count = read(output_fd_, buffer, sizeof buffer)) > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    return bytes;
-  }
-  std::string present(const console::Screen& screen,
-                      console::CursorState cursor = {},
-                      int border = 0) {
-    platform_->present({screen, cursor, border});
-    return take_output();
-  }
-
- private:
-  int key_fd_ = -1;
-  int output_fd_ = -1;
-  std::FILE* input_ = nullptr;
-  std::FILE* output_ = nullptr;
-  std::optional<terminal::CursesPlatform> platform_;
 };
 
 // A UTF-8 locale for the duration of a test; curses reads it at start.
