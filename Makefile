@@ -16,8 +16,9 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Quitting with Ctrl-C is a normal way to stop playing, not a build failure.
 play: build
-	./$(BUILD)/novaroute
+	@./$(BUILD)/novaroute || true
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
