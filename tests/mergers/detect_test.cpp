@@ -9,14 +9,6 @@
 
 namespace {
 
-// The four neighbour codes, as placement reads them before a merger.
-void read_neighbours(game::GameState& s) {
-  s.cell_above = s.map.at(s.move_row - 1, s.move_column);
-  s.cell_below = s.map.at(s.move_row + 1, s.move_column);
-  s.cell_right = s.map.at(s.move_row, s.move_column + 1);
-  s.cell_left = s.map.at(s.move_row, s.move_column - 1);
-}
-
 TEST(MergerDetection, LargestSurvivesAndTheOthersAreAbsorbedInSideOrder) {
   struct Case {
     const char* what;
@@ -79,7 +71,7 @@ TEST(MergerDetection, LargestSurvivesAndTheOthersAreAbsorbedInSideOrder) {
         total += c.size[n];
       }
     }
-    read_neighbours(f.game.state);
+    test::read_neighbours(f.game.state);
     mergers::detect_merger(f.game);
 
     const int winner = c.survivor - 'A' + 1;
@@ -111,7 +103,7 @@ TEST(MergerDetection, SecondAbsorptionStartsFromASplitTheFirstMade) {
   f.holdings('A', 1) = 4.0f;
   f.holdings('B', 1) = 2.0f;
   f.holdings('C', 1) = 2.0f;
-  read_neighbours(f.game.state);
+  test::read_neighbours(f.game.state);
   mergers::detect_merger(f.game);
   // B first: 4 + 1 shares, price 3000, split to 1500 and 10 shares; then C:
   // 10 + 1 shares at 1500 + 500. Each bonus is 8 x the price, all to ANN.

@@ -8,14 +8,6 @@
 
 namespace {
 
-// The four neighbour codes, as placement reads them before a merger.
-void read_neighbours(game::GameState& s) {
-  s.cell_above = s.map.at(s.move_row - 1, s.move_column);
-  s.cell_below = s.map.at(s.move_row + 1, s.move_column);
-  s.cell_right = s.map.at(s.move_row, s.move_column + 1);
-  s.cell_left = s.map.at(s.move_row, s.move_column - 1);
-}
-
 TEST(MergerSettlement, TwoOldSharesGiveOneNewRoundedUp) {
   struct Case {
     float old_shares;
@@ -161,7 +153,7 @@ TEST(MergerSettlement, AbsorbedCompanyLeavesPlayAndItsSquaresChangeHands) {
   f.holdings('B', 1) = 2.0f;
   f.holdings('B', 3) = 4.0f;
   f.company('B').share_price = 700.0f;
-  read_neighbours(f.game.state);
+  test::read_neighbours(f.game.state);
   mergers::settle_merger(f.game, 2, 1);
   const game::GameState& s = f.game.state;
   EXPECT_EQ(f.company('A').size, 14);  // the move's square is not counted
