@@ -9,9 +9,9 @@
 #include "console/console.hpp"
 #include "console/headless.hpp"
 #include "console/line_input.hpp"
-#include "game/game.hpp"
-#include "moves/move_entry.hpp"
+#include "rules/moves/move_entry.hpp"
 #include "scripted_game.hpp"
+#include "state/game.hpp"
 #include "terminal_sink.hpp"
 
 namespace {

@@ -15,10 +15,8 @@
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
 #include "console/keys.hpp"
-#include "game/game.hpp"
-#include "game/set_up.hpp"
-#include "game/start_up.hpp"
-#include "game/turn.hpp"
+#include "run/program.hpp"
+#include "state/game.hpp"
 
 namespace bench {
 
@@ -145,9 +143,7 @@ inline const std::vector<console::Key>& scripted_game_keys() {
     console::Console con(recorder);
     game::Game game(con);
     recorder.watch(game.state);
-    game::start_up(game);
-    game::start_run(game);
-    game::play_games(game);
+    run::run_program(game);
     if (game.state.move_count != 48) {
       throw std::runtime_error("the scripted game did not last 48 turns");
     }
@@ -157,9 +153,7 @@ inline const std::vector<console::Key>& scripted_game_keys() {
 }
 
 inline void play_scripted_game_on(game::Game& game) {
-  game::start_up(game);
-  game::start_run(game);
-  game::play_games(game);
+  run::run_program(game);
 }
 
 // Plays the scripted game on a platform that serves its keys.

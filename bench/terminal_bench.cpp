@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/console.hpp"
-#include "game/game.hpp"
-#include "moves/map_display.hpp"
+#include "display/map_display.hpp"
+#include "state/game.hpp"
 #include "terminal_sink.hpp"
 
 namespace {
@@ -37,10 +37,7 @@ class CountingTerminal {
 
 // A galaxy with a few stars, outposts and company squares.
 void fill_galaxy(game::GameState& state) {
-  state.cell_symbols =
-      "\xf9\xe8\x0f"
-      "ABCDE";
-  state.column_letters = "ABCDEFGHIJKL";
+  state.cell_symbols = game::CELL_SYMBOLS;
   state.move_count = 17;
   for (int row = 1; row <= 9; ++row) {
     for (int column = 1; column <= 12; ++column) {
@@ -72,7 +69,7 @@ void BM_FullMapScreen(benchmark::State& state) {
     term.con().present();
     term.take();
     state.ResumeTiming();
-    moves::draw_galaxy_map(term.game());
+    display::draw_galaxy_map(term.game());
     term.con().present();
     bytes += term.take();
   }
@@ -87,7 +84,7 @@ BENCHMARK(BM_FullMapScreen)->DenseRange(0, 2);
 void BM_OneLineChange(benchmark::State& state) {
   CountingTerminal term(TERMS[state.range(0)]);
   fill_galaxy(term.game().state);
-  moves::draw_galaxy_map(term.game());
+  display::draw_galaxy_map(term.game());
   term.con().present();
   term.take();
   std::size_t bytes = 0;
@@ -111,7 +108,7 @@ BENCHMARK(BM_OneLineChange)->DenseRange(0, 2);
 void BM_UnchangedScreen(benchmark::State& state) {
   CountingTerminal term("tmux-256color");
   fill_galaxy(term.game().state);
-  moves::draw_galaxy_map(term.game());
+  display::draw_galaxy_map(term.game());
   term.con().present();
   term.take();
   std::size_t bytes = 0;

@@ -16,11 +16,9 @@
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
 #include "console/keys.hpp"
-#include "game/game.hpp"
-#include "game/set_up.hpp"
-#include "game/start_up.hpp"
-#include "game/turn.hpp"
 #include "game_audit.hpp"
+#include "run/program.hpp"
+#include "state/game.hpp"
 
 namespace {
 
@@ -154,9 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   game::Game game(con);
   platform.watch(game);
   try {
-    game::start_up(game);
-    game::start_run(game);
-    game::play_games(game);
+    run::run_program(game);
   } catch (const console::OutOfKeys&) {
     // the stream ended in the middle of the run
   } catch (const console::FatalError& error) {

@@ -6,10 +6,8 @@
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
-#include "game/game.hpp"
-#include "game/set_up.hpp"
-#include "game/start_up.hpp"
-#include "game/turn.hpp"
+#include "run/program.hpp"
+#include "state/game.hpp"
 #include "terminal/curses_platform.hpp"
 
 namespace {
@@ -19,9 +17,7 @@ int play() {
   console::Console con(platform);
   game::Game game(con);
   try {
-    game::start_up(game);
-    game::start_run(game);
-    game::play_games(game);
+    run::run_program(game);
   } catch (const console::FatalError& error) {
     console::report_fatal(con, error);
     // The report goes to standard error as well, once the terminal is back,

@@ -13,10 +13,8 @@
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
-#include "game/game.hpp"
-#include "game/set_up.hpp"
-#include "game/start_up.hpp"
-#include "game/turn.hpp"
+#include "run/program.hpp"
+#include "state/game.hpp"
 #include "tools/screen_svg.hpp"
 
 namespace {
@@ -72,9 +70,7 @@ int main(int argc, char** argv) {
   console::Console con(platform);
   game::Game game(con);
   try {
-    game::start_up(game);
-    game::start_run(game);
-    game::play_games(game);
+    run::run_program(game);
   } catch (const console::OutOfKeys&) {
     // The script is over: the game waits at the screen to picture.
   } catch (const console::FatalError& error) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/screen.hpp"
-#include "game/state.hpp"
+#include "state/state.hpp"
 
 namespace soak {
 

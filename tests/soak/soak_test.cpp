@@ -19,11 +19,9 @@
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
-#include "game/game.hpp"
-#include "game/set_up.hpp"
-#include "game/start_up.hpp"
-#include "game/turn.hpp"
 #include "game_audit.hpp"
+#include "run/program.hpp"
+#include "state/game.hpp"
 #include "support/key_script.hpp"
 
 namespace {
@@ -434,9 +432,7 @@ TEST_P(Soak, RandomGamesFinishWithTheStateWhole) {
     game::Game game(con);
     player.watch(game.state);
     try {
-      game::start_up(game);
-      game::start_run(game);
-      game::play_games(game);
+      run::run_program(game);
       player.mark_finished();
     } catch (const std::exception& error) {
       FAIL() << "shard " << shard << ", run " << run << ": " << error.what();

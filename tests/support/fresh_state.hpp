@@ -1,6 +1,8 @@
 #pragma once
 
-#include "game/state.hpp"
+#include <string>
+
+#include "state/state.hpp"
 
 namespace test {
 
@@ -8,23 +10,14 @@ namespace test {
 // asking names: the five companies out of play at 100, players ANN, BOB, CY
 // and DI with 6000 cash, a maximum of 48.
 inline void prepare_new_game(game::GameState& state, int player_count) {
-  const char* const company_names[] = {"",
-                                       "ALTAIR STARWAYS CO",
-                                       "BETELGEUSE CO, LTD",
-                                       "CAPELLA FREIGHT CO",
-                                       "DENEBOLA SHIPPERS ",
-                                       "ERIDANI EXPEDITERS"};
   for (int c = 1; c <= game::COMPANIES; ++c) {
-    state.companies[c] = {company_names[c], 0, 100.0f};
+    state.companies[c] = {std::string(game::COMPANY_NAMES[c]), 0, 100.0f};
   }
   const char* const player_names[] = {"", "ANN", "BOB", "CY", "DI"};
   for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
     state.players[p] = {player_names[p], 6000.0f, 0.0f};
   }
-  state.cell_symbols =
-      "\xF9\xE8\x0F"
-      "ABCDE";
-  state.column_letters = "ABCDEFGHIJKL";
+  state.cell_symbols = game::CELL_SYMBOLS;
   state.player_count = player_count;
   state.max_moves = 48;
 }

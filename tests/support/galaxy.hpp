@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/game.hpp"
+#include "state/game.hpp"
 #include "support/fresh_state.hpp"
 #include "support/harness.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "console/console.hpp"
 #include "console/headless.hpp"
-#include "game/game.hpp"
+#include "state/game.hpp"
 #include "support/key_script.hpp"
 #include "support/screen_expect.hpp"
 

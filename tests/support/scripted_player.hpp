@@ -9,8 +9,8 @@
 
 #include "console/console.hpp"
 #include "console/headless.hpp"
-#include "game/game.hpp"
-#include "game/game_length.hpp"
+#include "run/game_length.hpp"
+#include "state/game.hpp"
 #include "support/fresh_state.hpp"
 #include "support/key_script.hpp"
 #include "support/screen_expect.hpp"
@@ -135,7 +135,7 @@ struct PlayedGame {
     prepare_new_game(s, players);
     fill(game::CellCode::EMPTY_SPACE);
     s.rng.seed_random(static_cast<std::int16_t>(seed));
-    game::arm_game_length_key(game);
+    run::arm_game_length_key(game);
   }
 
   void fill(game::CellCode code) {

@@ -1,0 +1,81 @@
+#include "display/map_display.hpp"
+
+#include <cstdint>
+#include <utility>
+
+#include "console/fatal.hpp"
+#include "console/text_ops.hpp"
+
+namespace display {
+namespace {
+
+std::int16_t whole(int value) {
+  if (!std::in_range<std::int16_t>(value)) {
+    console::fatal_error("Overflow");
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+// Screen column of the symbol of map column c.
+int symbol_column(int column) {
+  return 5 + 3 * (column - 1);
+}
+
+}  // namespace
+
+void draw_galaxy_map(game::Game& game) {
+  const auto& state = game.state;
+  auto& con = game.console;
+  con.set_colour(7, 0, 0);
+  con.clear_screen();
+  con.print_text(console::spaces(9));
+  con.set_colour(15, 1);
+  con.print_text("MAP OF THE GALAXY");
+  con.print_text("  Move");
+  con.print_number(whole(state.move_count));
+  con.end_line();
+  con.set_colour(4, 6);
+  con.print_text("    A  B  C  D  E  F  G  H  I  J  K  L ");
+  con.end_line();
+  con.set_colour(7, 1);
+  for (int row = 1; row <= game::MAP_ROWS; ++row) {
+    con.set_colour(4, 6);
+    con.print_number(whole(row));
+    con.set_colour(7, 1);
+    for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+      const int code = game::code_value(state.map.at(row, column));
+      con.print_text(" ");
+      con.print_text(console::chars_from(state.cell_symbols, code, 1));
+      con.print_text(" ");
+    }
+    con.set_colour(4, 6);
+    con.end_line();
+    // The spacer row below keeps the map's brown frame on the left.
+    con.print_text(console::spaces(3));
+    con.set_colour(7, 1);
+    con.print_text(console::spaces(36));
+    con.end_line();
+  }
+}
+
+void mark_candidate(game::Game& game, int k) {
+  const auto& state = game.state;
+  auto& con = game.console;
+  // After a report the map is no longer on the screen.
+  if (!state.move_answer.empty() && state.move_answer[0] == 'S') {
+    return;
+  }
+  if (k < 1 || k > state.candidate_count) {
+    return;
+  }
+  const game::Square square = state.candidates[k];
+  con.set_colour(20, 1);
+  const int row = con.cursor_row();
+  const int column = con.cursor_column();
+  con.locate(2 * square.row + 1, symbol_column(square.column));
+  con.print_text("*");
+  con.set_colour(2, 1);
+  con.locate(row, column);
+}
+
+}  // namespace display

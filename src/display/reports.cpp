@@ -1,0 +1,87 @@
+#include "display/reports.hpp"
+
+namespace display {
+
+void holdings_report(game::Game& game) {
+  const auto& state = game.state;
+  auto& con = game.console;
+  con.clear_screen();
+  con.end_line();
+  con.set_colour(4, 0);
+  con.print_text("STOCK");
+  con.tab_to(20);
+  con.print_text("PRICE");
+  con.tab_to(28);
+  con.print_text("HOLDINGS");
+  con.end_line();
+  con.set_colour(1, 0);
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    const game::Company& company = state.companies[c];
+    // Only a company out of play stands at 100.
+    if (company.share_price == 100.0f) {
+      continue;
+    }
+    con.print_text(company.name);
+    con.tab_to(20);
+    con.print_number(company.share_price);
+    con.tab_to(30);
+    con.print_number(state.holdings[c][state.current_player]);
+    con.end_line();
+  }
+  con.end_line();
+}
+
+void print_worth_heading(console::Console& con) {
+  con.print_text("PLAYER");
+  con.tab_to(8);
+  con.print_text("STOCK VALUE");
+  con.tab_to(22);
+  con.print_text("CASH");
+  con.tab_to(30);
+  con.print_text("NET WORTH");
+  con.end_line();
+  con.end_line();
+}
+
+void print_worth_row(console::Console& con,
+                     std::string_view name,
+                     float stock_value,
+                     float cash) {
+  con.print_text(name);
+  con.tab_to(9);
+  con.print_text("$");
+  con.print_number(stock_value);
+  con.tab_to(20);
+  con.print_text("$");
+  con.print_number(cash);
+  con.tab_to(30);
+  con.print_text("$");
+  con.print_number(cash + stock_value);
+  con.end_line();
+}
+
+void totals_report(game::Game& game) {
+  auto& state = game.state;
+  auto& con = game.console;
+  con.clear_screen();
+  con.end_line();
+  con.end_line();
+  con.set_colour(6, 0);
+  print_worth_heading(con);
+  con.set_colour(7, 0);
+  for (int p = 1; p <= state.player_count; ++p) {
+    float stock_value = 0.0f;
+    for (int c = 1; c <= game::COMPANIES; ++c) {
+      stock_value =
+          stock_value + state.holdings[c][p] * state.companies[c].share_price;
+    }
+    print_worth_row(con, state.players[p].name, stock_value,
+                    state.players[p].cash);
+  }
+  con.end_line();
+  con.end_line();
+  // The turn screen then draws no candidate marks over the report.
+  state.move_answer.assign(1, 'S');
+}
+
+}  // namespace display

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "game/game.hpp"
-
-namespace mergers {
-
-void detect_merger(game::Game& game);
-
-}  // namespace mergers

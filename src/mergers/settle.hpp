@@ -1,9 +1,0 @@
-#pragma once
-
-#include "game/game.hpp"
-
-namespace mergers {
-
-void settle_merger(game::Game& game, int absorbed, int survivor);
-
-}  // namespace mergers

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "game/game.hpp"
-
-namespace moves {
-
-void place_move(game::Game& game);
-
-}  // namespace moves

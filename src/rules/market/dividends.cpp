@@ -1,0 +1,39 @@
+#include "rules/market/dividends.hpp"
+
+#include "console/numbers.hpp"
+
+namespace market {
+
+void update_dividend_rate(game::Game& game) {
+  game::GameState& state = game.state;
+  if (state.move_count <= 16) {
+    state.market_level =
+        state.market_level + 1.0f / static_cast<float>(17 - state.move_count);
+    // Early on the rate only follows the market once per round, at the
+    // turn of the player who began.
+    if (state.current_player == state.first_player) {
+      state.dividend_rate = 0.04f * (4.5f - state.market_level);
+    }
+  } else {
+    state.dividend_rate = 0.04f * (4.5f - state.market_level);
+  }
+}
+
+void pay_dividends(game::Game& game) {
+  game::GameState& state = game.state;
+  const int p = state.current_player;
+  // The sum is kept in a local and stored once: g++ 12.2 at -O2 (its partial
+  // redundancy elimination) drops the whole call from run_game when every
+  // dividend is stored into the player's record in the loop.
+  float cash = state.players[p].cash;
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    float d = state.companies[c].share_price * state.holdings[c][p];
+    d = state.dividend_rate * d;
+    // Rounded down company by company, not on the total.
+    d = console::floor_of(d);
+    cash = d + cash;
+  }
+  state.players[p].cash = cash;
+}
+
+}  // namespace market

@@ -1,0 +1,171 @@
+#include "rules/market/purchase.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "console/line_input.hpp"
+#include "console/numbers.hpp"
+#include "display/map_display.hpp"
+#include "display/reports.hpp"
+
+namespace market {
+
+namespace {
+
+enum class Answer { OFFER_AGAIN, WARNED, DONE };
+
+// An amount beyond the float range carries only its sign: the sign the
+// number scanner would read, after any blanks.
+bool written_negative(std::string_view text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n') {
+      return c == '-';
+    }
+  }
+  return false;
+}
+
+// The warning colour runs through the seven blinking colours, one step per
+// warning for the whole run.
+void start_warning(game::Game& game) {
+  game.console.locate(21, 1);
+  game.console.set_colour(17 + game.state.warning_count % 7, 0);
+  game.state.warning_count += 1;
+}
+
+void cash_warning(game::Game& game, float cash) {
+  start_warning(game);
+  game.console.print_text("YOU ONLY HAVE $");
+  game.console.print_number(cash);
+  game.console.print_text("- TRY AGAIN");
+  game.console.end_line();
+}
+
+void holdings_warning(game::Game& game, float holdings) {
+  start_warning(game);
+  game.console.print_text("YOU ONLY OWN");
+  game.console.print_number(holdings);
+  game.console.print_text("SHARES - TRY AGAIN");
+  game.console.end_line();
+}
+
+void print_status(game::Game& game) {
+  console::Console& con = game.console;
+  const game::Player& player = game.state.players[game.state.current_player];
+  con.locate(21, 1);
+  con.set_colour(20, 7);
+  con.print_text(player.name);
+  con.set_colour(7, 0);
+  con.print_text(" YOUR CURRENT CASH= $");
+  con.set_colour(4, 0);
+  con.print_number(player.cash);
+  con.print_text("    ");
+  con.end_line();
+}
+
+// The offer and limit lines; leaves the column where the answer goes.
+int print_offer(game::Game& game, int company, float max_shares) {
+  console::Console& con = game.console;
+  const game::GameState& state = game.state;
+  con.set_colour(6, 0);
+  con.print_text("BUY ");
+  con.set_colour(company, 0);
+  con.print_text(state.companies[company].name);
+  con.set_colour(7, 0);
+  con.print_text(" AT $");
+  con.print_number(state.companies[company].share_price);
+  con.end_line();
+
+  con.set_colour(6, 0);
+  con.print_text("MAX= ");
+  con.set_colour(7, 0);
+  con.print_number(max_shares);
+  con.print_text("  ");
+  con.set_colour(2, 0);
+  con.print_text("YOU NOW OWN ");
+  con.print_number(state.holdings[company][state.current_player]);
+  const int answer_column = con.cursor_column();
+  // Wipes what a longer earlier line left there.
+  con.print_text("        ");
+  con.end_line();
+  return answer_column;
+}
+
+// Buys or sells what the answer says, or warns and leaves things as they
+// are. Commands are upper case only.
+Answer take_answer(game::Game& game, int company, const std::string& answer) {
+  game::GameState& state = game.state;
+  game::Player& player = state.players[state.current_player];
+  float& holdings = state.holdings[company][state.current_player];
+  const float price = state.companies[company].share_price;
+
+  if (!answer.empty()) {
+    switch (answer[0]) {
+      case 'M':
+        display::draw_galaxy_map(game);
+        return Answer::OFFER_AGAIN;
+      case 'S':
+        display::holdings_report(game);
+        return Answer::OFFER_AGAIN;
+      case 'T':
+        display::totals_report(game);
+        return Answer::OFFER_AGAIN;
+      default:
+        break;
+    }
+  }
+
+  const console::FloatResult typed = console::value_of_checked(answer);
+  if (typed.overflow) {
+    if (written_negative(answer)) {
+      holdings_warning(game, holdings);
+    } else {
+      cash_warning(game, player.cash);
+    }
+    return Answer::WARNED;
+  }
+  const float amount = typed.value;
+  // A cost too large for a float is infinite, and so above any cash.
+  if (amount * price > player.cash) {
+    cash_warning(game, player.cash);
+    return Answer::WARNED;
+  }
+  // Selling shares one does not have would make money from nothing.
+  if (amount < 0.0f && -amount > holdings) {
+    holdings_warning(game, holdings);
+    return Answer::WARNED;
+  }
+  if (amount == 0.0f) {
+    return Answer::DONE;
+  }
+  holdings += amount;
+  player.cash = player.cash - amount * price;
+  return Answer::DONE;
+}
+
+}  // namespace
+
+void share_purchase(game::Game& game) {
+  game::GameState& state = game.state;
+  console::Console& con = game.console;
+  for (int company = 1; company <= game::COMPANIES; ++company) {
+    if (state.companies[company].size == 0) {
+      continue;
+    }
+    Answer outcome = Answer::OFFER_AGAIN;
+    while (outcome == Answer::OFFER_AGAIN) {
+      print_status(game);
+      const float max_shares =
+          console::floor_of(state.players[state.current_player].cash /
+                            state.companies[company].share_price);
+      do {
+        const int answer_column = print_offer(game, company, max_shares);
+        con.locate(23, answer_column);
+        const std::string answer = console::input_text(con, "");
+        outcome = take_answer(game, company, answer);
+      } while (outcome == Answer::WARNED);
+    }
+  }
+}
+
+}  // namespace market

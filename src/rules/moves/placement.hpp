@@ -1,0 +1,9 @@
+#pragma once
+
+#include "state/game.hpp"
+
+namespace moves {
+
+void place_move(game::Game& game);
+
+}  // namespace moves
