@@ -33,20 +33,35 @@ void start_warning(game::Game& game) {
   game.state.warning_count += 1;
 }
 
-void cash_warning(game::Game& game, float cash) {
+// A warning blanks what a longer one before it left on row 21 (the holdings
+// and cash warnings differ in length); `warning_end` is the column after the
+// longest since the status line. Cash warnings in one offer are all as long,
+// so a cash warning after a cash warning adds nothing.
+void finish_warning(game::Game& game, int& warning_end) {
+  console::Console& con = game.console;
+  if (con.cursor_row() == 21) {
+    if (con.cursor_column() < warning_end) {
+      con.print_text(std::string(warning_end - con.cursor_column(), ' '));
+    }
+    warning_end = con.cursor_column();
+  }
+  con.end_line();
+}
+
+void cash_warning(game::Game& game, float cash, int& warning_end) {
   start_warning(game);
   game.console.print_text("YOU ONLY HAVE $");
   game.console.print_number(cash);
   game.console.print_text("- TRY AGAIN");
-  game.console.end_line();
+  finish_warning(game, warning_end);
 }
 
-void holdings_warning(game::Game& game, float holdings) {
+void holdings_warning(game::Game& game, float holdings, int& warning_end) {
   start_warning(game);
   game.console.print_text("YOU ONLY OWN");
   game.console.print_number(holdings);
   game.console.print_text("SHARES - TRY AGAIN");
-  game.console.end_line();
+  finish_warning(game, warning_end);
 }
 
 void print_status(game::Game& game) {
@@ -93,7 +108,10 @@ int print_offer(game::Game& game, int company, float max_shares) {
 
 // Buys or sells what the answer says, or warns and leaves things as they
 // are. Commands are upper case only.
-Answer take_answer(game::Game& game, int company, const std::string& answer) {
+Answer take_answer(game::Game& game,
+                   int company,
+                   const std::string& answer,
+                   int& warning_end) {
   game::GameState& state = game.state;
   game::Player& player = state.players[state.current_player];
   float& holdings = state.holdings[company][state.current_player];
@@ -118,21 +136,21 @@ Answer take_answer(game::Game& game, int company, const std::string& answer) {
   const console::FloatResult typed = console::value_of_checked(answer);
   if (typed.overflow) {
     if (written_negative(answer)) {
-      holdings_warning(game, holdings);
+      holdings_warning(game, holdings, warning_end);
     } else {
-      cash_warning(game, player.cash);
+      cash_warning(game, player.cash, warning_end);
     }
     return Answer::WARNED;
   }
   const float amount = typed.value;
   // A cost too large for a float is infinite, and so above any cash.
   if (amount * price > player.cash) {
-    cash_warning(game, player.cash);
+    cash_warning(game, player.cash, warning_end);
     return Answer::WARNED;
   }
   // Selling shares one does not have would make money from nothing.
   if (amount < 0.0f && -amount > holdings) {
-    holdings_warning(game, holdings);
+    holdings_warning(game, holdings, warning_end);
     return Answer::WARNED;
   }
   if (amount == 0.0f) {
@@ -155,6 +173,7 @@ void share_purchase(game::Game& game) {
     Answer outcome = Answer::OFFER_AGAIN;
     while (outcome == Answer::OFFER_AGAIN) {
       print_status(game);
+      int warning_end = 0;
       const float max_shares =
           console::floor_of(state.players[state.current_player].cash /
                             state.companies[company].share_price);
@@ -162,7 +181,7 @@ void share_purchase(game::Game& game) {
         const int answer_column = print_offer(game, company, max_shares);
         con.locate(23, answer_column);
         const std::string answer = console::input_text(con, "");
-        outcome = take_answer(game, company, answer);
+        outcome = take_answer(game, company, answer, warning_end);
       } while (outcome == Answer::WARNED);
     }
   }

@@ -91,23 +91,36 @@ TEST(SharePurchase, AnswersBuySellOrWarn) {
 TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
   struct Case {
     const char* script;
+    float cash;
     float held;
     const char* row21;
     const char* attr21;
     const char* row23;
   };
   const Case cases[] = {
-      {"61\r0\r", 5, "YOU ONLY HAVE $ 6000 - TRY AGAIN        |",
+      {"61\r0\r", 6000, 5, "YOU ONLY HAVE $ 6000 - TRY AGAIN        |",
        "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrr......|",
        "MAX=  60   YOU NOW OWN  5 ? 0           |"},
-      {"-3\r0\r", 2, "YOU ONLY OWN 2 SHARES - TRY AGAIN       |",
+      {"-3\r0\r", 6000, 2, "YOU ONLY OWN 2 SHARES - TRY AGAIN       |",
        "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWr......|",
        "MAX=  60   YOU NOW OWN  2 ? 0           |"},
+      // a second warning over the first: a cash warning covers a cash
+      // warning exactly, and a shorter warning leaves no letter of a longer
+      {"61\r61\r0\r", 6000, 5, "YOU ONLY HAVE $ 6000 - TRY AGAIN        |",
+       "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGrr......|",
+       "MAX=  60   YOU NOW OWN  5 ? 0           |"},
+      {"-9\r61\r0\r", 6000, 5, "YOU ONLY HAVE $ 6000 - TRY AGAIN        |",
+       "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGr......|",
+       "MAX=  60   YOU NOW OWN  5 ? 0           |"},
+      {"1001\r-9\r0\r", 100000, 5, "YOU ONLY OWN 5 SHARES - TRY AGAIN       |",
+       "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGrr....|",
+       "MAX=  1000   YOU NOW OWN  5 ? 0         |"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     test::GameFixture f(2, c.script);
     f.company('A') = {"ALTAIR STARWAYS CO", 1, 100.0f};
+    f.cash(1) = c.cash;
     f.holdings('A', 1) = c.held;
     market::share_purchase(f.game);
     f.expect({.text = {std::string(kBlank) + "*20", c.row21,
@@ -115,8 +128,9 @@ TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
                        kBlank, kBlank},
               .attr = {"????????????????????????????????????????|*20", c.attr21,
                        "????????????????????????????????????????|*4"},
-              // W: the first warning colour, blinking blue
-              .legend = {{'W', 0x81}, {'r', 0x04}, {'.', 0x07}},
+              // W, G: the first and second warning colours, blinking blue
+              // and blinking green
+              .legend = {{'W', 0x81}, {'G', 0x82}, {'r', 0x04}, {'.', 0x07}},
               .cursor = {{24, 1}}});
   }
 }
