@@ -2,11 +2,12 @@
 # The rest are for developers: bench, fuzz, install, uninstall, package,
 # screenshot (regenerates doc/screen.svg from the game's own screen).
 BUILD ?= build
+PLAY_BUILD ?= build-play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all play test test-sanitize build bench fuzz install uninstall package screenshot clean
+.PHONY: all play play-build test test-sanitize build bench fuzz install uninstall package screenshot clean
 
 all: build
 
@@ -16,9 +17,22 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game alone, in its own folder: no tests, so none of their libraries.
+# The build talks only when it fails; its whole output is kept in a log.
+play-build:
+	@echo "Building the game in $(PLAY_BUILD)/ (log: $(PLAY_BUILD)/build.log)"
+	@mkdir -p $(PLAY_BUILD)
+	@{ cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	     -DNOVAROUTE_TESTS=OFF $(CMAKE_FLAGS) && \
+	   cmake --build $(PLAY_BUILD) -j $(JOBS) --target novaroute; } \
+	   >$(PLAY_BUILD)/build.log 2>&1 || \
+	 { tail -n 40 $(PLAY_BUILD)/build.log; \
+	   echo "The build failed; the whole output is in $(PLAY_BUILD)/build.log"; \
+	   exit 1; }
+
 # Quitting with Ctrl-C is a normal way to stop playing, not a build failure.
-play: build
-	@./$(BUILD)/novaroute || true
+play: play-build
+	@./$(PLAY_BUILD)/novaroute || true
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -51,4 +65,4 @@ screenshot: $(BUILD)/CMakeCache.txt
 	./$(BUILD)/tools/novaroute_screenshot doc/screen.svg
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) $(PLAY_BUILD) build-sanitize build-bench build-fuzz
