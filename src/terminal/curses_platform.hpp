@@ -10,9 +10,7 @@
 #include "console/platform.hpp"
 #include "console/screen.hpp"
 #include "terminal/colours.hpp"
-#include "terminal/glyphs.hpp"
-#include "terminal/layout.hpp"
-#include "terminal/painter.hpp"
+#include "terminal/frame_renderer.hpp"
 
 namespace terminal {
 
@@ -45,7 +43,8 @@ struct CursesOptions {
 
 // The console's screen, keyboard and clock on a real terminal. ncursesw sets
 // the terminal's modes, decodes the keys and looks up the control strings;
-// the screen itself is written by a Painter, never through curses' windows.
+// the screen itself is written by a FrameRenderer, never through curses'
+// windows.
 // Constructing it takes over the terminal (raw keys, no echo, the alternate
 // screen); restore() or the destructor gives it back as it was.
 // curses has one terminal per process, so there is one of these at a time.
@@ -70,20 +69,13 @@ class CursesPlatform : public console::Platform {
   ColourDepth colour_depth() const { return depth_; }
 
  private:
-  enum class Shape { NONE, UNDERLINE, BLOCK };
-
   void bind_common_keys();
   std::string key_name(int code) const;
   std::optional<console::Key> read_key();
   void wait_readable(int timeout_ms);
   void service_signals();
   void on_resized();
-  void show();
-  void draw_screen_cell(int row, int column);
-  void draw_too_small();
-  void place_cursor();
-  void write_raw(const std::string& bytes);
-  bool blocked_by_size() const { return !placement_.fits; }
+  bool blocked_by_size() const { return !renderer_->fits(); }
 
   int in_fd_ = -1;
   int out_fd_ = -1;
@@ -92,25 +84,12 @@ class CursesPlatform : public console::Platform {
   bool input_gone_ = false;
   std::unique_ptr<SignalCatcher> signals_;
   ColourDepth depth_ = ColourDepth::NONE;
-  GlyphTable glyphs_{};
   // Writes the screen itself: curses would reset the attributes after every
   // refresh, so that each echo had to select its colours again.
-  std::unique_ptr<Painter> painter_;
+  std::unique_ptr<FrameRenderer> renderer_;
   std::map<int, std::string> own_key_names_;
-  std::string
-      cursor_shape_sequence_;  // DECSCUSR with a %d, if the terminal has it
-  std::string cursor_shape_reset_;
-
-  bool have_frame_ = false;
-  console::Screen last_screen_;
-  console::CursorState last_cursor_;
-  int last_border_ = 0;
-  Placement placement_;
-  int drawn_lines_ = 0;  // the terminal's size the painter knows
+  int drawn_lines_ = 0;  // the terminal's size the renderer knows
   int drawn_columns_ = 0;
-  bool full_redraw_ = true;
-  bool message_shown_ = false;
-  Shape shown_shape_ = Shape::NONE;
 };
 
 }  // namespace terminal

@@ -59,6 +59,7 @@ void Painter::forget() {
   }
   cursor_line_ = -1;
   cursor_column_ = -1;
+  cursor_visible_.reset();
   attributes_ = {};
 }
 

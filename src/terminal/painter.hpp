@@ -34,6 +34,9 @@ struct TerminalCodes {
   std::string insert_character;  // ich1, or ich with 1
   std::string enter_insert;
   std::string exit_insert;
+  // DECSCUSR: a cursor shape by number, and the terminal's own shape again.
+  std::function<std::string(int shape)> cursor_shape;
+  std::string cursor_shape_reset;
   bool auto_margins = false;       // am: the last column wraps
   bool wrap_deferred = false;      // xenl: ... only with the next glyph
   bool move_in_attributes = true;  // msgr
@@ -49,7 +52,8 @@ class Painter {
   // A terminal of this size whose contents, cursor and attributes are
   // unknown.
   void resize(int lines, int columns);
-  // Someone else wrote to the terminal: nothing about it is known any more.
+  // Someone else wrote to the terminal: nothing about it is known any more,
+  // not even whether the cursor shows.
   void forget();
 
   // Clears the whole terminal with the ground of this style; every cell must

@@ -1,0 +1,205 @@
+#include "terminal/frame_renderer.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace terminal {
+namespace {
+
+// DECSCUSR shapes: the PC cursor blinks.
+constexpr int BLINKING_BLOCK = 1;
+constexpr int BLINKING_UNDERLINE = 3;
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(int fd,
+                             TerminalCodes codes,
+                             ColourDepth depth,
+                             const GlyphTable& glyphs,
+                             int lines,
+                             int columns)
+    : fd_(fd),
+      painter_(codes),
+      depth_(depth),
+      glyphs_(glyphs),
+      cursor_shape_(std::move(codes.cursor_shape)),
+      cursor_shape_reset_(std::move(codes.cursor_shape_reset)) {
+  painter_.resize(lines, columns);
+  lines_ = lines;
+  columns_ = columns;
+  placement_ = place_screen(lines_, columns_, last_screen_.width);
+}
+
+void FrameRenderer::present(const console::Frame& frame) {
+  if (!active_) {
+    return;
+  }
+  const console::Screen& screen = frame.screen;
+  if (!have_frame_ || screen.width != last_screen_.width) {
+    placement_ = place_screen(lines_, columns_, screen.width);
+    full_redraw_ = true;
+  }
+  if (frame.border != last_border_) {
+    full_redraw_ = true;
+  }
+  if (full_redraw_ || !fits()) {
+    last_screen_ = screen;
+  } else {
+    if (!frame.cursor.visible) {
+      painter_.hide_cursor();  // before the cells: it must not wander
+    }
+    for (int row = 0; row < console::SCREEN_ROWS; ++row) {
+      for (int column = 0; column < screen.width; ++column) {
+        if (screen.cells[row][column] != last_screen_.cells[row][column]) {
+          last_screen_.cells[row][column] = screen.cells[row][column];
+          draw_screen_cell(row, column);
+        }
+      }
+    }
+  }
+  last_cursor_ = frame.cursor;
+  last_border_ = frame.border;
+  have_frame_ = true;
+  show();
+}
+
+void FrameRenderer::resize(int lines, int columns) {
+  painter_.resize(lines, columns);
+  lines_ = lines;
+  columns_ = columns;
+  placement_ = place_screen(lines_, columns_, last_screen_.width);
+  full_redraw_ = true;
+  message_shown_ = false;
+  show();
+}
+
+void FrameRenderer::repaint() {
+  painter_.forget();
+  full_redraw_ = true;
+  message_shown_ = false;
+  shown_shape_ = Shape::NONE;
+  show();
+}
+
+void FrameRenderer::give_back() {
+  if (!active_) {
+    return;
+  }
+  active_ = false;
+  painter_.give_back();
+  if (shown_shape_ != Shape::NONE) {
+    painter_.append(cursor_shape_reset_);
+  }
+  // A terminal without an alternate screen keeps the game's screen: the
+  // shell's next line comes at the bottom, on a blank line.
+  painter_.clear_line(lines_ - 1);
+  // Where curses last left the cursor: should it move from there by a
+  // relative motion on its way out, that motion is then right.
+  painter_.show_cursor(0, 0);
+  write_out();
+}
+
+void FrameRenderer::show() {
+  if (!active_) {
+    return;
+  }
+  if (!fits()) {
+    if (!message_shown_) {
+      draw_too_small();
+      message_shown_ = true;
+    }
+    return;
+  }
+  message_shown_ = false;
+  if (!have_frame_) {
+    return;
+  }
+  if (full_redraw_) {
+    painter_.hide_cursor();
+    const CellStyle border = border_style(last_border_, depth_);
+    painter_.clear(border);
+    for (int line = 0; line < lines_; ++line) {
+      for (int column = 0; column < columns_; ++column) {
+        const int row = line - placement_.top;
+        const int cell = column - placement_.left;
+        if (row >= 0 && row < console::SCREEN_ROWS && cell >= 0 &&
+            cell < last_screen_.width) {
+          draw_screen_cell(row, cell);
+        } else {
+          painter_.paint(line, column, U' ', border);
+        }
+      }
+    }
+    full_redraw_ = false;
+  }
+  place_cursor();
+  write_out();
+}
+
+void FrameRenderer::draw_too_small() {
+  painter_.hide_cursor();
+  painter_.reset_attributes();
+  const CellStyle plain;
+  painter_.clear(plain);
+  const auto lines = too_small_message(columns_, last_screen_.width);
+  for (int i = 0; i < static_cast<int>(lines.size()) && i < lines_; ++i) {
+    const std::string& text = lines[static_cast<std::size_t>(i)];
+    for (int column = 0;
+         column < static_cast<int>(text.size()) && column < columns_;
+         ++column) {
+      painter_.paint(
+          i, column,
+          static_cast<unsigned char>(text[static_cast<std::size_t>(column)]),
+          plain);
+    }
+  }
+  write_out();
+}
+
+void FrameRenderer::draw_screen_cell(int row, int column) {
+  const console::Cell& cell = last_screen_.cells[row][column];
+  const CellStyle style = cell_style(cell.attr, depth_);
+  painter_.paint(placement_.top + row, placement_.left + column,
+                 style.hidden ? U' ' : glyphs_[cell.code], style);
+}
+
+void FrameRenderer::place_cursor() {
+  const console::CursorState& cursor = last_cursor_;
+  // The cursor appears only once it stands where it belongs; a hidden one
+  // is not moved.
+  if (cursor.visible) {
+    painter_.show_cursor(placement_.top + cursor.row - 1,
+                         placement_.left + cursor.column - 1);
+  } else {
+    painter_.hide_cursor();
+  }
+  const Shape wanted = !cursor.visible         ? Shape::NONE
+                       : cursor.first_line < 6 ? Shape::BLOCK
+                                               : Shape::UNDERLINE;
+  if (wanted != Shape::NONE && wanted != shown_shape_ && cursor_shape_) {
+    painter_.append(cursor_shape_(wanted == Shape::BLOCK ? BLINKING_BLOCK
+                                                         : BLINKING_UNDERLINE));
+  }
+  if (wanted != Shape::NONE) {
+    shown_shape_ = wanted;
+  }
+}
+
+void FrameRenderer::write_out() {
+  const std::string bytes = painter_.take();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return;
+    }
+    done += static_cast<std::size_t>(count);
+  }
+}
+
+}  // namespace terminal

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+#include "console/screen.hpp"
+#include "terminal/colours.hpp"
+#include "terminal/glyphs.hpp"
+#include "terminal/layout.hpp"
+#include "terminal/painter.hpp"
+
+namespace terminal {
+
+// Shows the console's frames on a terminal of a known size through a file
+// descriptor: only the cells that changed since the last frame, the screen
+// centred in a larger terminal, a request to enlarge it in a smaller one,
+// the cursor where and in the shape the frame wants it.
+class FrameRenderer {
+ public:
+  FrameRenderer(int fd,
+                TerminalCodes codes,
+                ColourDepth depth,
+                const GlyphTable& glyphs,
+                int lines,
+                int columns);
+
+  void present(const console::Frame& frame);
+  // The terminal has a new size, and what it shows is unknown: everything
+  // is drawn again.
+  void resize(int lines, int columns);
+  // Someone else changed what the terminal shows (it was cleared while the
+  // game was stopped, say): everything is drawn again.
+  void repaint();
+  // Whether the game's screen fits; when it does not, the request is shown.
+  bool fits() const { return placement_.fits; }
+
+  // Leaves the terminal's attributes and cursor as they were before the
+  // game, on a blank bottom line. Nothing is drawn afterwards.
+  void give_back();
+
+ private:
+  enum class Shape { NONE, UNDERLINE, BLOCK };
+
+  void show();
+  void draw_screen_cell(int row, int column);
+  void draw_too_small();
+  void place_cursor();
+  void write_out();
+
+  int fd_;
+  Painter painter_;
+  ColourDepth depth_;
+  GlyphTable glyphs_;
+  std::function<std::string(int shape)> cursor_shape_;
+  std::string cursor_shape_reset_;
+  int lines_ = 0;
+  int columns_ = 0;
+  bool active_ = true;
+
+  bool have_frame_ = false;
+  console::Screen last_screen_;
+  console::CursorState last_cursor_;
+  int last_border_ = 0;
+  Placement placement_;
+  bool full_redraw_ = true;
+  bool message_shown_ = false;
+  Shape shown_shape_ = Shape::NONE;
+};
+
+}  // namespace terminal

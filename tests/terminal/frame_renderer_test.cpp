@@ -1,0 +1,124 @@
+#include "terminal/frame_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ansi_codes.hpp"
+#include "support/terminal_pipes.hpp"
+
+namespace {
+
+using terminal::FrameRenderer;
+
+// A renderer for the hand-made ANSI terminal, writing into a pipe.
+class Rendered {
+ public:
+  Rendered(int lines, int columns)
+      : renderer_(fileno(pipes_.output()),
+                  test::ansi_codes(),
+                  terminal::ColourDepth::FULL,
+                  terminal::glyph_table(false, nullptr),
+                  lines,
+                  columns) {}
+
+  FrameRenderer& renderer() { return renderer_; }
+  std::string present(const console::Screen& screen,
+                      console::CursorState cursor = {},
+                      int border = 0) {
+    renderer_.present({screen, cursor, border});
+    return pipes_.take_output();
+  }
+  std::string sent() { return pipes_.take_output(); }
+
+ private:
+  test::TerminalPipes pipes_;
+  FrameRenderer renderer_;
+};
+
+console::Screen prompt_screen() {
+  console::Screen screen;
+  const std::string text = "HOW MANY PLAYERS (2-4)? ";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    screen.at(1, static_cast<int>(i) + 1) = {static_cast<std::uint8_t>(text[i]),
+                                             0x1E};
+  }
+  return screen;
+}
+
+constexpr console::CursorState AT_THE_PROMPT = {1, 25, true, 6, 7};
+
+TEST(FrameRenderer, CentresTheScreenInALargerTerminal) {
+  Rendered term(27, 44);
+  console::Screen screen = prompt_screen();
+  const std::string first = term.present(screen);
+  EXPECT_TRUE(
+      first.starts_with("\x1b[?25l\x1b[m\x1b[38;5;16m\x1b[48;5;16m"
+                        "\x1b[H\x1b[J"))
+      << "hides the cursor and clears in the border colour first";
+  EXPECT_NE(first.find("\x1b[2;1H  \x1b[38;5;227m\x1b[48;5;19mHOW MANY"),
+            std::string::npos);
+  // The bottom-right cell of the screen is line 26, column 42.
+  screen.at(25, 40).code = 'Y';
+  const std::string change = term.present(screen, AT_THE_PROMPT);
+  EXPECT_TRUE(change.starts_with("\x1b[26;42H")) << change;
+  EXPECT_TRUE(change.ends_with("\x1b[2;27H\x1b[?25h\x1b[3 q")) << change;
+  EXPECT_NE(change.find('Y'), std::string::npos);
+}
+
+TEST(FrameRenderer, ATooSmallTerminalShowsTheRequestUntilEnlarged) {
+  Rendered term(20, 40);
+  const console::Screen screen = prompt_screen();
+  const std::string request = term.present(screen, AT_THE_PROMPT);
+  EXPECT_FALSE(term.renderer().fits());
+  EXPECT_NE(request.find("Please make the terminal at least\r\n40 x 25."),
+            std::string::npos);
+  EXPECT_EQ(request.find("PLAYERS"), std::string::npos);
+  EXPECT_EQ(request.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  EXPECT_EQ(term.present(screen, AT_THE_PROMPT), "") << "request sent again";
+
+  // Narrower still: the request is wrapped anew.
+  term.renderer().resize(20, 12);
+  const std::string narrow = term.sent();
+  EXPECT_NE(narrow.find("the terminal"), std::string::npos) << narrow;
+  EXPECT_EQ(narrow.find("terminal at"), std::string::npos) << narrow;
+
+  term.renderer().resize(25, 40);
+  EXPECT_TRUE(term.renderer().fits());
+  const std::string game = term.sent();
+  EXPECT_NE(game.find("HOW MANY PLAYERS (2-4)? "), std::string::npos);
+  EXPECT_TRUE(game.ends_with("\x1b[1;25H\x1b[?25h\x1b[3 q")) << game;
+}
+
+TEST(FrameRenderer, RepaintSendsEverythingAsAtTheFirstFrame) {
+  struct Case {
+    const char* what;
+    int lines;
+    int columns;
+  };
+  const Case cases[] = {
+      {"exact size", 25, 40}, {"centred", 30, 50}, {"too small", 24, 40}};
+  for (const Case& c : cases) {
+    Rendered term(c.lines, c.columns);
+    const std::string first = term.present(prompt_screen(), AT_THE_PROMPT, 1);
+    ASSERT_EQ(term.present(prompt_screen(), AT_THE_PROMPT, 1), "") << c.what;
+    term.renderer().repaint();
+    EXPECT_EQ(term.sent(), first) << c.what;
+  }
+}
+
+TEST(FrameRenderer, GiveBackLeavesTheTerminalAsItWas) {
+  Rendered term(25, 40);
+  term.present(prompt_screen(), {1, 25, true, 4, 7});
+  term.renderer().give_back();
+  EXPECT_EQ(term.sent(),
+            "\x1b[m\x1b[39;49m"  // the terminal's own attributes
+            "\x1b[?25h\x1b[2 q"  // its cursor, in its own shape
+            "\x1b[25;1H\x1b[K"   // a blank bottom line for the shell
+            "\x1b[1;1H");
+  EXPECT_EQ(term.present(prompt_screen(), AT_THE_PROMPT), "");
+  term.renderer().repaint();
+  EXPECT_EQ(term.sent(), "");
+}
+
+}  // namespace
