@@ -1,13 +1,15 @@
 # Two commands matter to players: `make play` and `make test`.
 # The rest are for developers: bench, fuzz, install, uninstall, package,
-# screenshot (regenerates doc/screen.svg from the game's own screen).
+# screenshot (regenerates doc/screen.svg from the game's own screen),
+# update-scenarios (rewrites the kept screens of tests/scenarios/ from the
+# game: review the diff before committing it).
 BUILD ?= build
 PLAY_BUILD ?= build-play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all play play-build test test-sanitize build bench fuzz install uninstall package screenshot clean
+.PHONY: all play play-build test test-sanitize build bench fuzz install uninstall package screenshot update-scenarios clean
 
 all: build
 
@@ -63,6 +65,10 @@ package: build
 screenshot: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute_screenshot
 	./$(BUILD)/tools/novaroute_screenshot doc/screen.svg
+
+update-scenarios: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target novaroute_scenarios
+	./$(BUILD)/tests/scenarios/novaroute_scenarios --update
 
 clean:
 	rm -rf $(BUILD) $(PLAY_BUILD) build-sanitize build-bench build-fuzz
