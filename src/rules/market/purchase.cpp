@@ -1,5 +1,6 @@
 #include "rules/market/purchase.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,14 +37,16 @@ void start_warning(game::Game& game) {
 // A warning blanks what a longer one before it left on row 21 (the holdings
 // and cash warnings differ in length); `warning_end` is the column after the
 // longest since the status line. Cash warnings in one offer are all as long,
-// so a cash warning after a cash warning adds nothing.
+// so a cash warning after a cash warning adds nothing. Stored blanks leave the
+// cursor where the warning put it; a warning that wraps has scrolled itself
+// off row 21.
 void finish_warning(game::Game& game, int& warning_end) {
   console::Console& con = game.console;
   if (con.cursor_row() == 21) {
-    if (con.cursor_column() < warning_end) {
-      con.print_text(std::string(warning_end - con.cursor_column(), ' '));
+    for (int column = con.cursor_column(); column < warning_end; ++column) {
+      con.store_char(21, column, ' ');
     }
-    warning_end = con.cursor_column();
+    warning_end = std::max(warning_end, con.cursor_column());
   }
   con.end_line();
 }
