@@ -2,7 +2,9 @@
 // turn screen, per share-purchase round and per keystroke echo, against the
 // cells that really changed. The front end is compared with a
 // straightforward renderer that copies the whole 40 x 25 screen into curses
-// and refreshes at every frame, on the same game.
+// and refreshes at every frame, on the same game: once in the game's own
+// 256-colour palette entries, and once in the 8 basic colours with bright
+// as bold, as a plain curses program of the game would draw it.
 
 #include <benchmark/benchmark.h>
 
@@ -32,9 +34,12 @@ int column_width(char32_t ch) {
 // own comparison with what it sent before decides what goes out.
 class WholeScreenRenderer {
  public:
-  explicit WholeScreenRenderer(test::TerminalPipes& pipes) {
+  WholeScreenRenderer(test::TerminalPipes& pipes,
+                      const char* term,
+                      terminal::ColourDepth depth)
+      : depth_(depth) {
     std::setlocale(LC_ALL, "C.UTF-8");
-    screen_ = newterm(bench::BENCH_TERM, pipes.output(), pipes.input());
+    screen_ = newterm(term, pipes.output(), pipes.input());
     if (screen_ == nullptr) {
       throw std::runtime_error("no terminal description");
     }
@@ -59,7 +64,7 @@ class WholeScreenRenderer {
       for (int column = 0; column < frame.screen.width; ++column) {
         const console::Cell& cell = frame.screen.cells[row][column];
         const terminal::CellStyle style =
-            terminal::cell_style(cell.attr, terminal::ColourDepth::FULL);
+            terminal::cell_style(cell.attr, depth_);
         const wchar_t text[2] = {
             style.hidden ? L' ' : static_cast<wchar_t>(glyphs_[cell.code]),
             L'\0'};
@@ -100,6 +105,7 @@ class WholeScreenRenderer {
     return number;
   }
 
+  terminal::ColourDepth depth_;
   SCREEN* screen_ = nullptr;
   terminal::GlyphTable glyphs_{};
   std::map<std::pair<int, int>, short> pairs_;
@@ -208,31 +214,77 @@ void report(benchmark::State& state, const Output& output) {
       static_cast<double>(output.idle_redraw_bytes);
 }
 
-void BM_GameOutputFrontEnd(benchmark::State& state) {
+// The 8-colour curses renderer's bytes per changed cell on a terminal type,
+// worked out once: the yardstick of the front end's.
+double eight_colour_curses_figure(const char* term) {
+  static std::map<std::string, double> figures;
+  auto found = figures.find(term);
+  if (found == figures.end()) {
+    test::TerminalPipes sink;
+    WholeScreenRenderer renderer(sink, term, terminal::ColourDepth::EIGHT);
+    sink.drain();
+    const Output output = measure(
+        sink, [&](const console::Frame& frame) { renderer.present(frame); });
+    found = figures.emplace(term, output.all.bytes / output.all.cells).first;
+  }
+  return found->second;
+}
+
+void report_against_curses(benchmark::State& state,
+                           const Output& output,
+                           const char* term) {
+  report(state, output);
+  state.counters["ratio_to_8_colour_curses"] =
+      output.all.bytes / output.all.cells / eight_colour_curses_figure(term);
+}
+
+void BM_GameOutputFrontEnd(benchmark::State& state, const char* term) {
   Output output;
   for (auto _ : state) {
-    const auto term = bench::pipe_front_end();
-    term->drain();  // the start: entering the alternate screen and clearing
-    output = measure(*term, [&](const console::Frame& frame) {
-      term->platform().present(frame);
+    const auto front_end = bench::pipe_front_end(term);
+    front_end->drain();  // the start: entering the alternate screen, clearing
+    output = measure(*front_end, [&](const console::Frame& frame) {
+      front_end->platform().present(frame);
     });
   }
-  report(state, output);
+  report_against_curses(state, output, term);
 }
-BENCHMARK(BM_GameOutputFrontEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameOutputFrontEnd, xterm_256color, "xterm-256color")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameOutputFrontEnd, tmux_256color, "tmux-256color")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_GameOutputWholeScreenRenderer(benchmark::State& state) {
+void BM_GameOutputWholeScreenRenderer(benchmark::State& state,
+                                      const char* term,
+                                      terminal::ColourDepth depth) {
   Output output;
   for (auto _ : state) {
     test::TerminalPipes sink;
-    WholeScreenRenderer renderer(sink);
+    WholeScreenRenderer renderer(sink, term, depth);
     sink.drain();
     output = measure(
         sink, [&](const console::Frame& frame) { renderer.present(frame); });
   }
-  report(state, output);
+  report_against_curses(state, output, term);
 }
-BENCHMARK(BM_GameOutputWholeScreenRenderer)
+BENCHMARK_CAPTURE(BM_GameOutputWholeScreenRenderer,
+                  xterm_256color,
+                  "xterm-256color",
+                  terminal::ColourDepth::FULL)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameOutputWholeScreenRenderer,
+                  xterm_256color_8_colours,
+                  "xterm-256color",
+                  terminal::ColourDepth::EIGHT)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GameOutputWholeScreenRenderer,
+                  tmux_256color_8_colours,
+                  "tmux-256color",
+                  terminal::ColourDepth::EIGHT)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

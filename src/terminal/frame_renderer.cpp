@@ -167,6 +167,11 @@ void FrameRenderer::draw_screen_cell(int row, int column) {
 
 void FrameRenderer::place_cursor() {
   const console::CursorState& cursor = last_cursor_;
+  // Showing the cursor gives it the terminal's normal look, which may
+  // take the shape's blink away (xterm's cnorm does).
+  if (cursor.visible && !painter_.cursor_shown()) {
+    shown_shape_ = Shape::NONE;
+  }
   // The cursor appears only once it stands where it belongs; a hidden one
   // is not moved.
   if (cursor.visible) {

@@ -65,6 +65,8 @@ class Painter {
   // Shows or hides the cursor; a shown cursor stands at (line, column).
   void show_cursor(int line, int column);
   void hide_cursor();
+  // Whether the cursor is known to be shown.
+  bool cursor_shown() const { return cursor_visible_ == true; }
   // Blanks a whole line in the attributes set.
   void clear_line(int line);
   // The terminal's own attributes, as before the program started.
