@@ -25,7 +25,7 @@ bool in_range(const Opt& value, int low, int high) {
 
 }  // namespace
 
-Console::Console(Platform& platform) : platform_(platform) {
+Console::Console(Platform& platform) : platform_(&platform) {
   recompute_attribute();
 }
 
@@ -250,7 +250,7 @@ Key Console::read_key() {
   }
   present();
   for (;;) {
-    const Key key = platform_.wait_key();
+    const Key key = platform_->wait_key();
     if (key == Key::F1) {
       game_length_request_ = true;
       continue;
@@ -260,12 +260,22 @@ Key Console::read_key() {
 }
 
 void Console::poll_keyboard() {
-  while (const auto key = platform_.poll_key()) {
+  while (const auto key = platform_->poll_key()) {
     if (*key == Key::F1) {
       game_length_request_ = true;
     } else {
       typeahead_.push_back(*key);
     }
+  }
+}
+
+void Console::drop_typeahead() {
+  constexpr Key ctrl_c = char_key(3);
+  const bool broke = std::find(typeahead_.begin(), typeahead_.end(), ctrl_c) !=
+                     typeahead_.end();
+  typeahead_.clear();
+  if (broke) {
+    typeahead_.push_back(ctrl_c);
   }
 }
 
@@ -276,24 +286,24 @@ bool Console::take_game_length_request() {
 }
 
 void Console::beep() {
-  platform_.beep();
+  platform_->beep();
 }
 
 void Console::refusal_beep() {
-  platform_.beep();
+  platform_->beep();
 }
 
 TimeOfDay Console::time_of_day() {
-  return platform_.time_of_day();
+  return platform_->time_of_day();
 }
 
 void Console::present() {
-  platform_.present(Frame{screen_, cursor(), border_});
+  platform_->present(Frame{screen_, cursor(), border_});
 }
 
 void Console::pause_slice(int milliseconds) {
   present();
-  platform_.sleep_ms(milliseconds);
+  platform_->sleep_ms(milliseconds);
   poll_keyboard();
 }
 

@@ -72,6 +72,9 @@ class Console {
   Key read_key();
   // Collect keys typed so far into the type-ahead (catching F1).
   void poll_keyboard();
+  // Forgets the keys typed ahead, all but a Ctrl-C: a computer player's
+  // answer must not start with what a person typed before it.
+  void drop_typeahead();
   bool game_length_request() const { return game_length_request_; }
   // Clears the request and says whether one was pending.
   bool take_game_length_request();
@@ -89,6 +92,12 @@ class Console {
   // One slice of a pause: show the screen, sleep, collect typed keys.
   void pause_slice(int milliseconds);
 
+  // --- the platform ---
+  // Another platform can stand in front of the one the console was made
+  // with, such as the keyboard a computer player types on.
+  Platform& platform() const { return *platform_; }
+  void set_platform(Platform& platform) { platform_ = &platform; }
+
   // --- step boundaries ---
   // The game registers what a step boundary does (serve the game-length
   // request); the console runs it after every line input.
@@ -104,7 +113,7 @@ class Console {
   void recompute_attribute();
   int last_row() const { return key_line_ ? 24 : 25; }
 
-  Platform& platform_;
+  Platform* platform_;
   Screen screen_;
   int row_ = 1;
   int column_ = 1;

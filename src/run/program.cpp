@@ -1,15 +1,64 @@
 #include "run/program.hpp"
 
+#include <algorithm>
+
+#include "rules/strategy/computer.hpp"
+#include "run/game_length.hpp"
+#include "run/seats.hpp"
 #include "run/set_up.hpp"
 #include "run/start_up.hpp"
 #include "run/turn.hpp"
+#include "run/typist.hpp"
 
 namespace run {
+namespace {
 
-void run_program(game::Game& game) {
+// Puts the typist in front of the console's keyboard for the run, and the
+// keyboard back however the run ends. A person answers the game-length
+// dialogue, even in a computer's turn.
+class TypistInFront {
+ public:
+  TypistInFront(game::Game& game, Typist& typist)
+      : game_(game), keyboard_(game.console.platform()) {
+    game.console.set_platform(typist);
+    game.console.set_boundary_handler([&game, &typist] {
+      typist.hold(true);
+      serve_game_length_request(game);
+      typist.hold(false);
+    });
+  }
+  ~TypistInFront() {
+    game_.console.set_platform(keyboard_);
+    arm_game_length_key(game_);
+  }
+  TypistInFront(const TypistInFront&) = delete;
+  TypistInFront& operator=(const TypistInFront&) = delete;
+
+ private:
+  game::Game& game_;
+  console::Platform& keyboard_;
+};
+
+}  // namespace
+
+void run_program(game::Game& game, const Options& options) {
   start_up(game);
+  if (options.computers <= 0) {
+    start_run(game);
+    play_games(game);
+    return;
+  }
+  Typist typist(game.console.platform(), options.pace_ms);
+  const TypistInFront in_front(game, typist);
   start_run(game);
-  play_games(game);
+
+  strategy::ComputerPlayer computer;
+  Seats seats(typist);
+  const int count = game.state.player_count;
+  for (int p = std::max(1, count - options.computers + 1); p <= count; ++p) {
+    seats.seat(p, computer);
+  }
+  play_games(game, seats);
 }
 
 }  // namespace run

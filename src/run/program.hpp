@@ -4,9 +4,21 @@
 
 namespace run {
 
+// How a run is played. The defaults are a game for people only.
+struct Options {
+  // The last this many seats are computer players (all of them when it is
+  // not less than the number of players).
+  int computers = 0;
+  // A computer types one key every this many milliseconds; 0 for no delay.
+  int pace_ms = 125;
+};
+
+constexpr int MAX_COMPUTERS = 4;
+constexpr int MAX_PACE_MS = 10000;
+
 // The whole program on one game: start-up, the run's set-up and the games
 // until the players want no more. Every front end, tool and test harness
 // starts the game here.
-void run_program(game::Game& game);
+void run_program(game::Game& game, const Options& options = Options());
 
 }  // namespace run

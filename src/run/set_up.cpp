@@ -74,7 +74,7 @@ void show_title(game::Game& game) {
   con.set_colour(7, 0);
 }
 
-int set_up_game(game::Game& game) {
+int set_up_game(game::Game& game, const Seats& seats) {
   auto& state = game.state;
   auto& con = game.console;
   for (int c = 1; c <= game::COMPANIES; ++c) {
@@ -102,7 +102,7 @@ int set_up_game(game::Game& game) {
 
   con.end_line();
   con.end_line();
-  read_player_names(game);
+  read_player_names(game, seats);
   con.end_line();
   con.set_colour(7, 0);
   con.print_text("NOW I WILL DECIDE WHO GOES FIRST...");
@@ -113,7 +113,7 @@ int set_up_game(game::Game& game) {
   return first;
 }
 
-void read_player_names(game::Game& game) {
+void read_player_names(game::Game& game, const Seats& seats) {
   auto& state = game.state;
   auto& con = game.console;
   for (int p = 1; p <= state.player_count; ++p) {
@@ -122,6 +122,7 @@ void read_player_names(game::Game& game) {
     do {
       con.print_text("PLAYER ");
       con.print_number(static_cast<std::int16_t>(p));
+      seats.answer_name(game, p);
       answer = console::input_text(con, "WHAT IS YOUR NAME");
     } while (answer.empty());
     state.players[p].name = console::first_chars(nickname(answer), 7);

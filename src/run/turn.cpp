@@ -12,10 +12,10 @@
 
 namespace run {
 
-void play_games(game::Game& game) {
+void play_games(game::Game& game, const Seats& seats) {
   for (;;) {
-    const int first = set_up_game(game);
-    run_game(game, first);
+    const int first = set_up_game(game, seats);
+    run_game(game, first, seats);
     if (!endgame::final_standings(game)) {
       console::end_program(game.console);
       return;
@@ -23,7 +23,7 @@ void play_games(game::Game& game) {
   }
 }
 
-void run_game(game::Game& game, int first) {
+void run_game(game::Game& game, int first, const Seats& seats) {
   game::GameState& state = game.state;
   console::Console& con = game.console;
   state.move_count = 0;
@@ -39,12 +39,14 @@ void run_game(game::Game& game, int first) {
       return;
     }
     con.step_boundary();
+    seats.answer_move(game);
     moves::read_move(game);
     con.step_boundary();
     moves::place_move(game);
     con.step_boundary();
     market::pay_dividends(game);
     con.step_boundary();
+    seats.answer_purchases(game);
     market::share_purchase(game);
     con.step_boundary();
 

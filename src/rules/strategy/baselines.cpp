@@ -1,0 +1,121 @@
+#include "rules/strategy/baselines.hpp"
+
+#include <cmath>
+#include <functional>
+
+#include "rules/strategy/lookahead.hpp"
+#include "rules/strategy/market_view.hpp"
+
+namespace strategy {
+namespace {
+
+// The first candidate with the highest score.
+std::string best_candidate(
+    const game::GameState& state,
+    const std::function<float(const game::GameState&)>& score) {
+  int best = 1;
+  float best_score = 0.0f;
+  for (int k = 1; k <= state.candidate_count; ++k) {
+    const float s = score(after_placement(state, state.candidates[k]));
+    if (k == 1 || s > best_score) {
+      best = k;
+      best_score = s;
+    }
+  }
+  return square_text(state.candidates[best]);
+}
+
+// Everything the cash buys of one company, nothing of the others.
+std::vector<std::string> all_into(const game::GameState& state, int company) {
+  std::vector<std::string> answers;
+  const int me = state.current_player;
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    if (state.companies[c].size == 0) {
+      continue;
+    }
+    answers.push_back(c == company ? amount_text(affordable_shares(
+                                         state.players[me].cash,
+                                         state.companies[c].share_price))
+                                   : std::string());
+  }
+  return answers;
+}
+
+}  // namespace
+
+int RandomPlayer::below(int n) {
+  // splitmix64
+  std::uint64_t z = (dice_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<int>(z % static_cast<std::uint64_t>(n));
+}
+
+std::string RandomPlayer::move_answer(const game::GameState& state) {
+  return square_text(state.candidates[1 + below(state.candidate_count)]);
+}
+
+std::vector<std::string> RandomPlayer::purchase_answers(
+    const game::GameState& state) {
+  const std::vector<int> in_play = companies_in_play(state);
+  std::vector<std::string> answers(in_play.size());
+  if (in_play.empty() || below(10) >= 7) {
+    return answers;
+  }
+  const std::size_t pick =
+      static_cast<std::size_t>(below(static_cast<int>(in_play.size())));
+  const long most =
+      affordable_shares(state.players[state.current_player].cash,
+                        state.companies[in_play[pick]].share_price);
+  answers[pick] = amount_text(below(static_cast<int>(most) + 1));
+  return answers;
+}
+
+std::string GreedyPlayer::move_answer(const game::GameState& state) {
+  const int me = state.current_player;
+  return best_candidate(state, [me](const game::GameState& after) {
+    return net_worth(after, me);
+  });
+}
+
+std::vector<std::string> GreedyPlayer::purchase_answers(
+    const game::GameState& state) {
+  int best = 0;
+  for (int c : companies_in_play(state)) {
+    if (best == 0 ||
+        state.companies[c].share_price > state.companies[best].share_price) {
+      best = c;
+    }
+  }
+  return all_into(state, best);
+}
+
+std::string LeadPlayer::move_answer(const game::GameState& state) {
+  const int me = state.current_player;
+  return best_candidate(state, [me](const game::GameState& after) {
+    return net_worth(after, me) - best_rival_worth(after, me);
+  });
+}
+
+std::vector<std::string> LeadPlayer::purchase_answers(
+    const game::GameState& state) {
+  const int me = state.current_player;
+  int best = 0;
+  double best_score = 0.0;
+  for (int c : companies_in_play(state)) {
+    const Room room = room_to_grow(state, c);
+    const double total = total_holdings(state, c);
+    const double own = total > 0.0 ? state.holdings[c][me] / total : 0.0;
+    const double score = (room.empty + 2.0 * room.outposts + 6.0 * room.stars) *
+                         (1.0 + own) /
+                         std::sqrt(state.companies[c].share_price);
+    if (best == 0 || score > best_score) {
+      best = c;
+      best_score = score;
+    }
+  }
+  return all_into(state, best);
+}
+
+}  // namespace strategy

@@ -1,0 +1,140 @@
+#include "rules/strategy/computer.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "rules/strategy/lookahead.hpp"
+#include "rules/strategy/market_view.hpp"
+
+namespace strategy {
+namespace {
+
+using Prospects = std::array<double, game::COMPANIES + 1>;
+
+int turns_left(const game::GameState& state) {
+  return std::max(0, state.max_moves - state.move_count - 1);
+}
+
+// What a share of each company may still gain by the end, on top of its
+// price: the room it has to grow, spread over the turns that remain.
+Prospects prospects(const game::GameState& state) {
+  Prospects gain{};
+  int free_squares = 0;
+  for (int row = 1; row <= game::MAP_ROWS; ++row) {
+    for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+      free_squares += state.map.at(row, column) == game::CellCode::EMPTY_SPACE;
+    }
+  }
+  const double turns = turns_left(state);
+  for (int c : companies_in_play(state)) {
+    const Room room = room_to_grow(state, c);
+    const double reach = room.empty + 2.0 * room.outposts + 6.0 * room.stars;
+    const double chance =
+        std::min(1.0, 5.0 * room.empty / std::max(1, free_squares));
+    gain[c] = turns * chance * 100.0 * (1.0 + reach / 10.0) * 0.35;
+  }
+  return gain;
+}
+
+double value(const game::GameState& state, int player, const Prospects& gain) {
+  double worth = state.players[player].cash;
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    worth += state.holdings[c][player] *
+             (static_cast<double>(state.companies[c].share_price) + gain[c]);
+  }
+  return worth;
+}
+
+// Amounts to trade of each company in play, in company order.
+struct Plan {
+  std::array<long, game::COMPANIES + 1> shares{};
+};
+
+// All the cash into the company whose shares promise most for their price,
+// after selling what promises clearly less and comes earlier in the
+// purchase's order.
+Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
+  Plan plan;
+  const int me = state.current_player;
+  const std::vector<int> in_play = companies_in_play(state);
+  if (in_play.empty()) {
+    return plan;
+  }
+  auto ratio = [&](int c) { return gain[c] / state.companies[c].share_price; };
+  int best = in_play.front();
+  for (int c : in_play) {
+    if (ratio(c) > ratio(best)) {
+      best = c;
+    }
+  }
+  float cash = state.players[me].cash;
+  for (int c : in_play) {
+    const float price = state.companies[c].share_price;
+    if (c < best && ratio(c) + 0.15 < ratio(best)) {
+      const long held = whole_shares(state.holdings[c][me]);
+      if (held > 0) {
+        plan.shares[c] = -held;
+        cash = cash - static_cast<float>(-held) * price;
+      }
+    }
+    if (c == best) {
+      plan.shares[c] = affordable_shares(cash, price);
+      cash = cash - static_cast<float>(plan.shares[c]) * price;
+    }
+  }
+  return plan;
+}
+
+game::GameState with_plan(game::GameState state, const Plan& plan) {
+  const int me = state.current_player;
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    const auto amount = static_cast<float>(plan.shares[c]);
+    state.holdings[c][me] += amount;
+    state.players[me].cash =
+        state.players[me].cash - amount * state.companies[c].share_price;
+  }
+  return state;
+}
+
+double standing(const game::GameState& state, int me) {
+  const Prospects gain = prospects(state);
+  const double mine = value(state, me, gain);
+  double rival = 0.0;
+  for (int p = 1; p <= state.player_count; ++p) {
+    if (p != me) {
+      rival = std::max(rival, value(state, p, gain));
+    }
+  }
+  return mine - rival;
+}
+
+}  // namespace
+
+std::string ComputerPlayer::move_answer(const game::GameState& state) {
+  const int me = state.current_player;
+  int best = 1;
+  double best_score = 0.0;
+  for (int k = 1; k <= state.candidate_count; ++k) {
+    const game::GameState after = after_placement(state, state.candidates[k]);
+    const game::GameState bought =
+        with_plan(after, plan_purchases(after, prospects(after)));
+    const double score = standing(bought, me);
+    if (k == 1 || score > best_score) {
+      best = k;
+      best_score = score;
+    }
+  }
+  return square_text(state.candidates[best]);
+}
+
+std::vector<std::string> ComputerPlayer::purchase_answers(
+    const game::GameState& state) {
+  const Plan plan = plan_purchases(state, prospects(state));
+  std::vector<std::string> answers;
+  for (int c : companies_in_play(state)) {
+    answers.push_back(amount_text(plan.shares[c]));
+  }
+  return answers;
+}
+
+}  // namespace strategy

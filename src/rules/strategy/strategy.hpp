@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "state/state.hpp"
+
+namespace strategy {
+
+// A computer player. It reads the state at a prompt and answers with the
+// text a person would type there; the game's own line editor takes it.
+class Strategy {
+ public:
+  virtual ~Strategy() = default;
+  virtual std::string_view name() const = 0;
+  // At "WHAT IS YOUR MOVE", for the current player: one of the candidates.
+  virtual std::string move_answer(const game::GameState& state) = 0;
+  // At the share purchase, for the current player: one answer for each
+  // company in play, in company order.
+  virtual std::vector<std::string> purchase_answers(
+      const game::GameState& state) = 0;
+};
+
+// What a computer seat types at "WHAT IS YOUR NAME": a short name of its
+// own for each seat, which the nickname rule leaves alone.
+std::string_view seat_name(int player);
+
+}  // namespace strategy

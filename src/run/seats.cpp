@@ -1,0 +1,50 @@
+#include "run/seats.hpp"
+
+#include <string>
+
+namespace run {
+
+void Seats::seat(int player, strategy::Strategy& strategy) {
+  strategies_[static_cast<std::size_t>(player)] = &strategy;
+}
+
+strategy::Strategy* Seats::at(int player) const {
+  if (typist_ == nullptr || player < 1 || player > game::MAX_PLAYERS) {
+    return nullptr;
+  }
+  return strategies_[static_cast<std::size_t>(player)];
+}
+
+Typist& Seats::begin(game::Game& game) const {
+  typist_->stop();
+  game.console.poll_keyboard();
+  game.console.drop_typeahead();
+  return *typist_;
+}
+
+void Seats::answer_name(game::Game& game, int player) const {
+  if (at(player) != nullptr) {
+    begin(game).type_line(strategy::seat_name(player));
+  }
+}
+
+void Seats::answer_move(game::Game& game) const {
+  strategy::Strategy* strategy = at(game.state.current_player);
+  if (strategy != nullptr) {
+    const std::string answer = strategy->move_answer(game.state);
+    begin(game).type_line(answer);
+  }
+}
+
+void Seats::answer_purchases(game::Game& game) const {
+  strategy::Strategy* strategy = at(game.state.current_player);
+  if (strategy != nullptr) {
+    const auto answers = strategy->purchase_answers(game.state);
+    Typist& typist = begin(game);
+    for (const std::string& answer : answers) {
+      typist.type_line(answer);
+    }
+  }
+}
+
+}  // namespace run

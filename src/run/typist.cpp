@@ -1,0 +1,84 @@
+#include "run/typist.hpp"
+
+#include <algorithm>
+
+namespace run {
+namespace {
+
+constexpr console::Key ENTER = console::char_key(13);
+constexpr console::Key CTRL_C = console::char_key(3);
+// Sleeps this long at most between looks at the real keyboard.
+constexpr int SLICE_MS = 25;
+// The pause before Enter, in keys' worth of time.
+constexpr int ENTER_PAUSE = 4;
+
+}  // namespace
+
+Typist::Typist(console::Platform& keyboard, int pace_ms)
+    : keyboard_(keyboard), pace_ms_(std::max(0, pace_ms)) {}
+
+void Typist::type_line(std::string_view text) {
+  for (char c : text) {
+    queue_.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+  }
+  queue_.push_back(ENTER);
+}
+
+void Typist::stop() {
+  queue_.clear();
+}
+
+void Typist::present(const console::Frame& frame) {
+  keyboard_.present(frame);
+}
+
+console::Key Typist::wait_key() {
+  if (!typing()) {
+    return keyboard_.wait_key();
+  }
+  const console::Key next = queue_.front();
+  int delay = pace_ms_ * (next == ENTER ? ENTER_PAUSE : 1);
+  for (;;) {
+    if (const auto key = interruption()) {
+      return *key;
+    }
+    if (delay <= 0) {
+      break;
+    }
+    const int slice = std::min(delay, SLICE_MS);
+    keyboard_.sleep_ms(slice);
+    delay -= slice;
+  }
+  queue_.pop_front();
+  return next;
+}
+
+std::optional<console::Key> Typist::poll_key() {
+  if (!typing()) {
+    return keyboard_.poll_key();
+  }
+  return interruption();
+}
+
+std::optional<console::Key> Typist::interruption() {
+  while (const auto key = keyboard_.poll_key()) {
+    if (*key == console::Key::F1 || *key == CTRL_C) {
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+console::TimeOfDay Typist::time_of_day() {
+  return keyboard_.time_of_day();
+}
+
+void Typist::sleep_ms(int milliseconds) {
+  keyboard_.sleep_ms(milliseconds);
+}
+
+void Typist::beep() {
+  keyboard_.beep();
+}
+
+}  // namespace run

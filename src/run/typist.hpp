@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "console/platform.hpp"
+
+namespace run {
+
+// The keyboard a computer player types on. It stands in front of the real
+// keyboard and hands the line editor the computer's keys one by one, at a
+// pace a person can follow, with a longer pause before Enter. While it
+// types, F1 and Ctrl-C from the real keyboard still come through; other
+// keys typed meanwhile are dropped.
+class Typist : public console::Platform {
+ public:
+  Typist(console::Platform& keyboard, int pace_ms);
+
+  // Queues a line and its Enter.
+  void type_line(std::string_view text);
+  // Forgets what is still queued.
+  void stop();
+  bool typing() const { return !held_ && !queue_.empty(); }
+  // While held (the game-length dialogue, which a person answers) every key
+  // comes from the real keyboard and the queue waits.
+  void hold(bool held) { held_ = held; }
+
+  void present(const console::Frame& frame) override;
+  console::Key wait_key() override;
+  std::optional<console::Key> poll_key() override;
+  console::TimeOfDay time_of_day() override;
+  void sleep_ms(int milliseconds) override;
+  void beep() override;
+
+ private:
+  // F1 or Ctrl-C typed on the real keyboard; nothing else gets through.
+  std::optional<console::Key> interruption();
+
+  console::Platform& keyboard_;
+  int pace_ms_;
+  std::deque<console::Key> queue_;
+  bool held_ = false;
+};
+
+}  // namespace run

@@ -1,0 +1,148 @@
+// Every strategy's answers, judged by the game's own prompts over states
+// that are shaken well beyond what ordinary play leaves: odd cash, fractional
+// and huge holdings, a galaxy nearly full, the last turn.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/headless.hpp"
+#include "rules/moves/offer.hpp"
+#include "rules/moves/placement.hpp"
+#include "rules/strategy/baselines.hpp"
+#include "rules/strategy/computer.hpp"
+#include "rules/strategy/lookahead.hpp"
+#include "state/game.hpp"
+#include "support/answer_judge.hpp"
+#include "support/fresh_state.hpp"
+
+namespace {
+
+// splitmix64: the test's own numbers.
+class Dice {
+ public:
+  explicit Dice(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int below(int n) {
+    return static_cast<int>(next() % static_cast<std::uint64_t>(n));
+  }
+  template <typename T, std::size_t N>
+  const T& pick(const T (&items)[N]) {
+    return items[below(static_cast<int>(N))];
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// Plays `turns` placements with the game's own offer and placement, then
+// shakes the money. Nothing here may break an invariant of the game.
+game::GameState shaken_state(Dice& dice) {
+  console::HeadlessPlatform platform;
+  console::Console con(platform);
+  game::Game game(con);
+  game::GameState& state = game.state;
+  test::prepare_new_game(state, 2 + dice.below(3));
+  state.rng.seed_random(static_cast<std::int16_t>(dice.below(30000)));
+  for (int row = 1; row <= game::MAP_ROWS; ++row) {
+    for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+      state.map.at(row, column) = dice.below(20) == 0
+                                      ? game::CellCode::STAR
+                                      : game::CellCode::EMPTY_SPACE;
+    }
+  }
+  const int turns = dice.below(4) == 0 ? 60 + dice.below(50) : dice.below(48);
+  for (int t = 0; t < turns; ++t) {
+    state.current_player = 1 + t % state.player_count;
+    if (!moves::offer_moves(game)) {
+      break;
+    }
+    const game::Square square =
+        state.candidates[1 + dice.below(state.candidate_count)];
+    state.move_row = square.row;
+    state.move_column = square.column;
+    moves::place_move(game);
+  }
+
+  const float cash[] = {0.0f,    0.5f,      99.5f,  100.0f, 2999.0f,
+                        6000.0f, 123456.7f, 9.9e6f, 3.3e9f, 1.0e30f};
+  const float holdings[] = {0.0f,  0.5f,   1.0f,   2.5f,   5.0f,
+                            37.0f, 480.0f, 1.0e6f, 3.0e7f, 1.0e20f};
+  for (int p = 1; p <= state.player_count; ++p) {
+    state.players[p].cash = dice.below(3) == 0
+                                ? dice.pick(cash)
+                                : static_cast<float>(dice.below(200000));
+    if (dice.below(4) == 0) {
+      // Just short of a whole number of shares, where the quotient of cash
+      // and price rounds up to it.
+      const float price = state.companies[1 + dice.below(5)].share_price;
+      state.players[p].cash = std::nextafter(
+          price * static_cast<float>(1 + dice.below(5000)), 0.0f);
+    }
+    for (int c = 1; c <= game::COMPANIES; ++c) {
+      state.holdings[c][p] =
+          state.companies[c].size == 0
+              ? 0.0f
+              : (dice.below(3) == 0 ? dice.pick(holdings)
+                                    : static_cast<float>(dice.below(300)));
+    }
+  }
+  const std::int16_t maxima[] = {48, 48, 1, 12, 200};
+  state.max_moves = dice.pick(maxima);
+  state.move_count = dice.below(state.max_moves);
+  state.market_level = static_cast<float>(dice.below(344)) / 100.0f;
+  state.dividend_rate = 0.04f * (4.5f - state.market_level);
+  state.current_player = 1 + dice.below(state.player_count);
+  state.candidate_count = 0;
+  moves::offer_moves(game);
+  return state;
+}
+
+TEST(StrategyAnswers, TheGameTakesEveryAnswerAtTheFirstTry) {
+  Dice dice(20261220);
+  int judged = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const game::GameState state = shaken_state(dice);
+    if (state.candidate_count == 0) {
+      continue;  // the galaxy is full: no move is asked
+    }
+    std::vector<std::unique_ptr<strategy::Strategy>> players;
+    players.push_back(std::make_unique<strategy::ComputerPlayer>());
+    players.push_back(std::make_unique<strategy::RandomPlayer>(dice.next()));
+    players.push_back(std::make_unique<strategy::GreedyPlayer>());
+    players.push_back(std::make_unique<strategy::LeadPlayer>());
+    for (const auto& player : players) {
+      const std::string move = player->move_answer(state);
+      ASSERT_EQ(test::move_refusal(state, move), "")
+          << player->name() << " typed \"" << move << "\" in round " << round;
+      // The purchase follows the placement of that move.
+      game::GameState after = state;
+      for (int k = 1; k <= state.candidate_count; ++k) {
+        if (strategy::square_text(state.candidates[k]) == move) {
+          after = strategy::after_placement(state, state.candidates[k]);
+        }
+      }
+      const std::vector<std::string> answers = player->purchase_answers(after);
+      std::string typed;
+      for (const std::string& answer : answers) {
+        typed += "\"" + answer + "\" ";
+      }
+      ASSERT_EQ(test::purchase_refusal(after, answers), "")
+          << player->name() << " typed " << typed << "in round " << round;
+      ++judged;
+    }
+  }
+  EXPECT_GT(judged, 4000);
+}
+
+}  // namespace
