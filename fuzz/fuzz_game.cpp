@@ -1,21 +1,22 @@
 // The whole game, headless, played by an arbitrary key stream. The first
 // four bytes are the time of day (so the galaxy); every further byte is one
 // key or one of the few macros below that let a stream reach deep turns.
-// At every key wait the state must hold its invariants; the run ends when
-// the stream does (console::OutOfKeys), at the game's own end or at a
-// Ctrl-C break.
+// At every key wait the state must hold its invariants (judged again only
+// when it changed); the run ends when the stream does (console::OutOfKeys),
+// at the game's own end or at a Ctrl-C break.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
 #include "console/keys.hpp"
+#include "console/platform.hpp"
 #include "game_audit.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
@@ -48,31 +49,43 @@ static_assert(RAW - F1_POLLED - 1 == std::size(EXTENDED));
   std::abort();
 }
 
-class FuzzPlatform : public console::HeadlessPlatform {
+// Serves the stream itself rather than through HeadlessPlatform: no copy of
+// the keys, and the frame shown is the console's own screen, read where it
+// stands instead of copied at every present.
+class FuzzPlatform : public console::Platform {
  public:
   FuzzPlatform(const std::uint8_t* data, std::size_t size)
       : data_(data), size_(size) {}
 
   void watch(const game::Game& game) { game_ = &game; }
+  void set_time(console::TimeOfDay time) { time_ = time; }
+
+  void present(const console::Frame& frame) override {
+    screen_ = &frame.screen;
+    cursor_ = frame.cursor;
+  }
+  console::TimeOfDay time_of_day() override { return time_; }
+  void sleep_ms(int) override {}
+  void beep() override {}
 
   Key wait_key() override {
     // The game only waits at prompts, where its state is whole.
-    if (game_ != nullptr && !soak::in_game_length_dialogue(last_screen())) {
-      const std::string what =
-          audit_.check(game_->state, last_screen(), last_cursor());
+    if (game_ != nullptr && screen_ != nullptr &&
+        !soak::in_game_length_dialogue(*screen_)) {
+      const std::string what = audit_.check(game_->state, *screen_, cursor_);
       if (!what.empty()) {
-        broken(what, last_screen());
+        broken(what, *screen_);
       }
     }
     for (;;) {
-      if (!pending_.empty()) {
-        const Key key = pending_.front();
-        pending_.pop_front();
-        return key;
+      if (pending_next_ < pending_count_) {
+        return pending_[pending_next_++];
       }
       if (next_ >= size_) {
         throw console::OutOfKeys();
       }
+      pending_next_ = 0;
+      pending_count_ = 0;
       decode(data_[next_++]);
     }
   }
@@ -92,28 +105,30 @@ class FuzzPlatform : public console::HeadlessPlatform {
         type_candidate(next_ < size_ ? data_[next_++] : 0);
         return;
       case ENTER:
-        pending_.push_back(console::char_key(13));
+        push(console::char_key(13));
         return;
       case F1:
-        pending_.push_back(Key::F1);
+        push(Key::F1);
         return;
       case F1_POLLED:
         ++polled_f1_;
         return;
       case RAW:
         if (next_ < size_) {
-          pending_.push_back(console::char_key(data_[next_++]));
+          push(console::char_key(data_[next_++]));
         }
         return;
       default:
         break;
     }
     if (byte > F1_POLLED) {
-      pending_.push_back(EXTENDED[byte - F1_POLLED - 1]);
+      push(EXTENDED[byte - F1_POLLED - 1]);
     } else {
-      pending_.push_back(console::char_key(byte));
+      push(console::char_key(byte));
     }
   }
+
+  void push(Key key) { pending_[pending_count_++] = key; }
 
   // A digit and a letter naming one of the offered squares, then Enter.
   void type_candidate(std::uint8_t pick) {
@@ -125,16 +140,22 @@ class FuzzPlatform : public console::HeadlessPlatform {
         state.candidates[1 + pick % state.candidate_count];
     const char letter =
         static_cast<char>(((pick & 0x80) != 0 ? 'a' : 'A') + square.column - 1);
-    pending_.push_back(console::char_key('0' + square.row));
-    pending_.push_back(console::char_key(letter));
-    pending_.push_back(console::char_key(13));
+    push(console::char_key('0' + square.row));
+    push(console::char_key(letter));
+    push(console::char_key(13));
   }
 
   const std::uint8_t* data_;
   std::size_t size_;
   std::size_t next_ = 0;
-  std::deque<Key> pending_;
+  // The keys of one decoded byte: a move is three.
+  std::array<Key, 3> pending_{};
+  std::size_t pending_count_ = 0;
+  std::size_t pending_next_ = 0;
   int polled_f1_ = 0;
+  console::TimeOfDay time_;
+  const console::Screen* screen_ = nullptr;
+  console::CursorState cursor_;
   const game::Game* game_ = nullptr;
   soak::GameAudit audit_;
 };

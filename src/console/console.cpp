@@ -91,10 +91,15 @@ void Console::recompute_attribute() {
                                 ((background_ & 7) << 4) | (foreground_ & 15));
 }
 
+std::array<Cell, MAX_COLUMNS> Console::blank_row() const {
+  std::array<Cell, MAX_COLUMNS> row;
+  row.fill(Cell{32, attribute_});
+  return row;
+}
+
 void Console::clear_screen() {
-  for (auto& row : screen_.cells) {
-    row.fill(Cell{32, attribute_});
-  }
+  // Row by row: one copy per row rather than a store per cell.
+  screen_.cells.fill(blank_row());
   row_ = 1;
   column_ = 1;
 }
@@ -130,7 +135,7 @@ void Console::scroll_up() {
   for (int r = 1; r < 24; ++r) {
     screen_.cells[r - 1] = screen_.cells[r];
   }
-  screen_.cells[23].fill(Cell{32, attribute_});
+  screen_.cells[23] = blank_row();
 }
 
 void Console::new_line() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -108,6 +109,7 @@ class Console {
   void write_cell(std::uint8_t code);
   void new_line();
   void scroll_up();
+  std::array<Cell, MAX_COLUMNS> blank_row() const;
   void advance();
   void fit(int length);
   void recompute_attribute();

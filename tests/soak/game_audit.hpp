@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "console/screen.hpp"
 #include "state/state.hpp"
@@ -35,7 +38,10 @@ inline bool in_game_length_dialogue(const console::Screen& screen) {
 // comparison with the previous look tells which squares those are.
 class GameAudit {
  public:
-  // An empty text when everything holds, else the first broken rule.
+  // An empty text when everything holds, else the first broken rule. A
+  // state the audit has already passed is not judged again: the rules read
+  // nothing but what the snapshot holds, so they would only repeat
+  // themselves (a wait for every key typed at one prompt).
   std::string check(const game::GameState& state,
                     const console::Screen& screen,
                     const console::CursorState& cursor) {
@@ -43,6 +49,10 @@ class GameAudit {
         cursor.column < 1 || cursor.column > screen.width) {
       return "cursor outside the screen at " + std::to_string(cursor.row) +
              "," + std::to_string(cursor.column);
+    }
+    Snapshot now(state);
+    if (passed_ && now == *passed_) {
+      return {};
     }
     if (std::string broken = check_map(state); !broken.empty()) {
       return broken;
@@ -55,10 +65,55 @@ class GameAudit {
       return broken;
     }
     previous_ = state.map;
+    passed_ = now;
     return {};
   }
 
  private:
+  // Every part of the state the rules below read, as bytes: one memcmp
+  // tells whether anything changed. Floats compare by their bits, which
+  // only ever judges a state once too often.
+  class Snapshot {
+   public:
+    explicit Snapshot(const game::GameState& state) {
+      put(state.map);
+      put(state.holdings);
+      for (const game::Company& company : state.companies) {
+        put(company.size);
+        put(company.share_price);
+      }
+      for (const game::Player& player : state.players) {
+        put(player.cash);
+      }
+      for (const int value :
+           {state.candidate_count, state.player_count, state.warning_count,
+            state.move_count, state.current_player, state.first_player,
+            state.move_row, state.move_column}) {
+        put(value);
+      }
+      put(state.market_level);
+      put(state.dividend_rate);
+    }
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+
+   private:
+    static constexpr std::size_t SIZE =
+        sizeof(game::GalaxyMap) + sizeof(game::GameState::holdings) +
+        (game::COMPANIES + 1) * (sizeof(int) + sizeof(float)) +
+        (game::MAX_PLAYERS + 1) * sizeof(float) + 8 * sizeof(int) +
+        2 * sizeof(float);
+
+    template <typename T>
+    void put(const T& value) {
+      static_assert(std::is_trivially_copyable_v<T>);
+      std::memcpy(bytes_.data() + used_, &value, sizeof value);
+      used_ += sizeof value;
+    }
+
+    std::array<unsigned char, SIZE> bytes_{};
+    std::size_t used_ = 0;
+  };
+
   static std::string square_name(int row, int column) {
     return "(" + std::to_string(row) + "," + std::to_string(column) + ")";
   }
@@ -122,35 +177,40 @@ class GameAudit {
         merged[company] += merger_square_[row][column] ? 1 : 0;
       }
     }
+    // The texts are made only for a broken rule: this runs at every wait.
+    const auto name = [](int c) { return "company " + std::to_string(c); };
     for (int c = 1; c <= game::COMPANIES; ++c) {
       const game::Company& company = state.companies[c];
-      const std::string name = "company " + std::to_string(c);
       if (company.size != squares[c] - merged[c]) {
-        return name + " has size " + std::to_string(company.size) + " but " +
+        return name(c) + " has size " + std::to_string(company.size) + " but " +
                std::to_string(squares[c]) + " squares (" +
                std::to_string(merged[c]) + " from mergers)";
       }
       const float price = company.share_price;
       if (!std::isfinite(price) || price != std::floor(price)) {
-        return name + " has the price " + std::to_string(price);
+        return name(c) + " has the price " + std::to_string(price);
       }
       if (company.size == 0) {
         if (price != 100.0f) {
-          return name + " is out of play at the price " + std::to_string(price);
+          return name(c) + " is out of play at the price " +
+                 std::to_string(price);
         }
       } else if (price <= 100.0f || price >= 3000.0f) {
         // Founding needs a star or an outpost next to it, and a price of
         // 3000 splits at once.
-        return name + " is in play at the price " + std::to_string(price);
+        return name(c) + " is in play at the price " + std::to_string(price);
       }
       for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
         const float held = state.holdings[c][p];
-        const std::string who = name + ", player " + std::to_string(p);
+        const auto who = [&] {
+          return name(c) + ", player " + std::to_string(p) + " holds " +
+                 std::to_string(held);
+        };
         if (!std::isfinite(held) || held < 0.0f) {
-          return who + " holds " + std::to_string(held);
+          return who();
         }
         if (held != 0.0f && (company.size == 0 || p > state.player_count)) {
-          return who + " holds " + std::to_string(held) + " though nobody may";
+          return who() + " though nobody may";
         }
       }
     }
@@ -188,6 +248,7 @@ class GameAudit {
   }
 
   std::optional<game::GalaxyMap> previous_;
+  std::optional<Snapshot> passed_;
   std::array<std::array<bool, game::MAP_COLUMNS + 2>, game::MAP_ROWS + 2>
       merger_square_{};
 };
