@@ -48,6 +48,35 @@ std::optional<std::uint8_t> code_of(Key key) {
   }
 }
 
+// The codes that act below rather than being stored: the editing keys,
+// Enter, Ctrl-C, and those refused outright.
+constexpr bool acts_on(std::uint8_t code) {
+  switch (code) {
+    case ENTER:
+    case TAB:
+    case BACKSPACE:
+    case DELETE:
+    case LEFT:
+    case RIGHT:
+    case END:
+    case CTRL_END:
+    case ESCAPE:
+    case INSERT:
+    case CTRL_C:
+    case 0:
+    case 2:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct Position {
   int row;
   int column;
@@ -81,6 +110,17 @@ class LineEditor {
  private:
   // True when the key accepts the line.
   bool act(Key key) {
+    if (is_typed_glyph(key)) {
+      // A picture typed as a character is stored like any other; only the
+      // real key of its code may edit, accept or break.
+      const std::uint8_t code = typed_glyph_code(key);
+      if (acts_on(code)) {
+        con_.refusal_beep();
+      } else {
+        type_char(code);
+      }
+      return false;
+    }
     const auto code = code_of(key);
     if (!code) {
       con_.refusal_beep();

@@ -84,6 +84,12 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   noecho();
   nonl();  // Enter stays 13; Ctrl-J stays 10
   keypad(stdscr, TRUE);
+  // Bytes keep their eighth bit: curses assumes so on a terminal whose line
+  // carries eight bits, but must be told elsewhere (a pipe). Telling it on
+  // a terminal would also switch the keyboard's Meta mode.
+  if (isatty(in_fd_) == 0) {
+    meta(stdscr, TRUE);
+  }
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   set_escdelay(25);
@@ -98,6 +104,7 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
              : COLORS >= 8  ? ColourDepth::EIGHT
                             : ColourDepth::NONE;
   }
+  chars_ = CharDecoder(locale_is_utf8());
   bind_common_keys();
   if (signals_) {
     signals_->set_emergency_reset(
@@ -168,28 +175,36 @@ std::string CursesPlatform::key_name(int code) const {
 }
 
 std::optional<console::Key> CursesPlatform::read_key() {
-  for (;;) {
-    wint_t ch = 0;
-    const int result = wget_wch(stdscr, &ch);
-    if (result == ERR) {
+  // Bytes one by one, assembled here: curses' own wide-character reading
+  // drops whatever follows a malformed sequence, Enter included.
+  while (decoded_.empty()) {
+    const int ch = wgetch(stdscr);
+    if (ch == ERR) {
       return std::nullopt;
     }
-    if (result == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        // After a resize of our own curses reports it again: one redraw
-        // is enough.
-        if (LINES != drawn_lines_ || COLS != drawn_columns_) {
-          on_resized();
-        }
-        continue;
-      }
-      if (const auto key = decode_key_name(key_name(static_cast<int>(ch)))) {
-        return key;
+    if (ch <= 0xff) {
+      chars_.push(static_cast<std::uint8_t>(ch),
+                  [this](console::Key key) { decoded_.push_back(key); });
+      continue;
+    }
+    if (chars_.cut()) {
+      decoded_.push_back(console::Key::OTHER);
+    }
+    if (ch == KEY_RESIZE) {
+      // After a resize of our own curses reports it again: one redraw
+      // is enough.
+      if (LINES != drawn_lines_ || COLS != drawn_columns_) {
+        on_resized();
       }
       continue;
     }
-    return decode_char(static_cast<char32_t>(ch));
+    if (const auto key = decode_key_name(key_name(ch))) {
+      decoded_.push_back(*key);
+    }
   }
+  const console::Key key = decoded_.front();
+  decoded_.pop_front();
+  return key;
 }
 
 void CursesPlatform::wait_readable(int timeout_ms) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "console/screen.hpp"
 #include "terminal/colours.hpp"
 #include "terminal/frame_renderer.hpp"
+#include "terminal/key_decode.hpp"
 
 namespace terminal {
 
@@ -88,6 +90,8 @@ class CursesPlatform : public console::Platform {
   // refresh, so that each echo had to select its colours again.
   std::unique_ptr<FrameRenderer> renderer_;
   std::map<int, std::string> own_key_names_;
+  CharDecoder chars_{false};
+  std::deque<console::Key> decoded_;  // read but not yet handed out
   int drawn_lines_ = 0;  // the terminal's size the renderer knows
   int drawn_columns_ = 0;
 };

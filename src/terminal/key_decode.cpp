@@ -42,11 +42,17 @@ constexpr std::array NAMED_KEYS = {
     NamedKey{"kRIT5", Key::CTRL_RIGHT},
 };
 
+// The markers around a paste, which some terminals send unasked: read as
+// keys they would be an Esc that erases the line. Dropped; the pasted text
+// between them is typed as it is.
+constexpr const char* PASTE_START = "paste start";
+constexpr const char* PASTE_END = "paste end";
+
 // Not keys: the front end deals with these itself.
 constexpr std::array NOT_KEYS = {
-    std::string_view{"KEY_RESIZE"},
-    std::string_view{"KEY_MOUSE"},
-    std::string_view{"KEY_EVENT"},
+    std::string_view{"KEY_RESIZE"}, std::string_view{"KEY_MOUSE"},
+    std::string_view{"KEY_EVENT"},  std::string_view{PASTE_START},
+    std::string_view{PASTE_END},
 };
 
 std::optional<int> function_key_number(std::string_view name) {
@@ -121,6 +127,8 @@ constexpr std::array COMMON_SEQUENCES = {
     KeySequence{"\x1b[21~", "KEY_F(10)"},
     KeySequence{"\x1b[23~", "KEY_F(11)"},
     KeySequence{"\x1b[24~", "KEY_F(12)"},
+    KeySequence{"\x1b[200~", PASTE_START},
+    KeySequence{"\x1b[201~", PASTE_END},
 };
 
 }  // namespace
@@ -136,9 +144,104 @@ Key decode_char(char32_t ch) {
     return console::char_key(static_cast<std::uint8_t>(ch));
   }
   if (const auto code = cp437_code(ch)) {
+    if (*code < 32 || *code == 127) {
+      return console::typed_glyph(*code);
+    }
     return console::char_key(*code);
   }
   return Key::OTHER;
+}
+
+CharDecoder::CharDecoder(bool utf8) : utf8_(utf8) {}
+
+int CharDecoder::push(std::uint8_t byte, Key (&done)[2]) {
+  return utf8_ ? push_utf8(byte, done) : push_locale(byte, done);
+}
+
+int CharDecoder::push_utf8(std::uint8_t byte, Key (&done)[2]) {
+  int count = 0;
+  if (wanted_ > 0) {
+    if (byte >= next_low_ && byte <= next_high_) {
+      partial_ = partial_ << 6 | (byte & 0x3fU);
+      next_low_ = 0x80;
+      next_high_ = 0xbf;
+      if (--wanted_ == 0) {
+        done[0] = decode_char(partial_);
+        return 1;
+      }
+      return 0;
+    }
+    // Cut short: what came so far is one refused key, and this byte
+    // starts afresh.
+    wanted_ = 0;
+    done[count++] = Key::OTHER;
+  }
+  if (byte < 0x80) {
+    done[count++] = decode_char(byte);
+    return count;
+  }
+  next_low_ = 0x80;
+  next_high_ = 0xbf;
+  if (byte >= 0xc2 && byte <= 0xdf) {
+    wanted_ = 1;
+    partial_ = byte & 0x1fU;
+  } else if (byte >= 0xe0 && byte <= 0xef) {
+    wanted_ = 2;
+    partial_ = byte & 0x0fU;
+    next_low_ = byte == 0xe0 ? 0xa0 : 0x80;
+    next_high_ = byte == 0xed ? 0x9f : 0xbf;
+  } else if (byte >= 0xf0 && byte <= 0xf4) {
+    wanted_ = 3;
+    partial_ = byte & 0x07U;
+    next_low_ = byte == 0xf0 ? 0x90 : 0x80;
+    next_high_ = byte == 0xf4 ? 0x8f : 0xbf;
+  } else {
+    // A continuation byte with nothing before it, or a byte that never
+    // occurs in UTF-8.
+    done[count++] = Key::OTHER;
+  }
+  return count;
+}
+
+int CharDecoder::push_locale(std::uint8_t byte, Key (&done)[2]) {
+  int count = 0;
+  for (;;) {
+    if (byte < 0x80 && !pending_) {
+      // ASCII is ASCII in every character set a terminal uses, and the
+      // control bytes must stay keys.
+      done[count++] = decode_char(byte);
+      return count;
+    }
+    const char c = static_cast<char>(byte);
+    wchar_t wide = 0;
+    const std::size_t result = std::mbrtowc(&wide, &c, 1, &state_);
+    if (result == static_cast<std::size_t>(-2)) {
+      pending_ = true;
+      return count;
+    }
+    if (result != static_cast<std::size_t>(-1)) {
+      pending_ = false;
+      done[count++] =
+          result == 0 ? Key::OTHER : decode_char(static_cast<char32_t>(wide));
+      return count;
+    }
+    // No character of the locale's set: one refused key. A byte that cut
+    // a pending sequence short is read again from a fresh state.
+    state_ = std::mbstate_t{};
+    done[count++] = Key::OTHER;
+    if (!pending_) {
+      return count;
+    }
+    pending_ = false;
+  }
+}
+
+bool CharDecoder::cut() {
+  const bool unfinished = wanted_ > 0 || pending_;
+  wanted_ = 0;
+  pending_ = false;
+  state_ = std::mbstate_t{};
+  return unfinished;
 }
 
 std::optional<Key> decode_key_name(std::string_view name) {

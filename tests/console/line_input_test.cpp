@@ -117,6 +117,38 @@ TEST(LineEditor, RefusedKeysBeepAndChangeNothing) {
   }
 }
 
+// A control code's picture that arrives as a character (a paste of ♥ or ♪)
+// never acts as the key of its code: it is stored where the editor stores
+// that code, and refused with a beep where the code would edit, accept the
+// line or break.
+TEST(LineEditor, GlyphsTypedAsCharactersNeverActAsKeys) {
+  struct Case {
+    std::uint8_t code;
+    bool stored;
+  };
+  const Case kCases[] = {
+      {1, true},   {2, false},   {3, false},  {4, true},   {5, false},
+      {6, false},  {7, true},    {8, false},  {9, false},  {10, false},
+      {11, false}, {12, false},  {13, false}, {14, false}, {15, true},
+      {16, true},  {17, true},   {18, false}, {19, true},  {20, true},
+      {21, true},  {22, true},   {23, true},  {24, true},  {25, true},
+      {26, true},  {27, false},  {28, false}, {29, false}, {30, false},
+      {31, false}, {127, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    test::Harness h("AB<Left>");
+    h.platform.add_keys({console::typed_glyph(c.code)});
+    h.type("C\r");
+    const std::string line = console::read_line(h.console);
+    const std::string expected =
+        c.stored ? std::string{'A', static_cast<char>(c.code), 'C'} : "AC";
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(row_codes(h.console, 1), padded(expected));
+    EXPECT_EQ(h.platform.beeps(), c.stored ? 0 : 1);
+  }
+}
+
 TEST(LineEditor, CursorShownWhileWaitingTallerInInsertMode) {
   struct Case {
     const char* script;

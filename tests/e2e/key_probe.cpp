@@ -19,6 +19,9 @@ std::string key_label(console::Key key) {
   if (console::is_char(key)) {
     return "#" + std::to_string(console::char_code(key));
   }
+  if (console::is_typed_glyph(key)) {
+    return "glyph " + std::to_string(console::typed_glyph_code(key));
+  }
   static constexpr const char* NAMES[] = {
       "F1",      "F2",        "F3",   "F4",    "F5",        "F6",
       "F7",      "F8",        "F9",   "F10",   "F11",       "F12",

@@ -333,10 +333,10 @@ TEST(CursesKeys, WhatTerminalsSend) {
       {"linux", "\x1b[1;5D", Key::CTRL_LEFT},
       {"linux", "\x1b[D", Key::LEFT},
       // typed characters come back as their code page codes
-      {"tmux-256color", "\xc3\xa9", console::char_key(130)},     // é
-      {"tmux-256color", "\xe2\x98\xbc", console::char_key(15)},  // ☼
-      {"tmux-256color", "\xc3\xa3", Key::OTHER},                 // ã
-      {"tmux-256color", "\x1b[1;2P", Key::OTHER},                // Shift-F1
+      {"tmux-256color", "\xc3\xa9", console::char_key(130)},        // é
+      {"tmux-256color", "\xe2\x98\xbc", console::typed_glyph(15)},  // ☼
+      {"tmux-256color", "\xc3\xa3", Key::OTHER},                    // ã
+      {"tmux-256color", "\x1b[1;2P", Key::OTHER},                   // Shift-F1
   };
   for (const auto& c : cases) {
     PipeTerminal term(c.term);
@@ -345,6 +345,53 @@ TEST(CursesKeys, WhatTerminalsSend) {
         << c.term << ": "
         << (c.bytes[0] == '\x1b' ? c.bytes.substr(1) : c.bytes);
     EXPECT_EQ(term.platform().poll_key(), std::nullopt) << c.term;
+  }
+}
+
+// A run of bytes as the platform hands it out, until nothing is left.
+std::vector<Key> keys_from(PipeTerminal& term, const std::string& bytes) {
+  term.type(bytes);
+  std::vector<Key> keys = {term.platform().wait_key()};
+  while (const auto key = term.platform().poll_key()) {
+    keys.push_back(*key);
+  }
+  return keys;
+}
+
+TEST(CursesKeys, NothingIsLostAfterAMalformedCharacter) {
+  const Key A = console::char_key('A');
+  const Key ENTER = console::char_key(13);
+  {
+    Utf8Locale utf8;
+    PipeTerminal term("tmux-256color");
+    for (const char* lead : {"\xc3", "\xe0", "\xf0", "\x80", "\xff", "\x9b"}) {
+      EXPECT_EQ(
+          keys_from(term, std::string(lead) + "AB\r"),
+          (std::vector<Key>{Key::OTHER, A, console::char_key('B'), ENTER}))
+          << testing::PrintToString(std::string(lead));
+    }
+    // A sequence cut short by a function key, and one that is whole.
+    EXPECT_EQ(keys_from(term, "\xe2\x99\x1b[D\xe2\x99\xa5\r"),
+              (std::vector<Key>{Key::OTHER, Key::LEFT, console::typed_glyph(3),
+                                ENTER}));
+  }
+  // Under the C locale no byte of 128 or more is a character.
+  PipeTerminal term("tmux-256color");
+  EXPECT_EQ(keys_from(term,
+                      "\xe9"
+                      "A\r"),
+            (std::vector<Key>{Key::OTHER, A, ENTER}));
+}
+
+TEST(CursesKeys, PasteMarkersAreDropped) {
+  Utf8Locale utf8;
+  for (const char* term_type : {"tmux-256color", "xterm-256color", "linux"}) {
+    PipeTerminal term(term_type);
+    EXPECT_EQ(
+        keys_from(term, "A\x1b[200~B\xe2\x99\xa5\x1b[201~\r"),
+        (std::vector<Key>{console::char_key('A'), console::char_key('B'),
+                          console::typed_glyph(3), console::char_key(13)}))
+        << term_type;
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "console/cp437.hpp"
 
 namespace {
 
@@ -38,14 +42,26 @@ TEST(DecodeChar, UnicodeMapsBackToTheCodePage) {
     int code;
   };
   const Case cases[] = {
-      {U'é', 130}, {U'Ç', 128}, {U'ü', 129}, {U'£', 156},
-      {U'ñ', 164}, {U'Φ', 232}, {U'∙', 249}, {U'☼', 15},
-      {U'☺', 1},   {U'⌂', 127}, {U'█', 219}, {U'\u00a0', 255},
-      {U'α', 224}, {U'²', 253}, {U'ß', 225}, {U'µ', 230},
+      {U'é', 130}, {U'Ç', 128}, {U'ü', 129}, {U'£', 156},      {U'ñ', 164},
+      {U'Φ', 232}, {U'∙', 249}, {U'█', 219}, {U'\u00a0', 255}, {U'α', 224},
+      {U'²', 253}, {U'ß', 225}, {U'µ', 230},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(terminal::decode_char(c.typed), char_key(c.code))
         << "U+" << std::hex << static_cast<int>(c.typed);
+  }
+}
+
+TEST(DecodeChar, ThePicturesOfControlCodesAreTypedGlyphsNotKeys) {
+  // ♥ is not Ctrl-C, ♪ not Enter, ← not Esc, ◘ not Backspace, ⌂ not Del.
+  for (int code = 1; code < 128; ++code) {
+    if (code >= 32 && code < 127) {
+      continue;
+    }
+    const char32_t glyph = console::CP437_TO_UNICODE[code];
+    EXPECT_EQ(terminal::decode_char(glyph),
+              console::typed_glyph(static_cast<std::uint8_t>(code)))
+        << "code " << code;
   }
 }
 
@@ -54,6 +70,101 @@ TEST(DecodeChar, CharactersOutsideTheCodePageAreRefused) {
     EXPECT_EQ(terminal::decode_char(typed), Key::OTHER)
         << "U+" << std::hex << static_cast<int>(typed);
   }
+}
+
+// The keys decoded from a run of bytes, with the end of the input cutting
+// whatever is unfinished.
+std::vector<Key> decoded(terminal::CharDecoder& decoder,
+                         std::string_view bytes) {
+  std::vector<Key> keys;
+  for (const char byte : bytes) {
+    decoder.push(static_cast<std::uint8_t>(byte),
+                 [&](Key key) { keys.push_back(key); });
+  }
+  if (decoder.cut()) {
+    keys.push_back(Key::OTHER);
+  }
+  return keys;
+}
+
+TEST(CharDecoder, MalformedUtf8IsOneRefusedKeyAndLosesNothingAfterIt) {
+  const Key A = char_key('A');
+  const Key B = char_key('B');
+  const Key ENTER = char_key(13);
+  const Key REFUSED = Key::OTHER;
+  struct Case {
+    std::string_view bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      // well formed: one, two, three and four bytes
+      {"AB\r", {A, B, ENTER}},
+      {"\xc3\xa9\r", {char_key(130), ENTER}},                // é
+      {"\xe2\x99\xa5\r", {console::typed_glyph(3), ENTER}},  // ♥
+      {"\xf0\x9f\x98\x80"
+       "A",
+       {REFUSED, A}},  // 😀: not in the code page
+      // a lead byte cut short by ASCII: the ASCII is itself
+      {"\xc3"
+       "AB\r",
+       {REFUSED, A, B, ENTER}},
+      {"\xe0"
+       "AB\r",
+       {REFUSED, A, B, ENTER}},
+      {"\xf0"
+       "AB\r",
+       {REFUSED, A, B, ENTER}},
+      {"\xe2\x99\r", {REFUSED, ENTER}},
+      {"\xf0\x9f\x98\r", {REFUSED, ENTER}},
+      // bytes that never start a character, one refusal each
+      {"\x80"
+       "AB\r",
+       {REFUSED, A, B, ENTER}},
+      {"\xff"
+       "AB\r",
+       {REFUSED, A, B, ENTER}},
+      {"\x9b"
+       "AB\r",
+       {REFUSED, A, B, ENTER}},
+      {"\xc0\xc1\xf5\r", {REFUSED, REFUSED, REFUSED, ENTER}},
+      {"\x80\x80", {REFUSED, REFUSED}},
+      // a lead byte cut short by another lead byte, which then counts
+      {"\xc3\xc3\xa9", {REFUSED, char_key(130)}},
+      // overlong forms, surrogates and code points past U+10FFFF
+      {"\xc1\x81\r", {REFUSED, REFUSED, ENTER}},
+      {"\xe0\x81\x81\r", {REFUSED, REFUSED, REFUSED, ENTER}},
+      {"\xed\xa0\x80"
+       "A",
+       {REFUSED, REFUSED, REFUSED, A}},
+      {"\xf4\x90\x80\x80"
+       "A",
+       {REFUSED, REFUSED, REFUSED, REFUSED, A}},
+      // a control byte inside a sequence is still the control key
+      {"\xc3\x03", {REFUSED, char_key(3)}},
+      {"\xe2\x1b", {REFUSED, char_key(27)}},
+      // unfinished at the end of the input
+      {"A\xe2\x99", {A, REFUSED}},
+  };
+  for (const auto& c : cases) {
+    terminal::CharDecoder decoder(true);
+    EXPECT_EQ(decoded(decoder, c.bytes), c.keys)
+        << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(CharDecoder, TheCLocaleRefusesEveryHighByteAlone) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+  terminal::CharDecoder decoder(false);
+  for (int byte = 0x80; byte <= 0xff; ++byte) {
+    const std::string bytes = {static_cast<char>(byte), 'A', '\r'};
+    EXPECT_EQ(decoded(decoder, bytes),
+              (std::vector<Key>{Key::OTHER, char_key('A'), char_key(13)}))
+        << byte;
+  }
+  EXPECT_EQ(decoded(decoder, "\x03\x7f\x1b"),
+            (std::vector<Key>{char_key(3), char_key(8), char_key(27)}));
+  std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(DecodeKeyName, EditingAndFunctionKeys) {
@@ -112,7 +223,13 @@ TEST(CommonKeySequences, EveryNameDecodesAndNoSequenceIsBoundTwice) {
   std::set<std::string_view> seen;
   for (const auto& [sequence, name] : terminal::common_key_sequences()) {
     const auto key = terminal::decode_key_name(name);
-    ASSERT_TRUE(key.has_value()) << name;
+    // The markers around a paste are bound only to be dropped.
+    const bool paste_marker =
+        sequence == "\x1b[200~" || sequence == "\x1b[201~";
+    EXPECT_EQ(key.has_value(), !paste_marker) << name;
+    if (!key) {
+      continue;
+    }
     EXPECT_NE(*key, Key::OTHER) << name;
     EXPECT_TRUE(seen.insert(sequence).second)
         << "bound twice: " << std::string(sequence.substr(1));
