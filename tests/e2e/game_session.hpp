@@ -132,6 +132,7 @@ class GameSession {
  public:
   struct Options {
     std::string term = "tmux-256color";
+    std::string locale = "C.UTF-8";
     bool fixed_clock = true;
     // Run the game directly under this command (strace, say) instead of
     // the shell that reports after it.
@@ -310,6 +311,7 @@ class GameSession {
   static SessionOptions session_options(const Options& options) {
     SessionOptions session;
     session.term = options.term;
+    session.locale = options.locale;
     if (options.fixed_clock) {
       session.faketime = "@2026-12-20 12:34:56";
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -440,6 +441,16 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::send_text(std::string_view text) {
   tmux({"send-keys", "-t", "main", "-l", "--", std::string(text)});
+}
+
+void TmuxSession::send_bytes(std::string_view bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
+  for (const char byte : bytes) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+    args.emplace_back(hex);
+  }
+  tmux(args);
 }
 
 void TmuxSession::resize(int width, int height) {

@@ -87,6 +87,8 @@ class TmuxSession {
   void send_keys(const std::vector<std::string>& keys);
   // Text sent literally, UTF-8 included.
   void send_text(std::string_view text);
+  // Bytes sent as they are, whether they make sense or not.
+  void send_bytes(std::string_view bytes);
   void resize(int width, int height);
   // Sends a signal to the program itself.
   void signal(int signal_number);
