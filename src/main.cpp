@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -136,6 +137,10 @@ int main(int argc, char** argv) {
   try {
     return play(parsed.options);
   } catch (const terminal::Interrupted& interrupted) {
+    // The terminal is back by now: end as the signal itself would have, so
+    // whoever waits for us sees which one it was.
+    std::signal(interrupted.signal(), SIG_DFL);
+    std::raise(interrupted.signal());
     return 128 + interrupted.signal();
   } catch (const std::exception& error) {
     // Caught so that the terminal is restored on the way here.

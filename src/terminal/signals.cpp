@@ -32,20 +32,55 @@ HandlerState handler_state;
 constexpr std::array<int, 4> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 std::array<struct sigaction, CAUGHT.size()> previous_actions;
 
+// Every other signal whose default ends the program: it ends at once, but
+// only after the terminal is put back.
+constexpr std::array FATAL = {
+    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,   SIGVTALRM, SIGPROF,
+    SIGXCPU, SIGXFSZ, SIGIO,   SIGSYS,  SIGTRAP,   SIGABRT,   SIGSEGV,
+    SIGBUS,  SIGFPE,  SIGILL,  SIGPWR,  SIGSTKFLT,
+};
+std::array<struct sigaction, FATAL.size()> previous_fatal_actions;
+
+// Async-signal-safe calls only.
+void restore_terminal_now() {
+  if (handler_state.have_termios) {
+    tcsetattr(handler_state.tty_fd, TCSANOW, &handler_state.saved_termios);
+  }
+  if (handler_state.reset_length > 0) {
+    [[maybe_unused]] const auto ignored =
+        write(handler_state.tty_fd, handler_state.reset.data(),
+              handler_state.reset_length);
+  }
+}
+
+// Ends the program with the signal's own status: the signal is blocked
+// while its handler runs, so the raised one arrives, with the action it
+// had before us, as the handler returns. A fault comes back by itself
+// when the faulting instruction runs again.
+void end_by(int signal, const struct sigaction& before) {
+  restore_terminal_now();
+  sigaction(signal, &before, nullptr);
+  raise(signal);
+}
+
+void on_fatal_signal(int signal) {
+  for (std::size_t i = 0; i < FATAL.size(); ++i) {
+    if (FATAL[i] == signal) {
+      end_by(signal, previous_fatal_actions[i]);
+    }
+  }
+}
+
 void on_signal(int signal) {
   const int saved_errno = errno;
   if (signal != SIGWINCH) {
     if (handler_state.ending_signal != 0) {
-      // The program did not get round to ending: put the terminal back here.
-      if (handler_state.have_termios) {
-        tcsetattr(handler_state.tty_fd, TCSANOW, &handler_state.saved_termios);
-      }
-      if (handler_state.reset_length > 0) {
-        [[maybe_unused]] const auto ignored =
-            write(handler_state.tty_fd, handler_state.reset.data(),
-                  handler_state.reset_length);
-      }
-      _exit(128 + signal);
+      // The program did not get round to ending: it ends here.
+      struct sigaction default_action {};
+      default_action.sa_handler = SIG_DFL;
+      end_by(signal, default_action);
+      errno = saved_errno;
+      return;
     }
     handler_state.ending_signal = signal;
   }
@@ -79,11 +114,24 @@ SignalCatcher::SignalCatcher(int tty_fd) {
   for (std::size_t i = 0; i < CAUGHT.size(); ++i) {
     sigaction(CAUGHT[i], &action, &previous_actions[i]);
   }
+  struct sigaction fatal {};
+  fatal.sa_handler = on_fatal_signal;
+  sigfillset(&fatal.sa_mask);
+  for (std::size_t i = 0; i < FATAL.size(); ++i) {
+    sigaction(FATAL[i], &fatal, &previous_fatal_actions[i]);
+    if (previous_fatal_actions[i].sa_handler == SIG_IGN) {
+      // Ignored by whoever started us (a broken pipe, say): it stays so.
+      sigaction(FATAL[i], &previous_fatal_actions[i], nullptr);
+    }
+  }
 }
 
 SignalCatcher::~SignalCatcher() {
   for (std::size_t i = 0; i < CAUGHT.size(); ++i) {
     sigaction(CAUGHT[i], &previous_actions[i], nullptr);
+  }
+  for (std::size_t i = 0; i < FATAL.size(); ++i) {
+    sigaction(FATAL[i], &previous_fatal_actions[i], nullptr);
   }
   close(handler_state.pipe_read);
   close(handler_state.pipe_write);

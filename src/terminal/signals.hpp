@@ -8,7 +8,11 @@ namespace terminal {
 // only notes the signal and writes a byte to a pipe, so a blocked wait wakes
 // up and the normal flow of control restores the terminal. Should a second
 // ending signal arrive before that happens, the handler itself puts the
-// terminal back (async-signal-safe calls only) and exits.
+// terminal back (async-signal-safe calls only) and the signal ends the
+// program. Every other signal whose default ends the program (SIGQUIT,
+// SIGUSR1, SIGPIPE, a fault ...) does so at once, after the handler has put
+// the terminal back, with the signal's own status; those ignored when the
+// program started stay ignored.
 // One instance at a time: signal dispositions belong to the process.
 class SignalCatcher {
  public:

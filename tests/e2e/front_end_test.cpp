@@ -83,7 +83,11 @@ TEST_F(FrontEnd, EveryEditingKeyArrivesInEveryTerminalType) {
       {{"PPage"}, false, "PAGE_UP"},
       {{"é"}, true, "#130"},
       {{"Φ"}, true, "#232"},
-      {{"☺"}, true, "#1"},
+      // the pictures of control codes are characters, not those controls
+      {{"☺"}, true, "glyph 1"},
+      {{"♥"}, true, "glyph 3"},
+      {{"♪"}, true, "glyph 13"},
+      {{"⌂"}, true, "glyph 127"},
       {{"x"}, true, "#120"},
       {{"ã"}, true, "OTHER"},
   };

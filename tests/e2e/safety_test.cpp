@@ -2,8 +2,10 @@
 // Ctrl-C at every kind of prompt, and the normal end. Control codes in a
 // name show as glyphs, and a resize in the middle of a turn loses nothing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -153,6 +155,25 @@ class Safety : public ::testing::Test {
  protected:
   void SetUp() override { skip_without_tools(); }
 };
+
+// Signals that end the program by default, beyond the three it waits for:
+// they end it at once, with their own status, after the terminal is back
+// (modes, colours, cursor, the alternate screen left).
+TEST_F(Safety, EveryOtherEndingSignalLeavesASaneTerminal) {
+  // No core files from the signals that dump one.
+  const rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (const int signal_number : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                  SIGVTALRM, SIGXCPU, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    GameSession game;
+    reach(game, Prompt::NAME);
+    kill(game.game_pid(), signal_number);
+    ASSERT_TRUE(game.tmux().wait_for_text("AFTER ")) << game.last().dump();
+    EXPECT_FALSE(game.tmux().alternate_screen_on());
+    expect_sane_terminal(game, 128 + signal_number);
+  }
+}
 
 TEST_F(Safety, TheNormalEndLeavesASaneTerminal) {
   for (const std::string term : {"tmux-256color", "linux"}) {

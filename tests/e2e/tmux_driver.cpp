@@ -474,6 +474,10 @@ pid_t TmuxSession::program_pid() {
   return child;
 }
 
+bool TmuxSession::alternate_screen_on() {
+  return display("#{alternate_on}") == "1";
+}
+
 void TmuxSession::signal(int signal_number) {
   const pid_t pid = program_pid();
   if (pid > 0) {

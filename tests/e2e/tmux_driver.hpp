@@ -110,6 +110,8 @@ class TmuxSession {
       std::chrono::milliseconds timeout = 10s);
 
   pid_t program_pid();
+  // Whether the pane shows its alternate screen.
+  bool alternate_screen_on();
 
  private:
   std::string tmux(const std::vector<std::string>& args, bool check = true);
