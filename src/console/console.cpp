@@ -136,6 +136,7 @@ void Console::scroll_up() {
     screen_.cells[r - 1] = screen_.cells[r];
   }
   screen_.cells[23] = blank_row();
+  ++scrolls_;
 }
 
 void Console::new_line() {

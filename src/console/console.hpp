@@ -66,6 +66,9 @@ class Console {
   bool key_line() const { return key_line_; }
   CursorState cursor() const;
   int mode() const { return mode_; }
+  // How often rows 1-24 have scrolled so far: the line editor moves the
+  // cells of its line up with them.
+  int scrolls() const { return scrolls_; }
 
   // --- keyboard ---
   // The next key, from the type-ahead first; shows the screen before it
@@ -128,6 +131,7 @@ class Console {
   int first_line_ = 6;
   int last_line_ = 7;
   bool key_line_ = false;
+  int scrolls_ = 0;
   int mode_ = 0;
   int mode_colour_ = 1;
   int active_page_ = 0;
