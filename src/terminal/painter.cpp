@@ -1,5 +1,6 @@
 #include "terminal/painter.hpp"
 
+#include <memory>
 #include <utility>
 
 namespace terminal {
@@ -20,7 +21,73 @@ void keep_shorter(std::optional<std::string>& best, std::string candidate) {
   }
 }
 
+// Whether a part of a control string is one of the character-set selections
+// that sgr0 may carry along with its SGR.
+std::size_t charset_length(const std::string& text, std::size_t at) {
+  if (text[at] == '\x0e' || text[at] == '\x0f') {
+    return 1;
+  }
+  if (text[at] == '\x1b' && at + 2 < text.size() &&
+      (text[at + 1] == '(' || text[at + 1] == ')')) {
+    return 3;
+  }
+  return 0;
+}
+
+// Attribute strings sent one after the other, in one SGR sequence where
+// each of them is made of SGRs (and character-set selections, which follow
+// it): "\e[m" "\e[38;5;124m" "\e[5m" becomes "\e[0;38;5;124;5m".
+std::string joined_attributes(const std::vector<std::string>& parts) {
+  std::string plain;
+  std::string charsets;
+  std::string parameters;
+  int sequences = 0;
+  bool joinable = true;
+  for (const std::string& part : parts) {
+    plain += part;
+    for (std::size_t at = 0; joinable && at < part.size();) {
+      if (const std::size_t length = charset_length(part, at); length > 0) {
+        charsets += part.substr(at, length);
+        at += length;
+        continue;
+      }
+      if (part.compare(at, 2, "\x1b[") != 0) {
+        joinable = false;
+        break;
+      }
+      const std::size_t end = part.find_first_not_of("0123456789;", at + 2);
+      if (end == std::string::npos || part[end] != 'm') {
+        joinable = false;
+        break;
+      }
+      const std::string these = part.substr(at + 2, end - at - 2);
+      parameters +=
+          (sequences++ > 0 ? ";" : "") + (these.empty() ? "0" : these);
+      at = end + 1;
+    }
+  }
+  if (!joinable || sequences < 2) {
+    return plain;
+  }
+  return "\x1b[" + parameters + "m" + charsets;
+}
+
 }  // namespace
+
+bool looks_alike(char32_t glyph_a,
+                 const CellStyle& a,
+                 char32_t glyph_b,
+                 const CellStyle& b) {
+  if (glyph_a != glyph_b) {
+    return false;
+  }
+  // The ink of a blank does not show; its ground, its blink (which some
+  // consoles show as a bright ground) and reverse video do.
+  if (glyph_a == U' ' && !a.reverse && !b.reverse) {
+    return a.background == b.background && a.blink == b.blink;
+  }
+  return a == b;
+}
 
 std::string glyph_bytes(char32_t glyph) {
   std::string bytes;
@@ -44,7 +111,8 @@ std::string glyph_bytes(char32_t glyph) {
   return bytes;
 }
 
-Painter::Painter(TerminalCodes codes) : codes_(std::move(codes)) {}
+Painter::Painter(TerminalCodes codes)
+    : codes_(std::make_shared<const TerminalCodes>(std::move(codes))) {}
 
 void Painter::resize(int lines, int columns) {
   lines_ = lines > 0 ? lines : 0;
@@ -68,22 +136,22 @@ void Painter::clear(const CellStyle& style) {
   for (Shown& cell : shown_) {
     cell.known = false;
   }
-  if (codes_.clear_screen.empty()) {
+  if (codes_->clear_screen.empty()) {
     cursor_line_ = -1;
     cursor_column_ = -1;
     return;
   }
-  out_ += codes_.clear_screen;
+  out_ += codes_->clear_screen;
   cursor_line_ = 0;
   cursor_column_ = 0;
 }
 
 void Painter::clear_line(int line) {
-  if (line < 0 || line >= lines_ || codes_.clear_line.empty()) {
+  if (line < 0 || line >= lines_ || codes_->clear_line.empty()) {
     return;
   }
   move_to(line, 0);
-  out_ += codes_.clear_line;
+  out_ += codes_->clear_line;
   for (int column = 0; column < columns_; ++column) {
     shown(line, column).known = false;
   }
@@ -97,19 +165,26 @@ void Painter::paint(int line,
     return;
   }
   Shown& cell = shown(line, column);
-  if (cell.known && cell.glyph == glyph && cell.style == style) {
+  if (cell.known && looks_alike(cell.glyph, cell.style, glyph, style)) {
     return;
   }
   const bool last_column = column == columns_ - 1;
-  if (last_column && line == lines_ - 1 && codes_.auto_margins &&
-      !codes_.wrap_deferred) {
+  if (last_column && line == lines_ - 1 && codes_->auto_margins &&
+      !codes_->wrap_deferred) {
     paint_last_cell(glyph, style);
     return;
   }
   move_to(line, column);
-  set_style(style);
+  // A blank keeps the ink set, whatever its own: it does not show.
+  CellStyle wanted = style;
+  if (glyph == U' ' && !style.reverse && attributes_.known &&
+      !attributes_.reverse && attributes_.foreground != UNKNOWN) {
+    wanted.foreground = attributes_.foreground;
+    wanted.bold = attributes_.bold;
+  }
+  set_style(wanted);
   put_glyph(glyph);
-  cell = {glyph, style, true};
+  cell = {glyph, wanted, true};
   if (last_column) {
     // Wrapped, or waiting to wrap with the next glyph: either way a motion
     // must come before anything else.
@@ -127,8 +202,8 @@ void Painter::paint_last_cell(char32_t glyph, const CellStyle& style) {
   const int line = lines_ - 1;
   const int before = columns_ - 2;
   const bool can_insert =
-      !codes_.insert_character.empty() ||
-      (!codes_.enter_insert.empty() && !codes_.exit_insert.empty());
+      !codes_->insert_character.empty() ||
+      (!codes_->enter_insert.empty() && !codes_->exit_insert.empty());
   if (before < 0 || !can_insert || !shown(line, before).known) {
     return;  // left as it is
   }
@@ -138,13 +213,13 @@ void Painter::paint_last_cell(char32_t glyph, const CellStyle& style) {
   put_glyph(glyph);
   cursor_column_ = before + 1;
   move_to(line, before);
-  if (!codes_.enter_insert.empty() && !codes_.exit_insert.empty()) {
+  if (!codes_->enter_insert.empty() && !codes_->exit_insert.empty()) {
     set_style(neighbour.style);
-    out_ += codes_.enter_insert;
+    out_ += codes_->enter_insert;
     put_glyph(neighbour.glyph);
-    out_ += codes_.exit_insert;
+    out_ += codes_->exit_insert;
   } else {
-    out_ += codes_.insert_character;
+    out_ += codes_->insert_character;
     set_style(neighbour.style);
     put_glyph(neighbour.glyph);
   }
@@ -158,27 +233,27 @@ void Painter::show_cursor(int line, int column) {
     move_to(line, column);
   }
   if (cursor_visible_ != true) {
-    out_ += codes_.cursor_normal;
+    out_ += codes_->cursor_normal;
     cursor_visible_ = true;
   }
 }
 
 void Painter::hide_cursor() {
   if (cursor_visible_ != false) {
-    out_ += codes_.cursor_invisible;
+    out_ += codes_->cursor_invisible;
     cursor_visible_ = false;
   }
 }
 
 void Painter::reset_attributes() {
-  out_ += codes_.attributes_off;
-  out_ += codes_.original_colours;
+  out_ += codes_->attributes_off;
+  out_ += codes_->original_colours;
   attributes_ = {true, -1, -1, false, false, false};
 }
 
 void Painter::give_back() {
   reset_attributes();
-  out_ += codes_.cursor_normal;
+  out_ += codes_->cursor_normal;
   cursor_visible_ = true;
 }
 
@@ -190,28 +265,28 @@ void Painter::move_to(int line, int column) {
   if (line == cursor_line_ && column == cursor_column_) {
     return;
   }
-  if (!codes_.move_in_attributes && attributes_.known &&
+  if (!codes_->move_in_attributes && attributes_.known &&
       (attributes_.bold || attributes_.blink || attributes_.reverse)) {
-    out_ += codes_.attributes_off;
+    out_ += codes_->attributes_off;
     attributes_ = {true, UNKNOWN, UNKNOWN, false, false, false};
   }
   std::optional<std::string> best;
-  if (codes_.cursor_address) {
-    best = codes_.cursor_address(line, column);
+  if (codes_->cursor_address) {
+    best = codes_->cursor_address(line, column);
   }
   if (cursor_line_ >= 0 && cursor_column_ >= 0) {
     if (line == cursor_line_) {
       if (auto along = motion_on_line(column)) {
         keep_shorter(best, std::move(*along));
       }
-    } else if (line == cursor_line_ + 1 && !codes_.carriage_return.empty() &&
-               !codes_.cursor_down.empty()) {
+    } else if (line == cursor_line_ + 1 && !codes_->carriage_return.empty() &&
+               !codes_->cursor_down.empty()) {
       // Down from the start of the line: whether or not the terminal adds a
       // carriage return to the line feed, the column is then 0.
       const int saved_line = cursor_line_;
       cursor_line_ = line;
       cursor_column_ = 0;
-      std::string down = codes_.carriage_return + codes_.cursor_down;
+      std::string down = codes_->carriage_return + codes_->cursor_down;
       if (column > 0) {
         if (auto along = motion_on_line(column)) {
           down += *along;
@@ -236,24 +311,26 @@ void Painter::move_to(int line, int column) {
 std::optional<std::string> Painter::motion_on_line(int column) const {
   std::optional<std::string> best;
   const int from = cursor_column_;
-  if (codes_.column_address) {
-    keep_shorter(best, codes_.column_address(column));
+  if (codes_->column_address) {
+    keep_shorter(best, codes_->column_address(column));
   }
   if (column > from) {
-    keep_shorter(best, call(codes_.cursor_right, column - from));
+    keep_shorter(best, call(codes_->cursor_right, column - from));
     // Writing the cells in between again costs only their glyphs when the
     // attributes already set are theirs.
     std::string again;
     bool possible = attributes_.known;
+    CellStyle set;
+    set.foreground = attributes_.foreground;
+    set.background = attributes_.background;
+    set.bold = attributes_.bold;
+    set.blink = attributes_.blink;
+    set.reverse = attributes_.reverse;
     for (int at = from; possible && at < column; ++at) {
       const Shown& cell =
           shown_[static_cast<std::size_t>(cursor_line_ * columns_ + at)];
-      possible = cell.known &&
-                 cell.style.foreground == attributes_.foreground &&
-                 cell.style.background == attributes_.background &&
-                 cell.style.bold == attributes_.bold &&
-                 cell.style.blink == attributes_.blink &&
-                 cell.style.reverse == attributes_.reverse;
+      possible =
+          cell.known && looks_alike(cell.glyph, cell.style, cell.glyph, set);
       again += glyph_bytes(cell.glyph);
       possible = possible && (!best || again.size() < best->size());
     }
@@ -261,16 +338,16 @@ std::optional<std::string> Painter::motion_on_line(int column) const {
       keep_shorter(best, std::move(again));
     }
   } else if (column < from) {
-    if (!codes_.cursor_left_one.empty()) {
+    if (!codes_->cursor_left_one.empty()) {
       std::string back;
       for (int at = column; at < from; ++at) {
-        back += codes_.cursor_left_one;
+        back += codes_->cursor_left_one;
       }
       keep_shorter(best, std::move(back));
     }
-    keep_shorter(best, call(codes_.cursor_left, from - column));
-    if (column == 0 && !codes_.carriage_return.empty()) {
-      keep_shorter(best, codes_.carriage_return);
+    keep_shorter(best, call(codes_->cursor_left, from - column));
+    if (column == 0 && !codes_->carriage_return.empty()) {
+      keep_shorter(best, codes_->carriage_return);
     }
   }
   return best;
@@ -283,37 +360,39 @@ void Painter::set_style(const CellStyle& style) {
       now.blink == style.blink && now.reverse == style.reverse) {
     return;
   }
+  std::vector<std::string> parts;
   if (!now.known || (now.bold && !style.bold) || (now.blink && !style.blink) ||
       (now.reverse && !style.reverse)) {
-    out_ += codes_.attributes_off;
+    parts.push_back(codes_->attributes_off);
     now = {true, UNKNOWN, UNKNOWN, false, false, false};
   }
   if ((style.foreground < 0 && now.foreground != -1) ||
       (style.background < 0 && now.background != -1)) {
-    out_ += codes_.original_colours;
+    parts.push_back(codes_->original_colours);
     now.foreground = -1;
     now.background = -1;
   }
   if (style.foreground >= 0 && style.foreground != now.foreground) {
-    out_ += call(codes_.foreground, style.foreground);
+    parts.push_back(call(codes_->foreground, style.foreground));
     now.foreground = style.foreground;
   }
   if (style.background >= 0 && style.background != now.background) {
-    out_ += call(codes_.background, style.background);
+    parts.push_back(call(codes_->background, style.background));
     now.background = style.background;
   }
   if (style.bold && !now.bold) {
-    out_ += codes_.bold;
+    parts.push_back(codes_->bold);
     now.bold = true;
   }
   if (style.blink && !now.blink) {
-    out_ += codes_.blink;
+    parts.push_back(codes_->blink);
     now.blink = true;
   }
   if (style.reverse && !now.reverse) {
-    out_ += codes_.reverse;
+    parts.push_back(codes_->reverse);
     now.reverse = true;
   }
+  out_ += joined_attributes(parts);
 }
 
 void Painter::put_glyph(char32_t glyph) {

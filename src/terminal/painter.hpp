@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,7 +107,7 @@ class Painter {
   void put_glyph(char32_t glyph);
   void paint_last_cell(char32_t glyph, const CellStyle& style);
 
-  TerminalCodes codes_;
+  std::shared_ptr<const TerminalCodes> codes_;  // shared by copies
   int lines_ = 0;
   int columns_ = 0;
   std::vector<Shown> shown_;
@@ -116,6 +117,12 @@ class Painter {
   Attributes attributes_;
   std::string out_;
 };
+
+// Whether two cells look the same on the terminal.
+bool looks_alike(char32_t glyph_a,
+                 const CellStyle& a,
+                 char32_t glyph_b,
+                 const CellStyle& b);
 
 // UTF-8 of a character; control characters become '?'.
 std::string glyph_bytes(char32_t glyph);

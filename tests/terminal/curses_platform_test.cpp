@@ -116,7 +116,7 @@ TEST(CursesPresent, AnEchoIsTheGlyphAlone) {
     // drawn in others.
     screen.at(23, 20) = {'3', 0x0E};
     const std::string first = pipe.present(screen, {23, 21, true, 6, 7});
-    EXPECT_TRUE(first.ends_with("m3")) << term;
+    EXPECT_TRUE(first == "3" || first.ends_with("m3")) << term;
     EXPECT_EQ(first.find("\x1b[2"), std::string::npos) << "moved: " << term;
     screen.at(23, 21) = {'A', 0x0E};
     EXPECT_EQ(pipe.present(screen, {23, 22, true, 6, 7}), "A") << term;

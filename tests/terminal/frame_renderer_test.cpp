@@ -52,11 +52,9 @@ TEST(FrameRenderer, CentresTheScreenInALargerTerminal) {
   Rendered term(27, 44);
   console::Screen screen = prompt_screen();
   const std::string first = term.present(screen);
-  EXPECT_TRUE(
-      first.starts_with("\x1b[?25l\x1b[m\x1b[38;5;16m\x1b[48;5;16m"
-                        "\x1b[H\x1b[J"))
+  EXPECT_TRUE(first.starts_with("\x1b[?25l\x1b[0;38;5;16;48;5;16m\x1b[H\x1b[J"))
       << "hides the cursor and clears in the border colour first";
-  EXPECT_NE(first.find("\x1b[2;1H  \x1b[38;5;227m\x1b[48;5;19mHOW MANY"),
+  EXPECT_NE(first.find("\x1b[2;1H  \x1b[38;5;227;48;5;19mHOW MANY"),
             std::string::npos);
   // The bottom-right cell of the screen is line 26, column 42.
   screen.at(25, 40).code = 'Y';

@@ -92,7 +92,7 @@ TEST(Painter, CellsOfOtherColoursAreNotWrittenAgainToMoveOverThem) {
   painter.take();
   // "AB" are in other colours than those set: the cursor skips them.
   painter.paint(22, 22, U'C', WHITE_ON_BLACK);
-  EXPECT_EQ(painter.take(), "\x1b[3C\x1b[38;5;248m\x1b[48;5;16mC");
+  EXPECT_EQ(painter.take(), "\x1b[3C\x1b[38;5;248;48;5;16mC");
 }
 
 TEST(Painter, AttributesChangeOnlyAsFarAsNeeded) {
@@ -113,17 +113,16 @@ TEST(Painter, AttributesChangeOnlyAsFarAsNeeded) {
       {"another foreground", WHITE_ON_BLACK, colours(227, 16),
        "\x1b[38;5;227m"},
       {"both colours", WHITE_ON_BLACK, YELLOW_ON_BLUE,
-       "\x1b[38;5;227m\x1b[48;5;19m"},
+       "\x1b[38;5;227;48;5;19m"},
       {"bold on", WHITE_ON_BLACK, bold, "\x1b[1m"},
-      {"bold off", bold, WHITE_ON_BLACK, "\x1b[m\x1b[38;5;248m\x1b[48;5;16m"},
+      {"bold off", bold, WHITE_ON_BLACK, "\x1b[0;38;5;248;48;5;16m"},
       {"blink on with colours", WHITE_ON_BLACK, blinking,
-       "\x1b[38;5;227m\x1b[48;5;19m\x1b[5m"},
-      {"blink off", blinking, YELLOW_ON_BLUE,
-       "\x1b[m\x1b[38;5;227m\x1b[48;5;19m"},
+       "\x1b[38;5;227;48;5;19;5m"},
+      {"blink off", blinking, YELLOW_ON_BLUE, "\x1b[0;38;5;227;48;5;19m"},
       {"the terminal's own colours", WHITE_ON_BLACK, CellStyle{},
        "\x1b[39;49m"},
       {"reverse off to the terminal's own colours", reverse, CellStyle{},
-       "\x1b[m\x1b[39;49m"},
+       "\x1b[0;39;49m"},
   };
   for (const Case& c : cases) {
     Painter painter(ansi_codes());
@@ -135,11 +134,61 @@ TEST(Painter, AttributesChangeOnlyAsFarAsNeeded) {
   }
 }
 
+TEST(Painter, AttributeStringsJoinOnlyWhenAllAreSgr) {
+  // From bold white on black to blinking yellow on blue: the reset, both
+  // colours and the blink.
+  struct Case {
+    const char* what;
+    const char* attributes_off;
+    const char* blink;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"plain", "\x1b[m", "\x1b[5m", "\x1b[0;38;5;227;48;5;19;5m"},
+      {"a character set after the reset", "\x1b[m\x0f", "\x1b[5m",
+       "\x1b[0;38;5;227;48;5;19;5m\x0f"},
+      {"a character set before the reset", "\x1b(B\x1b[m", "\x1b[5m",
+       "\x1b[0;38;5;227;48;5;19;5m\x1b(B"},
+      {"a blink that is no SGR", "\x1b[m", "\x1b[5t",
+       "\x1b[m\x1b[38;5;227m\x1b[48;5;19m\x1b[5t"},
+  };
+  for (const Case& c : cases) {
+    TerminalCodes codes = ansi_codes();
+    codes.attributes_off = c.attributes_off;
+    codes.blink = c.blink;
+    Painter painter(codes);
+    painter.resize(25, 40);
+    CellStyle bold = WHITE_ON_BLACK;
+    bold.bold = true;
+    painter.paint(0, 0, U'a', bold);
+    painter.take();
+    CellStyle blinking = YELLOW_ON_BLUE;
+    blinking.blink = true;
+    painter.paint(0, 1, U'b', blinking);
+    EXPECT_EQ(painter.take(), std::string(c.sent) + "b") << c.what;
+  }
+}
+
+TEST(Painter, ABlankShowsOnlyItsGround) {
+  Painter painter = at_a_prompt();
+  // Another ink on the same ground: the blank shown already looks so.
+  painter.paint(22, 19, U' ', colours(227, 16));
+  EXPECT_EQ(painter.take(), "");
+  // Another ground: only that is selected, the ink stays.
+  painter.paint(22, 19, U' ', colours(227, 19));
+  EXPECT_EQ(painter.take(), "\x1b[48;5;19m ");
+  // Reverse video shows the ink as the ground.
+  CellStyle reverse = colours(227, 19);
+  reverse.reverse = true;
+  painter.paint(22, 20, U' ', reverse);
+  EXPECT_EQ(painter.take(), "\x1b[38;5;227;7m ");
+}
+
 TEST(Painter, NothingIsAssumedOfATerminalItWasToldToForget) {
   Painter painter = at_a_prompt();
   painter.forget();
   painter.paint(22, 19, U'3', WHITE_ON_BLACK);
-  EXPECT_EQ(painter.take(), "\x1b[23;20H\x1b[m\x1b[38;5;248m\x1b[48;5;16m3");
+  EXPECT_EQ(painter.take(), "\x1b[23;20H\x1b[0;38;5;248;48;5;16m3");
   // Cells are sent again even where they were shown before.
   painter.paint(22, 0, U'W', WHITE_ON_BLACK);
   EXPECT_EQ(painter.take(), "\rW");
@@ -167,11 +216,11 @@ TEST(Painter, TheBottomRightCellNeverScrolls) {
   };
   const Case cases[] = {
       {"insert mode", true, true,
-       "\b\x1b[38;5;227m\x1b[48;5;19mz\b"
-       "\x1b[38;5;248m\x1b[48;5;16m\x1b[4hy\x1b[4l"},
+       "\b\x1b[38;5;227;48;5;19mz\b"
+       "\x1b[38;5;248;48;5;16m\x1b[4hy\x1b[4l"},
       {"an inserted blank", false, true,
-       "\b\x1b[38;5;227m\x1b[48;5;19mz\b\x1b[@"
-       "\x1b[38;5;248m\x1b[48;5;16my"},
+       "\b\x1b[38;5;227;48;5;19mz\b\x1b[@"
+       "\x1b[38;5;248;48;5;16my"},
       {"no way to insert", false, false, ""},
   };
   for (const Case& c : cases) {
@@ -204,7 +253,7 @@ TEST(Painter, WithoutSafeMovesTheAttributesGoOffFirst) {
   painter.paint(22, 19, U'a', reverse);
   painter.take();
   painter.paint(3, 3, U'b', reverse);
-  EXPECT_EQ(painter.take(), "\x1b[m\x1b[4;4H\x1b[39;49m\x1b[7mb");
+  EXPECT_EQ(painter.take(), "\x1b[m\x1b[4;4H\x1b[39;49;7mb");
 }
 
 TEST(Painter, TheCursorShowsAndHidesOnlyWhenThatChanges) {
