@@ -50,14 +50,16 @@ void FrameRenderer::present(const console::Frame& frame) {
     if (!frame.cursor.visible) {
       painter_.hide_cursor();  // before the cells: it must not wander
     }
+    changes_.clear();
     for (int row = 0; row < console::SCREEN_ROWS; ++row) {
       for (int column = 0; column < screen.width; ++column) {
         if (screen.cells[row][column] != last_screen_.cells[row][column]) {
           last_screen_.cells[row][column] = screen.cells[row][column];
-          draw_screen_cell(row, column);
+          add_screen_cell(row, column);
         }
       }
     }
+    painter_.paint_all(changes_);
   }
   last_cursor_ = frame.cursor;
   last_border_ = frame.border;
@@ -120,18 +122,20 @@ void FrameRenderer::show() {
     painter_.hide_cursor();
     const CellStyle border = border_style(last_border_, depth_);
     painter_.clear(border);
+    changes_.clear();
     for (int line = 0; line < lines_; ++line) {
       for (int column = 0; column < columns_; ++column) {
         const int row = line - placement_.top;
         const int cell = column - placement_.left;
         if (row >= 0 && row < console::SCREEN_ROWS && cell >= 0 &&
             cell < last_screen_.width) {
-          draw_screen_cell(row, cell);
+          add_screen_cell(row, cell);
         } else {
-          painter_.paint(line, column, U' ', border);
+          changes_.push_back({line, column, U' ', border});
         }
       }
     }
+    painter_.paint_all(changes_);
     full_redraw_ = false;
   }
   place_cursor();
@@ -158,11 +162,11 @@ void FrameRenderer::draw_too_small() {
   write_out();
 }
 
-void FrameRenderer::draw_screen_cell(int row, int column) {
+void FrameRenderer::add_screen_cell(int row, int column) {
   const console::Cell& cell = last_screen_.cells[row][column];
   const CellStyle style = cell_style(cell.attr, depth_);
-  painter_.paint(placement_.top + row, placement_.left + column,
-                 style.hidden ? U' ' : glyphs_[cell.code], style);
+  changes_.push_back({placement_.top + row, placement_.left + column,
+                      style.hidden ? U' ' : glyphs_[cell.code], style});
 }
 
 void FrameRenderer::place_cursor() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/screen.hpp"
 #include "terminal/colours.hpp"
@@ -41,7 +42,7 @@ class FrameRenderer {
   enum class Shape { NONE, UNDERLINE, BLOCK };
 
   void show();
-  void draw_screen_cell(int row, int column);
+  void add_screen_cell(int row, int column);
   void draw_too_small();
   void place_cursor();
   void write_out();
@@ -64,6 +65,7 @@ class FrameRenderer {
   bool full_redraw_ = true;
   bool message_shown_ = false;
   Shape shown_shape_ = Shape::NONE;
+  std::vector<CellChange> changes_;  // the cells a frame changed
 };
 
 }  // namespace terminal

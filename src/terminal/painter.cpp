@@ -1,5 +1,6 @@
 #include "terminal/painter.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -193,6 +194,112 @@ void Painter::paint(int line,
   } else {
     cursor_column_ = column + 1;
   }
+}
+
+void Painter::paint_all(const std::vector<CellChange>& cells) {
+  std::vector<Run> runs;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const CellChange& cell = cells[i];
+    if (!runs.empty()) {
+      Run& run = runs.back();
+      const CellChange& last = cells[run.end - 1];
+      const bool next_to =
+          last.line == cell.line && last.column + 1 == cell.column;
+      if (next_to && (cell.style == run.style ||
+                      looks_alike(U' ', run.style, cell.glyph, cell.style))) {
+        run.end = i + 1;
+        continue;
+      }
+      // Blanks so far take the style of the first cell that is not one.
+      if (next_to && run.blanks &&
+          looks_alike(U' ', run.style, U' ', cell.style)) {
+        run.end = i + 1;
+        run.style = cell.style;
+        run.blanks = cell.glyph == U' ';
+        continue;
+      }
+    }
+    runs.push_back({i, i + 1, cell.style, cell.glyph == U' '});
+  }
+  bool one_style = true;
+  for (const Run& run : runs) {
+    one_style = one_style && run.style == runs.front().style;
+  }
+  std::vector<std::size_t> in_turn(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    in_turn[i] = i;
+  }
+  if (runs.size() < 2 || one_style) {
+    paint_runs(cells, runs, in_turn);
+    return;
+  }
+  // Colour by colour, from the one set now: a jump costs less than a
+  // colour change.
+  std::vector<std::size_t> by_style;
+  std::vector<bool> taken(runs.size(), false);
+  const auto take_style = [&](const CellStyle& style) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (!taken[i] && runs[i].style == style) {
+        taken[i] = true;
+        by_style.push_back(i);
+      }
+    }
+  };
+  for (const Run& run : runs) {
+    if (set_now(run.style)) {
+      take_style(run.style);
+      break;
+    }
+  }
+  for (const Run& run : runs) {
+    take_style(run.style);
+  }
+  // Row by row, but every run in the colours just set before the next.
+  std::vector<std::size_t> nearby;
+  std::fill(taken.begin(), taken.end(), false);
+  std::size_t next = 0;
+  while (nearby.size() < runs.size()) {
+    while (taken[next]) {
+      ++next;
+    }
+    const CellStyle style = runs[next].style;
+    for (std::size_t i = next; i < runs.size(); ++i) {
+      if (!taken[i] && runs[i].style == style) {
+        taken[i] = true;
+        nearby.push_back(i);
+      }
+    }
+  }
+
+  // Each order is tried on a copy; the shortest is kept.
+  std::string before = std::exchange(out_, std::string());
+  std::optional<Painter> best;
+  for (const auto* order : {&in_turn, &by_style, &nearby}) {
+    Painter trial = *this;
+    trial.paint_runs(cells, runs, *order);
+    if (!best || trial.out_.size() < best->out_.size()) {
+      best = std::move(trial);
+    }
+  }
+  *this = std::move(*best);
+  out_ = before + out_;
+}
+
+void Painter::paint_runs(const std::vector<CellChange>& cells,
+                         const std::vector<Run>& runs,
+                         const std::vector<std::size_t>& order) {
+  for (const std::size_t r : order) {
+    for (std::size_t i = runs[r].first; i < runs[r].end; ++i) {
+      paint(cells[i].line, cells[i].column, cells[i].glyph, cells[i].style);
+    }
+  }
+}
+
+bool Painter::set_now(const CellStyle& style) const {
+  return attributes_.known && attributes_.foreground == style.foreground &&
+         attributes_.background == style.background &&
+         attributes_.bold == style.bold && attributes_.blink == style.blink &&
+         attributes_.reverse == style.reverse;
 }
 
 // With automatic margins and no deferred wrap, writing the bottom-right cell

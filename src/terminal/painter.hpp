@@ -43,6 +43,14 @@ struct TerminalCodes {
   bool move_in_attributes = true;  // msgr
 };
 
+// One cell to show (lines and columns from 0).
+struct CellChange {
+  int line = 0;
+  int column = 0;
+  char32_t glyph = U' ';
+  CellStyle style;
+};
+
 // Writes cells to a terminal in the fewest bytes it can find, keeping track
 // of what the terminal shows, where its cursor stands and which attributes
 // are set, across frames. Bytes collect until take().
@@ -63,6 +71,8 @@ class Painter {
   // A cell (lines and columns from 0); nothing is sent when the terminal
   // already shows it.
   void paint(int line, int column, char32_t glyph, const CellStyle& style);
+  // Many cells, in whichever order of their runs sends the fewest bytes.
+  void paint_all(const std::vector<CellChange>& cells);
   // Shows or hides the cursor; a shown cursor stands at (line, column).
   void show_cursor(int line, int column);
   void hide_cursor();
@@ -97,6 +107,19 @@ class Painter {
     bool blink = false;
     bool reverse = false;
   };
+
+  // Cells next to each other on a line that are written in one go: in
+  // one style, or blanks on its ground.
+  struct Run {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    CellStyle style;
+    bool blanks = true;  // of blanks alone so far
+  };
+  void paint_runs(const std::vector<CellChange>& cells,
+                  const std::vector<Run>& runs,
+                  const std::vector<std::size_t>& order);
+  bool set_now(const CellStyle& style) const;
 
   Shown& shown(int line, int column) {
     return shown_[static_cast<std::size_t>(line * columns_ + column)];
