@@ -59,7 +59,7 @@ void FrameRenderer::present(const console::Frame& frame) {
         }
       }
     }
-    painter_.paint_all(changes_);
+    painter_.paint_all(changes_, style_at_cursor(frame.cursor));
   }
   last_cursor_ = frame.cursor;
   last_border_ = frame.border;
@@ -135,7 +135,7 @@ void FrameRenderer::show() {
         }
       }
     }
-    painter_.paint_all(changes_);
+    painter_.paint_all(changes_, style_at_cursor(last_cursor_));
     full_redraw_ = false;
   }
   place_cursor();
@@ -160,6 +160,15 @@ void FrameRenderer::draw_too_small() {
     }
   }
   write_out();
+}
+
+std::optional<CellStyle> FrameRenderer::style_at_cursor(
+    const console::CursorState& cursor) const {
+  if (!cursor.visible || cursor.row < 1 || cursor.row > console::SCREEN_ROWS ||
+      cursor.column < 1 || cursor.column > last_screen_.width) {
+    return std::nullopt;
+  }
+  return cell_style(last_screen_.at(cursor.row, cursor.column).attr, depth_);
 }
 
 void FrameRenderer::add_screen_cell(int row, int column) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ class FrameRenderer {
 
   void show();
   void add_screen_cell(int row, int column);
+  // The style an echo at the cursor will most likely want.
+  std::optional<CellStyle> style_at_cursor(
+      const console::CursorState& cursor) const;
   void draw_too_small();
   void place_cursor();
   void write_out();

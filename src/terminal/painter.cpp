@@ -176,16 +176,9 @@ void Painter::paint(int line,
     return;
   }
   move_to(line, column);
-  // A blank keeps the ink set, whatever its own: it does not show.
-  CellStyle wanted = style;
-  if (glyph == U' ' && !style.reverse && attributes_.known &&
-      !attributes_.reverse && attributes_.foreground != UNKNOWN) {
-    wanted.foreground = attributes_.foreground;
-    wanted.bold = attributes_.bold;
-  }
-  set_style(wanted);
+  set_style(style);
   put_glyph(glyph);
-  cell = {glyph, wanted, true};
+  cell = {glyph, style, true};
   if (last_column) {
     // Wrapped, or waiting to wrap with the next glyph: either way a motion
     // must come before anything else.
@@ -196,7 +189,8 @@ void Painter::paint(int line,
   }
 }
 
-void Painter::paint_all(const std::vector<CellChange>& cells) {
+void Painter::paint_all(const std::vector<CellChange>& cells,
+                        const std::optional<CellStyle>& then) {
   std::vector<Run> runs;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellChange& cell = cells[i];
@@ -274,11 +268,14 @@ void Painter::paint_all(const std::vector<CellChange>& cells) {
   // Each order is tried on a copy; the shortest is kept.
   std::string before = std::exchange(out_, std::string());
   std::optional<Painter> best;
+  std::size_t best_cost = 0;
   for (const auto* order : {&in_turn, &by_style, &nearby}) {
     Painter trial = *this;
     trial.paint_runs(cells, runs, *order);
-    if (!best || trial.out_.size() < best->out_.size()) {
+    const std::size_t cost = trial.out_.size() + trial.style_cost(then);
+    if (!best || cost < best_cost) {
       best = std::move(trial);
+      best_cost = cost;
     }
   }
   *this = std::move(*best);
@@ -293,6 +290,19 @@ void Painter::paint_runs(const std::vector<CellChange>& cells,
       paint(cells[i].line, cells[i].column, cells[i].glyph, cells[i].style);
     }
   }
+}
+
+std::size_t Painter::style_cost(const std::optional<CellStyle>& style) {
+  if (!style) {
+    return 0;
+  }
+  const Attributes attributes = attributes_;
+  const std::size_t size = out_.size();
+  set_style(*style);
+  const std::size_t cost = out_.size() - size;
+  attributes_ = attributes;
+  out_.resize(size);
+  return cost;
 }
 
 bool Painter::set_now(const CellStyle& style) const {

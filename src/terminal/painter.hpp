@@ -71,8 +71,11 @@ class Painter {
   // A cell (lines and columns from 0); nothing is sent when the terminal
   // already shows it.
   void paint(int line, int column, char32_t glyph, const CellStyle& style);
-  // Many cells, in whichever order of their runs sends the fewest bytes.
-  void paint_all(const std::vector<CellChange>& cells);
+  // Many cells, in whichever order of their runs sends the fewest bytes,
+  // counting the change to the style `then`, if any (the style of the
+  // cell at the cursor, where an echo would go).
+  void paint_all(const std::vector<CellChange>& cells,
+                 const std::optional<CellStyle>& then = std::nullopt);
   // Shows or hides the cursor; a shown cursor stands at (line, column).
   void show_cursor(int line, int column);
   void hide_cursor();
@@ -120,6 +123,8 @@ class Painter {
                   const std::vector<Run>& runs,
                   const std::vector<std::size_t>& order);
   bool set_now(const CellStyle& style) const;
+  // The bytes that selecting this style would send.
+  std::size_t style_cost(const std::optional<CellStyle>& style);
 
   Shown& shown(int line, int column) {
     return shown_[static_cast<std::size_t>(line * columns_ + column)];

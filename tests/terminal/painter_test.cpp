@@ -174,14 +174,20 @@ TEST(Painter, ABlankShowsOnlyItsGround) {
   // Another ink on the same ground: the blank shown already looks so.
   painter.paint(22, 19, U' ', colours(227, 16));
   EXPECT_EQ(painter.take(), "");
-  // Another ground: only that is selected, the ink stays.
+  // Another ground is sent.
   painter.paint(22, 19, U' ', colours(227, 19));
-  EXPECT_EQ(painter.take(), "\x1b[48;5;19m ");
+  EXPECT_EQ(painter.take(), "\x1b[38;5;227;48;5;19m ");
   // Reverse video shows the ink as the ground.
   CellStyle reverse = colours(227, 19);
   reverse.reverse = true;
   painter.paint(22, 20, U' ', reverse);
-  EXPECT_EQ(painter.take(), "\x1b[38;5;227;7m ");
+  EXPECT_EQ(painter.take(), "\x1b[7m ");
+  // Moving over a blank on the ground set costs its glyph alone, whatever
+  // its ink: the prompt's blank after "x" was drawn in grey.
+  painter.paint(22, 23, U'x', colours(227, 16));
+  painter.take();
+  painter.paint(22, 25, U'y', colours(227, 16));
+  EXPECT_EQ(painter.take(), " y");
 }
 
 TEST(Painter, NothingIsAssumedOfATerminalItWasToldToForget) {
