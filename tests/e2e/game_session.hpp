@@ -137,6 +137,8 @@ class GameSession {
     // Run the game directly under this command (strace, say) instead of
     // the shell that reports after it.
     std::vector<std::string> wrapper;
+    // The game's own command line.
+    std::vector<std::string> arguments;
   };
 
   GameSession() : GameSession(Options{}) {}
@@ -317,7 +319,7 @@ class GameSession {
     }
     if (options.wrapper.empty()) {
       session.args = {"-c",
-                      "\"$0\"; s=$?; printf '\\nAFTER %s\\n' \"$s\"; "
+                      "\"$0\" \"$@\"; s=$?; printf '\\nAFTER %s\\n' \"$s\"; "
                       "read reply; exit $s",
                       NOVAROUTE_BINARY};
       session.check_terminal_after_exit = true;
@@ -325,6 +327,8 @@ class GameSession {
       session.args.assign(options.wrapper.begin() + 1, options.wrapper.end());
       session.args.push_back(NOVAROUTE_BINARY);
     }
+    session.args.insert(session.args.end(), options.arguments.begin(),
+                        options.arguments.end());
     return session;
   }
 

@@ -4,7 +4,8 @@
 // control codes, editing keys and F1 dialogues. Half of the games raise the
 // maximum so far that they only end when the galaxy has no square left to
 // offer. Every run must end by the game's own end, with the state whole at
-// every key wait.
+// every key wait, and the computer player's answer at every move and
+// purchase prompt must be one the game takes.
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,10 @@
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
 #include "game_audit.hpp"
+#include "rules/strategy/computer.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
+#include "support/answer_judge.hpp"
 #include "support/key_script.hpp"
 
 namespace {
@@ -247,7 +250,21 @@ class RandomPlayer : public console::HeadlessPlatform {
     }
   }
 
+  // What a computer player would answer at this prompt, in this random
+  // state, must be taken at the first try.
+  void judge_computer(bool at_move) {
+    strategy::ComputerPlayer computer;
+    const game::GameState& s = *state_;
+    const std::string refused =
+        at_move ? test::move_refusal(s, computer.move_answer(s))
+                : test::purchase_refusal(s, computer.purchase_answers(s));
+    if (!refused.empty()) {
+      fail("the computer's answer here: " + refused);
+    }
+  }
+
   void move() {
+    judge_computer(true);
     const game::GameState& s = *state_;
     if (s.candidate_count < 1 || s.candidate_count > game::CANDIDATES) {
       fail("a move is asked with " + std::to_string(s.candidate_count) +
@@ -309,6 +326,7 @@ class RandomPlayer : public console::HeadlessPlatform {
   }
 
   void purchase() {
+    judge_computer(false);
     const int row = last_cursor().row;
     std::string lines;
     for (int r = std::max(1, row - 1); r <= row; ++r) {

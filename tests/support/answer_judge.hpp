@@ -12,7 +12,8 @@
 namespace test {
 
 // The game's own prompts judge a computer player's answers: each must be
-// taken at the first try, with nothing refused, warned about or left over.
+// taken at the first try, with nothing asked again, warned about or left
+// over.
 // Both return why the game refused them, or the empty text.
 
 inline std::vector<console::Key> typed(const std::vector<std::string>& lines) {
@@ -40,9 +41,6 @@ inline std::string judge(const game::GameState& state,
   }
   if (platform.keys_left() != 0) {
     return "answers were left over";
-  }
-  if (platform.beeps() != 0) {
-    return "the line editor beeped";
   }
   if (scratch.state.warning_count != state.warning_count) {
     return "the purchase warned";

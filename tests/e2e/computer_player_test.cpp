@@ -1,0 +1,161 @@
+// One person against one computer player, in the real program in tmux with
+// a fixed clock: the computer types its name and its answers on the screen,
+// and the person's F1 in the computer's turn opens the game-length box for
+// the person to answer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/game_session.hpp"
+#include "e2e/tmux_driver.hpp"
+
+namespace {
+
+using e2e::GameSession;
+using e2e::PaneScreen;
+using e2e::Prompt;
+
+class ComputerPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::tmux_available()) {
+      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
+    }
+    if (!e2e::faketime_available()) {
+      GTEST_SKIP()
+          << "libfaketime is not installed: the game needs a fixed clock";
+    }
+  }
+};
+
+// Whose turn the screen shows: the name at the start of the turn screen's
+// name line or of the purchase's cash line.
+std::string mover(const PaneScreen& screen, Prompt prompt) {
+  const std::string line = screen.row_trimmed(prompt == Prompt::MOVE ? 22 : 21);
+  return line.substr(0, line.find(' '));
+}
+
+// The computer's typing keeps changing the screen, so the person waits for
+// the prompts that are the person's own rather than for a still screen.
+TEST_F(ComputerPlayer, OnePersonPlaysAgainstTheComputerToTheStandings) {
+  GameSession::Options options;
+  options.arguments = {"--computer", "1", "--pace", "100"};
+  GameSession game(options);
+  game.expect_prompt(Prompt::PLAYERS);
+  game.type_line("2");
+  game.expect_prompt(Prompt::NAME);
+  game.type_line("ANN");
+  // The second seat's name is typed by the computer.
+  ASSERT_TRUE(game.tmux().wait_for_text("HI, ORION")) << game.last().dump();
+
+  bool pressed_f1 = false;
+  bool box_shown = false;
+  std::string answered;
+  for (int guard = 0; guard < 200; ++guard) {
+    std::optional<Prompt> prompt;
+    const bool found = game.tmux().wait_for(
+        [&](const PaneScreen& screen) {
+          if (screen.dump() == answered) {
+            return false;
+          }
+          prompt = e2e::prompt_of(screen);
+          if (!pressed_f1 && !prompt &&
+              screen.row_text(1).find("MAP OF THE GALAXY") !=
+                  std::string::npos &&
+              mover(screen, Prompt::MOVE) == "ORION") {
+            return true;  // the computer's turn screen
+          }
+          if (!prompt || *prompt == Prompt::PLAYERS ||
+              *prompt == Prompt::NAME) {
+            return false;
+          }
+          return *prompt == Prompt::MAXIMUM ||
+                 *prompt == Prompt::ANOTHER_GAME ||
+                 mover(screen, *prompt) == "ANN";
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(found) << game.last().dump();
+    const PaneScreen screen = game.last();
+    if (!prompt) {
+      // F1 while the computer types its move: the box follows the move.
+      const std::vector<e2e::MapSquare> offered = e2e::marked_squares(screen);
+      game.send_keys({"F1"});
+      pressed_f1 = true;
+      ASSERT_TRUE(game.tmux().wait_for([&offered](const PaneScreen& now) {
+        for (const e2e::MapSquare& square : offered) {
+          if (now.contains("WHAT IS YOUR MOVE? " + square.answer())) {
+            return true;
+          }
+        }
+        return false;
+      })) << "the computer typed no offered square\n"
+          << game.last().dump();
+      continue;
+    }
+    if (*prompt == Prompt::ANOTHER_GAME) {
+      break;
+    }
+    answered = screen.dump();
+    if (*prompt == Prompt::MAXIMUM) {
+      box_shown = true;
+      game.type_line("4");
+    } else {
+      game.type_line(*prompt == Prompt::MOVE ? game.choose_move(true).answer()
+                                             : "");
+    }
+  }
+  ASSERT_TRUE(box_shown);
+
+  const PaneScreen& standings = game.last();
+  EXPECT_EQ(standings.row_trimmed(4), "         THE GAME IS OVER -");
+  EXPECT_EQ(standings.row_text(9).substr(0, 9), "ANN     $");
+  EXPECT_EQ(standings.row_text(10).substr(0, 9), "ORION   $");
+  EXPECT_EQ(standings.row_trimmed(11), "ANOTHER GAME?");
+  game.type_line("N");
+  e2e::expect_sane_terminal(game, 0);
+}
+
+TEST_F(ComputerPlayer, AWrongCommandLineIsOneLineAndStatusTwoBeforeTheGameStarts) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"--computer", "7"},
+       "novaroute: option '--computer' wants a number of seats from 1 to 4, "
+       "not '7' (try --help)"},
+      {{"--pace=-5"},
+       "novaroute: option '--pace' wants milliseconds from 0 to 10000, not "
+       "'-5' (try --help)"},
+      {{"--computer"},
+       "novaroute: option '--computer' needs a value (try --help)"},
+      {{"--players", "2"},
+       "novaroute: unknown option '--players' (try --help)"},
+      {{"2"}, "novaroute: unexpected argument '2' (try --help)"},
+  };
+  for (const Case& c : kCases) {
+    GameSession::Options options;
+    options.arguments = c.arguments;
+    GameSession game(options);
+    ASSERT_TRUE(game.tmux().wait_for_text("AFTER 2")) << game.last().dump();
+    // Wrapped at the pane's 40 columns, above the shell's own line; the game
+    // never took the screen over.
+    std::string shown;
+    for (int row = 1; row < game.last().height; ++row) {
+      if (game.last().row_text(row).starts_with("AFTER 2")) {
+        break;
+      }
+      shown += game.last().row_text(row);
+    }
+    while (!shown.empty() && shown.back() == ' ') {
+      shown.pop_back();
+    }
+    EXPECT_EQ(shown, c.message);
+    e2e::expect_sane_terminal(game, 2);
+  }
+}
+
+}  // namespace
