@@ -1,0 +1,109 @@
+// How long the computer player thinks: its move (a look-ahead over every
+// offered square with the game's own rules) and its purchases, over the
+// states of whole games between computer players.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/headless.hpp"
+#include "rules/strategy/computer.hpp"
+#include "run/seats.hpp"
+#include "run/set_up.hpp"
+#include "run/start_up.hpp"
+#include "run/turn.hpp"
+#include "run/typist.hpp"
+#include "state/game.hpp"
+
+namespace {
+
+// Answers as the computer does, keeping each state it was asked in.
+class Keeper : public strategy::Strategy {
+ public:
+  std::string_view name() const override { return "keeper"; }
+  std::string move_answer(const game::GameState& state) override {
+    moves.push_back(state);
+    return computer_.move_answer(state);
+  }
+  std::vector<std::string> purchase_answers(
+      const game::GameState& state) override {
+    purchases.push_back(state);
+    return computer_.purchase_answers(state);
+  }
+  std::vector<game::GameState> moves;
+  std::vector<game::GameState> purchases;
+
+ private:
+  strategy::ComputerPlayer computer_;
+};
+
+// Forty games of two and of four computer players, seeds 1 to 40.
+const Keeper& asked_states() {
+  static const Keeper keeper = [] {
+    Keeper k;
+    for (int seed = 1; seed <= 40; ++seed) {
+      console::HeadlessPlatform keyboard;
+      run::Typist typist(keyboard, 0);
+      console::Console con(typist);
+      game::Game game(con);
+      run::Seats seats(typist);
+      const int players = seed % 2 == 0 ? 2 : 4;
+      for (int p = 1; p <= players; ++p) {
+        seats.seat(p, k);
+      }
+      run::start_up(game);
+      game.state.rng.seed_random(static_cast<std::int16_t>(seed));
+      game.state.player_count = players;
+      const int first = run::set_up_game(game, seats);
+      run::run_game(game, first, seats);
+    }
+    return k;
+  }();
+  return keeper;
+}
+
+template <typename Ask>
+void decide(benchmark::State& bench,
+            const std::vector<game::GameState>& states,
+            Ask ask) {
+  strategy::ComputerPlayer computer;
+  // The slowest single decision, timed once each.
+  double slowest_ms = 0.0;
+  for (const game::GameState& s : states) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ask(computer, s));
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - start;
+    slowest_ms = std::max(slowest_ms, took.count());
+  }
+  std::size_t next = 0;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(ask(computer, states[next]));
+    next = (next + 1) % states.size();
+  }
+  bench.counters["states"] = static_cast<double>(states.size());
+  bench.counters["slowest_ms"] = slowest_ms;
+}
+
+void BM_ComputerMove(benchmark::State& bench) {
+  decide(bench, asked_states().moves,
+         [](strategy::ComputerPlayer& c, const game::GameState& s) {
+           return c.move_answer(s);
+         });
+}
+BENCHMARK(BM_ComputerMove)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputerPurchases(benchmark::State& bench) {
+  decide(bench, asked_states().purchases,
+         [](strategy::ComputerPlayer& c, const game::GameState& s) {
+           return c.purchase_answers(s);
+         });
+}
+BENCHMARK(BM_ComputerPurchases)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
