@@ -33,8 +33,9 @@ play-build:
 	   exit 1; }
 
 # Quitting with Ctrl-C is a normal way to stop playing, not a build failure.
+# ARGS go to the game: make play ARGS='--computer 1'.
 play: play-build
-	@./$(PLAY_BUILD)/novaroute || true
+	@./$(PLAY_BUILD)/novaroute $(ARGS) || true
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
