@@ -3,13 +3,15 @@
 # screenshot (regenerates doc/screen.svg from the game's own screen),
 # update-scenarios (rewrites the kept screens of tests/scenarios/ from the
 # game: review the diff before committing it).
+# `make web` builds the web edition into build-web/, `make serve` serves it.
 BUILD ?= build
 PLAY_BUILD ?= build-play
+WEB ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all play play-build test test-sanitize build bench fuzz install uninstall package screenshot update-scenarios clean
+.PHONY: all play play-build test test-sanitize build web serve bench fuzz install uninstall package screenshot update-scenarios clean
 
 all: build
 
@@ -37,11 +39,28 @@ play-build:
 play: play-build
 	@./$(PLAY_BUILD)/novaroute $(ARGS) || true
 
-test: build
+# The browser tests need the web edition: it is built first where Debian's
+# emscripten is installed, and the tests skip themselves where it is not.
+WITH_WEB ?= $(if $(shell command -v em++ 2>/dev/null),yes)
+
+test: build $(if $(WITH_WEB),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The sanitizers do not reach into the browser: that pass leaves the web
+# edition and its tests out.
 test-sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DNOVAROUTE_SANITIZE=ON"
+	$(MAKE) test BUILD=build-sanitize WITH_WEB= \
+	  CMAKE_FLAGS="-DNOVAROUTE_SANITIZE=ON -DNOVAROUTE_BROWSER_TESTS=OFF"
+
+$(WEB)/cmake/CMakeCache.txt:
+	emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DNOVAROUTE_PAGE_DIR=$(abspath $(WEB))
+
+web: $(WEB)/cmake/CMakeCache.txt
+	cmake --build $(WEB)/cmake -j $(JOBS)
+
+serve: web
+	node web/serve.mjs $(WEB)
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNOVAROUTE_BENCH=ON -DNOVAROUTE_TESTS=OFF
@@ -72,4 +91,4 @@ update-scenarios: $(BUILD)/CMakeCache.txt
 	./$(BUILD)/tests/scenarios/novaroute_scenarios --update
 
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) $(PLAY_BUILD) $(WEB) build-sanitize build-bench build-fuzz

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace console {
 
@@ -152,7 +153,10 @@ std::string number_text(float value) {
   if (std::isinf(value)) {
     return out + "INF";
   }
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  // Copied, not bit_cast: the web build's standard library lacks it.
+  std::uint32_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
   const int biased = static_cast<int>((bits >> 23) & 0xFF);
   std::uint32_t m = bits & 0x7FFFFF;
   if (biased == 0 && m == 0) {

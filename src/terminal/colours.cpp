@@ -5,25 +5,6 @@
 namespace terminal {
 namespace {
 
-constexpr std::array<Rgb, 16> PC_PALETTE = {{
-    {0x00, 0x00, 0x00},  // black
-    {0x00, 0x00, 0xAA},  // blue
-    {0x00, 0xAA, 0x00},  // green
-    {0x00, 0xAA, 0xAA},  // cyan
-    {0xAA, 0x00, 0x00},  // red
-    {0xAA, 0x00, 0xAA},  // magenta
-    {0xAA, 0x55, 0x00},  // brown: the adapter halves the green of yellow
-    {0xAA, 0xAA, 0xAA},  // white
-    {0x55, 0x55, 0x55},  // grey
-    {0x55, 0x55, 0xFF},  // light blue
-    {0x55, 0xFF, 0x55},  // light green
-    {0x55, 0xFF, 0xFF},  // light cyan
-    {0xFF, 0x55, 0x55},  // light red
-    {0xFF, 0x55, 0xFF},  // light magenta
-    {0xFF, 0xFF, 0x55},  // yellow
-    {0xFF, 0xFF, 0xFF},  // bright white
-}};
-
 // ANSI numbering puts red before blue: PC colour -> ANSI colour.
 constexpr std::array<int, 16> PC_TO_ANSI = {0, 4,  2,  6,  1, 5,  3,  7,
                                             8, 12, 10, 14, 9, 13, 11, 15};
@@ -73,7 +54,7 @@ const std::array<int, 16>& full_palette_entries() {
   static const std::array<int, 16> entries = [] {
     std::array<int, 16> result{};
     for (int colour = 0; colour < 16; ++colour) {
-      result[colour] = nearest_palette_entry(PC_PALETTE[colour]);
+      result[colour] = nearest_palette_entry(console::PC_PALETTE[colour]);
     }
     return result;
   }();
@@ -83,7 +64,7 @@ const std::array<int, 16>& full_palette_entries() {
 }  // namespace
 
 Rgb pc_rgb(int pc_colour) {
-  return PC_PALETTE[pc_colour & 15];
+  return console::PC_PALETTE[pc_colour & 15];
 }
 
 Rgb palette_rgb(int index) {

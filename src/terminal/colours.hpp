@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/palette.hpp"
+
 namespace terminal {
 
 // How many colours the terminal can show.
@@ -12,12 +14,7 @@ enum class ColourDepth {
   FULL,     // a 256-colour palette: entries close to the PC colours
 };
 
-struct Rgb {
-  int red = 0;
-  int green = 0;
-  int blue = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using console::Rgb;
 
 // The PC text palette, colours 0-15.
 Rgb pc_rgb(int pc_colour);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// What the page does for the game (page_bridge.js). Only the two waits
+// suspend the program; everything else returns at once.
+extern "C" {
+// The glyph of every code page 437 code, the sixteen colours as 48 bytes
+// of red, green and blue, the key names (key_names_text) and the code of
+// any other character.
+void web_start(const std::uint32_t* glyphs,
+               const std::uint8_t* palette,
+               const char* key_names,
+               int other_key);
+// Draws `count` packed cells (pack_cell) and the cursor, border and width.
+void web_present(const std::uint32_t* cells,
+                 int count,
+                 int width,
+                 int cursor_row,
+                 int cursor_column,
+                 int cursor_visible,
+                 int first_line,
+                 int last_line,
+                 int border);
+// The next key; the program sleeps until one comes.
+int web_wait_key();
+// A key already typed, or -1.
+int web_poll_key();
+void web_sleep(int milliseconds);
+// Hours, minutes, seconds and hundredths of the browser's clock.
+void web_time_of_day(int* parts);
+void web_beep();
+}

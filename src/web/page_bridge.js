@@ -1,0 +1,41 @@
+// The imports of the game's module: each hands its work to the page object
+// given to the module's factory (Module.page). The two waits suspend the
+// program through Asyncify and resume it from an event: a key or a timeout.
+mergeInto(LibraryManager.library, {
+  web_start: function (glyphs, palette, keyNames, otherKey) {
+    Module.page.start(
+      HEAPU32.slice(glyphs >> 2, (glyphs >> 2) + 256),
+      HEAPU8.slice(palette, palette + 48),
+      UTF8ToString(keyNames),
+      otherKey);
+  },
+  web_present: function (cells, count, width, row, column, visible, first,
+                         last, border) {
+    Module.page.present(HEAPU32.subarray(cells >> 2, (cells >> 2) + count),
+                        width, row, column, visible !== 0, first, last,
+                        border);
+  },
+  web_wait_key: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.nextKey(wakeUp);
+    });
+  },
+  web_poll_key: function () {
+    return Module.page.pollKey();
+  },
+  web_sleep: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      setTimeout(wakeUp, milliseconds);
+    });
+  },
+  web_time_of_day: function (parts) {
+    var now = new Date();
+    HEAP32[parts >> 2] = now.getHours();
+    HEAP32[(parts >> 2) + 1] = now.getMinutes();
+    HEAP32[(parts >> 2) + 2] = now.getSeconds();
+    HEAP32[(parts >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
+  },
+  web_beep: function () {
+    Module.page.beep();
+  },
+});

@@ -1,0 +1,59 @@
+// Serves the built page on 127.0.0.1, gzip-compressed as a web server
+// would send it: `node web/serve.mjs FOLDER [PORT]`. Also a module for the
+// browser tests and the benchmark, which start it on a free port.
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { basename, extname, join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { gzipSync } from 'node:zlib';
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.otf': 'font/otf',
+  '.png': 'image/png',
+  '': 'text/plain; charset=utf-8',
+};
+
+// Only the page's own files, from the folder itself: the build's other
+// files stay out of reach.
+export function servePage(folder, port = 0) {
+  const root = resolve(folder);
+  const server = createServer(async (request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const name = path === '/' ? 'index.html' : path.slice(1);
+    const type = TYPES[extname(name)];
+    if (name !== basename(name) || name.startsWith('.') || type === undefined) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body;
+    try {
+      body = await readFile(join(root, name));
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      body = gzipSync(body, { level: 9 });
+      headers['Content-Encoding'] = 'gzip';
+    }
+    headers['Content-Length'] = body.length;
+    response.writeHead(200, headers).end(body);
+  });
+  return new Promise((done, fail) => {
+    server.once('error', fail);
+    server.listen(port, '127.0.0.1', () => {
+      done({ server, url: `http://127.0.0.1:${server.address().port}/` });
+    });
+  });
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const folder = process.argv[2] ?? 'build-web';
+  const port = Number(process.argv[3] ?? process.env.PORT ?? 8000);
+  const { url } = await servePage(folder, port);
+  console.log(`NOVAROUTE is served at ${url} (Ctrl-C stops the server)`);
+}
