@@ -207,8 +207,8 @@
       scaleX = scale * stretch;
       scaleY = scale;
     }
-    var left = Math.floor((roomX - naturalX * scaleX) / 2);
-    var top = Math.floor((roomY - naturalY * scaleY) / 2);
+    var left = Math.max(0, Math.round((roomX - naturalX * scaleX) / 2));
+    var top = Math.max(0, Math.round((roomY - naturalY * scaleY) / 2));
     screenEl.style.transform = 'translate(' + left / ratio + 'px, ' +
         top / ratio + 'px) scale(' + scaleX / ratio + ', ' +
         scaleY / ratio + ')';

@@ -1,0 +1,130 @@
+// The keyboard in a real browser: F1 reaches the game, the browser keeps
+// its own shortcuts, characters beyond ASCII arrive as the code page's.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { launchBrowser, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady,
+         waitForKeyWait } from './harness.mjs';
+
+skipUnlessReady();
+
+const CLOCK = { hours: 12, minutes: 34, seconds: 56 };
+let session;
+before(async () => {
+  session = await launchBrowser();
+});
+after(async () => {
+  await session?.close();
+});
+
+async function type(game, script) {
+  for (const key of scriptKeys(script)) {
+    await pressKey(game, key);
+  }
+}
+
+// Records, after the page's own handler, whether each key kept its default.
+async function watchDefaults(game) {
+  await game.page.evaluate(() => {
+    window.keyDefaults = [];
+    window.addEventListener('keydown', (event) => {
+      const name = (event.ctrlKey ? 'Ctrl+' : '') + event.key;
+      window.keyDefaults.push([name, event.defaultPrevented]);
+    });
+  });
+}
+
+function corner(screen) {
+  return screen.text.slice(0, 3).map((row) => row.slice(0, 20));
+}
+
+describe('keys', () => {
+  it('F1 opens the game-length dialogue once the typed line is entered', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await watchDefaults(game);
+    await type(game, '2<F1>');
+    await waitForKeyWait(game, 2);
+    // the line is undisturbed: F1 is no typed character
+    assert.equal((await readScreen(game)).text[0].trimEnd(), 'HOW MANY PLAYERS (2-4)? 2');
+    await type(game, '\r');
+    await waitForKeyWait(game, 3);
+    let screen = await readScreen(game);
+    assert.deepEqual(corner(screen), ['Present move= 0     ', 'Present max.= 48    ',
+                                      'New maximum=?       ']);
+    assert.equal(screen.text[0].slice(20).trimEnd(), '4)? 2', 'only the corner is covered');
+    assert.deepEqual([screen.cursor.row, screen.cursor.column], [3, 15]);
+
+    // the new maximum holds: the next dialogue shows it
+    await type(game, '60\rANN<F1>\r');
+    await waitForKeyWait(game, 11);
+    screen = await readScreen(game);
+    assert.deepEqual(corner(screen).slice(0, 2), ['Present move= 0     ', 'Present max.= 60    ']);
+    assert.match(screen.text[5], /^PLAYER {2}1 WHAT IS YOUR NAME\? ANN/);
+
+    const defaults = await game.page.evaluate(() => window.keyDefaults);
+    assert.deepEqual(defaults.filter(([name]) => name === 'F1'),
+                     [['F1', true], ['F1', true]], 'the browser never sees F1');
+    assert.deepEqual(game.errors, []);
+    await game.page.close();
+  });
+
+  it('takes only the game\'s keys from the browser', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await watchDefaults(game);
+    for (const key of ['Ctrl+t', 'Ctrl+l', 'Shift', '2', 'Backspace', 'ArrowLeft', 'Tab',
+                       'Ctrl+End', 'F5', 'Escape']) {
+      await pressKey(game, key);
+    }
+    await waitForKeyWait(game, 7);
+    const defaults = await game.page.evaluate(() => window.keyDefaults);
+    assert.deepEqual(defaults, [
+      ['Ctrl+t', false], ['Ctrl+l', false], ['Shift', false],
+      ['2', true], ['Backspace', true], ['ArrowLeft', true], ['Tab', true],
+      ['Ctrl+End', true], ['F5', true], ['Escape', true],
+    ]);
+    await game.page.close();
+  });
+
+  it('types the code page\'s characters and refuses others', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await type(game, '2\r');
+    await waitForKeyWait(game, 2);
+    for (const key of ['Z', 'é', 'Ж', 'Φ', '½']) {
+      await pressKey(game, key);
+    }
+    await waitForKeyWait(game, 7);
+    const screen = await readScreen(game);
+    assert.match(screen.text[5], /WHAT IS YOUR NAME\? ZéΦ½ *$/);
+    await game.page.close();
+  });
+
+  it('Ctrl-C breaks the game unless text is selected, then the page offers another run',
+     async () => {
+       const game = await openGame(session, { time: CLOCK });
+       await type(game, '3');
+       // with the first row selected, Ctrl-C copies
+       await game.page.evaluate(() => {
+         const range = document.createRange();
+         range.selectNodeContents(document.querySelector('#screen .row'));
+         window.getSelection().addRange(range);
+       });
+       await pressKey(game, 'Ctrl+c');
+       await waitForKeyWait(game, 1);
+       assert.equal(await game.page.$eval('#screen', (e) => e.dataset.state), 'running');
+       await game.page.evaluate(() => window.getSelection().removeAllRanges());
+
+       await pressKey(game, 'Ctrl+c');
+       await game.page.waitForFunction(
+           () => document.getElementById('screen').dataset.state === 'ended');
+       const status = await game.page.$eval('#status', (e) => e.textContent);
+       assert.match(status, /ended/);
+       assert.equal((await readScreen(game)).cursor, null);
+
+       await pressKey(game, 'Enter');
+       await waitForKeyWait(game, 0);
+       const screen = await readScreen(game);
+       assert.equal(screen.text[0].trimEnd(), 'HOW MANY PLAYERS (2-4)?');
+       assert.equal(await game.page.$eval('#status', (e) => e.hidden), true);
+       await game.page.close();
+     });
+});
