@@ -1,7 +1,6 @@
 #include "console/console.hpp"
 
 #include <algorithm>
-#include <source_location>
 #include <utility>
 
 #include "console/fatal.hpp"
@@ -13,9 +12,10 @@ namespace {
 // The place reported is the console operation that was given the bad
 // argument.
 void check(bool ok,
-           std::source_location where = std::source_location::current()) {
+           const char* file = __builtin_FILE(),
+           int line = __builtin_LINE()) {
   if (!ok) {
-    fatal_error("Illegal function call", where);
+    fatal_error("Illegal function call", file, line);
   }
 }
 

@@ -12,11 +12,10 @@ FatalError::FatalError(Kind kind, std::string message, std::string place)
       message_(std::move(message)),
       place_(std::move(place)) {}
 
-void fatal_error(std::string_view message, std::source_location where) {
-  const std::string file =
-      std::filesystem::path(where.file_name()).filename().string();
+void fatal_error(std::string_view message, const char* file, int line) {
+  const std::string name = std::filesystem::path(file).filename().string();
   throw FatalError(FatalError::Kind::ERROR, std::string(message),
-                   file + ":" + std::to_string(where.line()));
+                   name + ":" + std::to_string(line));
 }
 
 void report_fatal(Console& con, const FatalError& error) {

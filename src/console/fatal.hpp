@@ -1,6 +1,5 @@
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,9 +26,11 @@ class FatalError : public std::runtime_error {
 
 // Ends the program with "Overflow", "Illegal function call" or
 // "Division by zero"; the catcher shows it with report_fatal.
-[[noreturn]] void fatal_error(
-    std::string_view message,
-    std::source_location where = std::source_location::current());
+// The place is the caller's file and line (the builtins stand in for
+// std::source_location, which clang 14's library lacks).
+[[noreturn]] void fatal_error(std::string_view message,
+                              const char* file = __builtin_FILE(),
+                              int line = __builtin_LINE());
 
 // Shows a fatal error on the screen as the old machine did: a new row, the
 // message and its place, another new row. A break was shown already.
