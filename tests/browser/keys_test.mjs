@@ -68,6 +68,31 @@ describe('keys', () => {
     await game.page.close();
   });
 
+  it('shows the cursor while a line is typed: an underline, in insert mode the lower half',
+     async () => {
+       const game = await openGame(session, { time: CLOCK });
+       const shape = async () => {
+         const { cursor } = await readScreen(game);
+         return cursor && [cursor.row, cursor.column, cursor.first_line, cursor.last_line];
+       };
+       assert.deepEqual(await shape(), [1, 25, 6, 7]);
+       await type(game, '2\r');
+       await waitForKeyWait(game, 2);
+       assert.deepEqual(await shape(), [6, 30, 6, 7]);
+       await type(game, 'AB<Left><Ins>');
+       await waitForKeyWait(game, 6);
+       assert.deepEqual(await shape(), [6, 31, 4, 7]);
+       await type(game, '\r');  // Enter leaves insert mode
+       await waitForKeyWait(game, 7);
+       assert.deepEqual((await shape()).slice(2), [6, 7]);
+       // no line is typed during the pause after the names
+       await type(game, 'CD\r');
+       await game.page.waitForFunction(
+           () => document.getElementById('screen').dataset.keysTaken === '10');
+       assert.equal(await shape(), null);
+       await game.page.close();
+     });
+
   it('takes only the game\'s keys from the browser', async () => {
     const game = await openGame(session, { time: CLOCK });
     await watchDefaults(game);
