@@ -1,6 +1,7 @@
 # Two commands matter to players: `make play` and `make test`.
 # The rest are for developers: bench, fuzz, install, uninstall, package,
-# screenshot (regenerates doc/screen.svg from the game's own screen),
+# screenshot (regenerates doc/screen.svg from the game's own screen and
+# doc/web.png from the web edition in chromium),
 # update-scenarios (rewrites the kept screens of tests/scenarios/ from the
 # game: review the diff before committing it).
 # `make web` builds the web edition into build-web/, `make serve` serves it.
@@ -85,6 +86,8 @@ package: build
 screenshot: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute_screenshot
 	./$(BUILD)/tools/novaroute_screenshot doc/screen.svg
+	$(if $(WITH_WEB),$(MAKE) web && NOVAROUTE_SCREENSHOT=$(abspath doc/web.png) \
+	  node --test-name-pattern=README tests/browser/page_test.mjs >/dev/null)
 
 update-scenarios: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute_scenarios
