@@ -50,9 +50,14 @@ struct Plan {
   std::array<long, game::COMPANIES + 1> shares{};
 };
 
+// A merger pays the absorbed company's holders a bonus shared by their
+// holdings, however few: a small stake in every other company in play claims
+// a part of it.
+constexpr long STAKE = 3;
+
 // All the cash into the company whose shares promise most for their price,
 // after selling what promises clearly less and comes earlier in the
-// purchase's order.
+// purchase's order, and after topping up a stake in each other company.
 Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
   Plan plan;
   const int me = state.current_player;
@@ -67,6 +72,17 @@ Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
       best = c;
     }
   }
+  auto stake_wanted = [&](int c) {
+    return std::max(0L, STAKE - whole_shares(state.holdings[c][me]));
+  };
+  // Kept back from the main purchase for the stakes offered after it.
+  float reserve = 0.0f;
+  for (int c : in_play) {
+    if (c > best) {
+      reserve +=
+          static_cast<float>(stake_wanted(c)) * state.companies[c].share_price;
+    }
+  }
   float cash = state.players[me].cash;
   for (int c : in_play) {
     const float price = state.companies[c].share_price;
@@ -77,8 +93,13 @@ Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
         cash = cash - static_cast<float>(-held) * price;
       }
     }
+    if (c != best && plan.shares[c] == 0) {
+      plan.shares[c] =
+          std::min(stake_wanted(c), affordable_shares(cash, price));
+      cash = cash - static_cast<float>(plan.shares[c]) * price;
+    }
     if (c == best) {
-      plan.shares[c] = affordable_shares(cash, price);
+      plan.shares[c] = affordable_shares(cash - reserve, price);
       cash = cash - static_cast<float>(plan.shares[c]) * price;
     }
   }
