@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -162,14 +163,27 @@ int main(int argc, char** argv) {
     const std::string_view first = names[0];
     const std::string_view other = names[k];
     Result total;
+    std::string failure;  // the first game that went wrong
     std::mutex lock;
     std::atomic<int> next{0};
     std::vector<std::thread> workers;
     for (int j = 0; j < jobs; ++j) {
       workers.emplace_back([&] {
         for (int g = next++; g < games; g = next++) {
-          const Result r = play_one(first, other, players, 1 + g % players,
-                                    static_cast<std::int16_t>(seed + g));
+          Result r;
+          try {
+            r = play_one(first, other, players, 1 + g % players,
+                         static_cast<std::int16_t>(seed + g));
+          } catch (const std::exception& error) {
+            // A strategy's answer the game refused leaves a prompt that no
+            // one answers.
+            const std::lock_guard<std::mutex> guard(lock);
+            if (failure.empty()) {
+              failure = "the game at seed " + std::to_string(seed + g) +
+                        " failed: " + error.what();
+            }
+            continue;
+          }
           const std::lock_guard<std::mutex> guard(lock);
           total.first_wins += r.first_wins;
           total.other_wins += r.other_wins;
@@ -180,6 +194,10 @@ int main(int argc, char** argv) {
     }
     for (std::thread& worker : workers) {
       worker.join();
+    }
+    if (!failure.empty()) {
+      std::fprintf(stderr, "novaroute-arena: %s\n", failure.c_str());
+      return 1;
     }
     const double others = players - 1;
     std::printf("%.*s against %d %.*s: %d games\n",
