@@ -224,7 +224,20 @@ void CursesPlatform::service_signals() {
   if (!signals_) {
     return;
   }
-  const auto pending = signals_->take();
+  auto pending = signals_->take();
+  if (pending.stop_asked) {
+    stop_and_continue();
+    // The stop's own SIGCONT comes after it, and so may a resize.
+    const auto after = signals_->take();
+    pending.resized = pending.resized || after.resized;
+    pending.ending_signal = after.ending_signal;
+  } else if (pending.continued && active_) {
+    // Stopped by a signal that cannot be caught: who had the terminal
+    // meanwhile may have changed its modes and what it shows.
+    reset_prog_mode();
+    keypad(stdscr, TRUE);
+    renderer_->repaint();
+  }
   if (pending.resized) {
     winsize size{};
     if (ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
@@ -236,6 +249,24 @@ void CursesPlatform::service_signals() {
   if (pending.ending_signal != 0) {
     throw Interrupted(pending.ending_signal);
   }
+}
+
+void CursesPlatform::stop_and_continue() {
+  if (!active_) {
+    signals_->stop();
+    return;
+  }
+  // The terminal as it was before the game: modes, attributes, cursor,
+  // keypad mode, the alternate screen left.
+  renderer_->give_back();
+  endwin();
+  signals_->stop();
+  // Continued, or never stopped: curses takes the terminal back at its next
+  // refresh (modes, alternate screen) and clears it; the screen is then
+  // drawn again whole, the line being typed with it.
+  wrefresh(stdscr);
+  keypad(stdscr, TRUE);
+  renderer_->take_back();
 }
 
 console::Key CursesPlatform::wait_key() {

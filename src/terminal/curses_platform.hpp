@@ -76,6 +76,7 @@ class CursesPlatform : public console::Platform {
   std::optional<console::Key> read_key();
   void wait_readable(int timeout_ms);
   void service_signals();
+  void stop_and_continue();
   void on_resized();
   bool blocked_by_size() const { return !renderer_->fits(); }
 
@@ -92,7 +93,7 @@ class CursesPlatform : public console::Platform {
   std::map<int, std::string> own_key_names_;
   CharDecoder chars_{false};
   std::deque<console::Key> decoded_;  // read but not yet handed out
-  int drawn_lines_ = 0;  // the terminal's size the renderer knows
+  int drawn_lines_ = 0;               // the terminal's size the renderer knows
   int drawn_columns_ = 0;
 };
 

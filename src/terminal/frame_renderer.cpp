@@ -103,6 +103,11 @@ void FrameRenderer::give_back() {
   write_out();
 }
 
+void FrameRenderer::take_back() {
+  active_ = true;
+  repaint();
+}
+
 void FrameRenderer::show() {
   if (!active_) {
     return;

@@ -36,8 +36,12 @@ class FrameRenderer {
   bool fits() const { return placement_.fits; }
 
   // Leaves the terminal's attributes and cursor as they were before the
-  // game, on a blank bottom line. Nothing is drawn afterwards.
+  // game, on a blank bottom line. Nothing is drawn afterwards, until
+  // take_back().
   void give_back();
+  // The terminal is the game's again (after a stop): everything is drawn
+  // again, as the last frame had it.
+  void take_back();
 
  private:
   enum class Shape { NONE, UNDERLINE, BLOCK };

@@ -29,7 +29,11 @@ struct HandlerState {
 };
 HandlerState handler_state;
 
-constexpr std::array<int, 4> CAUGHT = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+// A stop is caught too, so that the terminal is given back before it and
+// taken back after it, whether it stopped the program or not (a program
+// that nothing can continue is not stopped).
+constexpr std::array<int, 6> CAUGHT = {SIGTERM,  SIGHUP,  SIGINT,
+                                       SIGWINCH, SIGTSTP, SIGCONT};
 std::array<struct sigaction, CAUGHT.size()> previous_actions;
 
 // Every other signal whose default ends the program: it ends at once, but
@@ -73,7 +77,7 @@ void on_fatal_signal(int signal) {
 
 void on_signal(int signal) {
   const int saved_errno = errno;
-  if (signal != SIGWINCH) {
+  if (signal == SIGTERM || signal == SIGHUP || signal == SIGINT) {
     if (handler_state.ending_signal != 0) {
       // The program did not get round to ending: it ends here.
       struct sigaction default_action {};
@@ -157,11 +161,25 @@ SignalCatcher::Pending SignalCatcher::take() {
     for (ssize_t i = 0; i < count; ++i) {
       if (bytes[i] == SIGWINCH) {
         pending.resized = true;
+      } else if (bytes[i] == SIGTSTP) {
+        pending.stop_asked = true;
+      } else if (bytes[i] == SIGCONT) {
+        pending.continued = true;
       }
     }
   }
   pending.ending_signal = handler_state.ending_signal;
   return pending;
+}
+
+void SignalCatcher::stop() {
+  struct sigaction catching {};
+  struct sigaction stopping {};
+  stopping.sa_handler = SIG_DFL;
+  sigemptyset(&stopping.sa_mask);
+  sigaction(SIGTSTP, &stopping, &catching);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &catching, nullptr);
 }
 
 }  // namespace terminal

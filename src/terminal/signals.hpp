@@ -4,7 +4,8 @@
 
 namespace terminal {
 
-// Catches SIGTERM, SIGHUP, SIGINT and SIGWINCH for the front end. A handler
+// Catches SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP and SIGCONT for the
+// front end. A handler
 // only notes the signal and writes a byte to a pipe, so a blocked wait wakes
 // up and the normal flow of control restores the terminal. Should a second
 // ending signal arrive before that happens, the handler itself puts the
@@ -31,11 +32,18 @@ class SignalCatcher {
 
   struct Pending {
     bool resized = false;
-    int ending_signal = 0;  // 0 when none
+    bool stop_asked = false;  // SIGTSTP: stop() when the terminal is back
+    bool continued = false;   // SIGCONT, after a stop of any kind
+    int ending_signal = 0;    // 0 when none
   };
   // Empties the pipe and reports what arrived since the last call; an ending
   // signal stays reported once it came.
   Pending take();
+
+  // Stops the program as SIGTSTP would have; returns once it is continued,
+  // or at once when the system discards the stop (a program that is the
+  // terminal's first process has no one to continue it).
+  void stop();
 };
 
 }  // namespace terminal

@@ -134,6 +134,10 @@ class GameSession {
     std::string term = "tmux-256color";
     std::string locale = "C.UTF-8";
     bool fixed_clock = true;
+    // The shell runs the game as a job of its own, which a stop stops; it
+    // prints "STOPPED <status>" when the game stops and continues it with
+    // `fg` once a line is typed.
+    bool job_control = false;
     // Run the game directly under this command (strace, say) instead of
     // the shell that reports after it.
     std::vector<std::string> wrapper;
@@ -318,9 +322,15 @@ class GameSession {
       session.faketime = "@2026-12-20 12:34:56";
     }
     if (options.wrapper.empty()) {
+      const std::string run =
+          options.job_control
+              ? "set -m; \"$0\" \"$@\"; printf '\\nSTOPPED %s\\n' $?; "
+                "read reply; fg"
+              : "\"$0\" \"$@\"";
       session.args = {"-c",
-                      "\"$0\" \"$@\"; s=$?; printf '\\nAFTER %s\\n' \"$s\"; "
-                      "read reply; exit $s",
+                      run +
+                          "; s=$?; printf '\\nAFTER %s\\n' \"$s\"; "
+                          "read reply; exit $s",
                       NOVAROUTE_BINARY};
       session.check_terminal_after_exit = true;
     } else {

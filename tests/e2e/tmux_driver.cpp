@@ -478,6 +478,11 @@ bool TmuxSession::alternate_screen_on() {
   return display("#{alternate_on}") == "1";
 }
 
+std::string TmuxSession::terminal_settings_now() {
+  const std::string tty = display("#{pane_tty}");
+  return run({"stty", "-a", "-F", tty}).output;
+}
+
 void TmuxSession::signal(int signal_number) {
   const pid_t pid = program_pid();
   if (pid > 0) {

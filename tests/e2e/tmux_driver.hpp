@@ -112,6 +112,8 @@ class TmuxSession {
   pid_t program_pid();
   // Whether the pane shows its alternate screen.
   bool alternate_screen_on();
+  // `stty -a` of the pane's terminal as it is now.
+  std::string terminal_settings_now();
 
  private:
   std::string tmux(const std::vector<std::string>& args, bool check = true);
