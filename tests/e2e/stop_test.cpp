@@ -32,7 +32,12 @@ class Stop : public ::testing::Test {
   }
 };
 
+// As a player sees them: a blank shows its ground only, whatever the
+// colour it would have written in.
 bool same_cell(const PaneCell& a, const PaneCell& b) {
+  if (a.glyph == " " && b.glyph == " " && !a.reverse && !b.reverse) {
+    return a.background == b.background && a.underline == b.underline;
+  }
   return a.glyph == b.glyph && a.foreground == b.foreground &&
          a.background == b.background && a.bold == b.bold &&
          a.blink == b.blink && a.reverse == b.reverse &&
@@ -54,27 +59,24 @@ bool same_screen(const PaneScreen& a, const PaneScreen& b) {
   return true;
 }
 
+std::string describe(const PaneCell& cell) {
+  return "\"" + cell.glyph + "\" " + std::to_string(cell.foreground) + "/" +
+         std::to_string(cell.background) + (cell.bold ? " bold" : "") +
+         (cell.blink ? " blink" : "") + (cell.reverse ? " reverse" : "") +
+         (cell.underline ? " underline" : "");
+}
+
 // Where the screen is not the one before, for the failure message.
 std::string differences(const PaneScreen& before, const PaneScreen& after) {
   std::string text;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 40; ++column) {
-      if (!same_cell(before.at(row, column), after.at(row, column))) {
-        const PaneCell& a = before.at(row, column);
-        const PaneCell& b = after.at(row, column);
-        text += "column " + std::to_string(column) + ": " + a.glyph + "/" +
-                std::to_string(a.foreground) + "/" +
-                std::to_string(a.background) + (a.bold ? "b" : "") +
-                (a.blink ? "k" : "") + (a.reverse ? "r" : "") +
-                (a.underline ? "u" : "") + " then " + b.glyph + "/" +
-                std::to_string(b.foreground) + "/" +
-                std::to_string(b.background) + (b.bold ? "b" : "") +
-                (b.blink ? "k" : "") + (b.reverse ? "r" : "") +
-                (b.underline ? "u" : "") + "; ";
-        text += "row " + std::to_string(row) + " differs: \"" +
-                before.row_text(row) + "\" then \"" + after.row_text(row) +
-                "\"\n";
-        break;
+      const PaneCell& a = before.at(row, column);
+      const PaneCell& b = after.at(row, column);
+      if (!same_cell(a, b)) {
+        text += "row " + std::to_string(row) + ", column " +
+                std::to_string(column) + ": " + describe(a) + " then " +
+                describe(b) + "\n";
       }
     }
   }
