@@ -350,13 +350,20 @@
     screenEl.dataset.keysTaken = 0;
     screenEl.dataset.state = 'running';
     showFocus();
-    game.ccall('web_play', 'number', [], [], { async: true }).then(
+    game.ccall('web_play', 'number', ['number', 'number'],
+               [setting('computer'), setting('pace')], { async: true }).then(
       function () {
         ended('The game has ended.');
       },
       function (error) {
         ended('The game stopped: ' + error + '.');
       });
+  }
+
+  // A whole number from the page's address (?computer=2&pace=0), else -1.
+  function setting(name) {
+    var value = new URLSearchParams(window.location.search).get(name);
+    return value !== null && /^[0-9]{1,6}$/.test(value) ? Number(value) : -1;
   }
 
   function ended(text) {

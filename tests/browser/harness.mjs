@@ -91,6 +91,12 @@ export async function openGame(session, { time, viewport, init, query = '' } = {
   return game;
 }
 
+// Waits until `predicate` holds on the page, looking every 25 ms (a page in
+// the background may get no frames to look at).
+export function waitUntil(game, predicate, { timeout = 10000 } = {}) {
+  return game.page.waitForFunction(predicate, { timeout, polling: 25 });
+}
+
 // The game waits for its next key with `taken` keys handed out.
 export async function waitForKeyWait(game, taken, timeout = 10000) {
   await game.page.waitForFunction(

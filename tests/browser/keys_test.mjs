@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { launchBrowser, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady,
-         waitForKeyWait } from './harness.mjs';
+         waitForKeyWait, waitUntil } from './harness.mjs';
 
 skipUnlessReady();
 
@@ -87,7 +87,7 @@ describe('keys', () => {
        assert.deepEqual((await shape()).slice(2), [6, 7]);
        // no line is typed during the pause after the names
        await type(game, 'CD\r');
-       await game.page.waitForFunction(
+       await waitUntil(game,
            () => document.getElementById('screen').dataset.keysTaken === '10');
        assert.equal(await shape(), null);
        await game.page.close();
@@ -139,7 +139,7 @@ describe('keys', () => {
        await game.page.evaluate(() => window.getSelection().removeAllRanges());
 
        await pressKey(game, 'Ctrl+c');
-       await game.page.waitForFunction(
+       await waitUntil(game,
            () => document.getElementById('screen').dataset.state === 'ended');
        const status = await game.page.$eval('#status', (e) => e.textContent);
        assert.match(status, /ended/);

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { PAGE, launchBrowser, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady,
-         waitForKeyWait } from './harness.mjs';
+         waitForKeyWait, waitUntil } from './harness.mjs';
 
 skipUnlessReady();
 
@@ -162,12 +162,12 @@ describe('page', () => {
     const other = await session.browser.newPage();
     await game.cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
     await other.bringToFront();
-    await game.page.waitForFunction(() => !document.getElementById('status').hidden);
+    await waitUntil(game, () => !document.getElementById('status').hidden);
     assert.match(await game.page.$eval('#status', (e) => e.textContent), /click/i);
     await other.close();
     await game.page.bringToFront();
     await game.page.mouse.click(100, 100);
-    await game.page.waitForFunction(() => document.getElementById('status').hidden);
+    await waitUntil(game, () => document.getElementById('status').hidden);
     await type(game, '2');
     await waitForKeyWait(game, 1);
     await game.page.close();
@@ -187,11 +187,30 @@ describe('page', () => {
     assert.equal((await readScreen(game)).text[0].trimEnd(), 'HOW MANY PLAYERS (2-4)? 2');
 
     await pressKey(game, 'Ctrl+c');
-    await game.page.waitForFunction(
+    await waitUntil(game,
         () => document.getElementById('screen').dataset.state === 'ended');
     await game.page.reload();
     assert.deepEqual(asked, ['beforeunload']);
     await game.page.close();
+  });
+
+  it('seats computer players from the address, people when it names none', async () => {
+    const game = await openGame(session, { time: CLOCK, query: '?computer=2&pace=5' });
+    await type(game, '2\r');
+    // the computers name themselves and play: the turns go by untouched
+    await waitUntil(game,
+        () => /Move [1-9]/.test(document.getElementById('screen').textContent),
+        { timeout: 20000 });
+    assert.equal(await game.page.$eval('#screen', (e) => e.dataset.keysTaken), '2');
+    await game.page.close();
+
+    for (const query of ['?computer=9', '?computer=x', '?pace=0']) {
+      const people = await openGame(session, { time: CLOCK, query });
+      await type(people, '2\r');
+      await waitForKeyWait(people, 2);
+      assert.match((await readScreen(people)).text[5], /WHAT IS YOUR NAME\?/, query);
+      await people.page.close();
+    }
   });
 
   it('shows a turn screen as the README pictures it', async () => {

@@ -6,8 +6,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { SOURCE, launchBrowser, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady,
-         waitForKeyWait } from './harness.mjs';
+import { SOURCE, launchBrowser, openGame, pressKey, readScreen, scriptKeys,
+         skipUnlessReady, waitForKeyWait, waitUntil } from './harness.mjs';
 import { formatScreen, readScreenFile, readScript, scenarios,
          screenFileName } from './scenarios.mjs';
 
@@ -76,7 +76,7 @@ describe('recorded games', { concurrency: true }, () => {
         }
         await pressKey(game, keys[wait]);
       }
-      await game.page.waitForFunction(
+      await waitUntil(game,
           () => document.getElementById('screen').dataset.state === 'ended');
       assert.deepEqual(problems, []);
       assert.deepEqual(game.errors, []);
