@@ -50,6 +50,11 @@ struct Plan {
   std::array<long, game::COMPANIES + 1> shares{};
 };
 
+// Shares are sold for a company that comes later in the purchase only when
+// it promises this much more for each dollar: a sale is never undone at the
+// same price, and a wrong guess is paid for twice.
+constexpr double SELL_MARGIN = 0.5;
+
 // A merger pays the absorbed company's holders a bonus shared by their
 // holdings, however few: a small stake in every other company in play claims
 // a part of it.
@@ -86,7 +91,7 @@ Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
   float cash = state.players[me].cash;
   for (int c : in_play) {
     const float price = state.companies[c].share_price;
-    if (c < best && ratio(c) + 0.15 < ratio(best)) {
+    if (c < best && ratio(c) + SELL_MARGIN < ratio(best)) {
       const long held = whole_shares(state.holdings[c][me]);
       if (held > 0) {
         plan.shares[c] = -held;
