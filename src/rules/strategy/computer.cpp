@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "rules/strategy/lookahead.hpp"
 #include "rules/strategy/market_view.hpp"
@@ -16,7 +17,10 @@ int turns_left(const game::GameState& state) {
 }
 
 // What a share of each company may still gain by the end, on top of its
-// price: the room it has to grow, spread over the turns that remain.
+// price: for each turn that remains, the chance that one of the five offered
+// squares lies next to the company, times what a square there is worth (more
+// where outposts and stars wait around it). Only about a third of those
+// chances are taken: movers often have better squares to play.
 Prospects prospects(const game::GameState& state) {
   Prospects gain{};
   int free_squares = 0;
@@ -111,6 +115,7 @@ Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
   return plan;
 }
 
+// The state after the purchases, as the purchase itself would leave it.
 game::GameState with_plan(game::GameState state, const Plan& plan) {
   const int me = state.current_player;
   for (int c = 1; c <= game::COMPANIES; ++c) {
@@ -122,10 +127,12 @@ game::GameState with_plan(game::GameState state, const Plan& plan) {
   return state;
 }
 
+// How far ahead of the best rival a state leaves a player: the game is won
+// by the highest net worth, not by a large one.
 double standing(const game::GameState& state, int me) {
   const Prospects gain = prospects(state);
   const double mine = value(state, me, gain);
-  double rival = 0.0;
+  double rival = -std::numeric_limits<double>::infinity();
   for (int p = 1; p <= state.player_count; ++p) {
     if (p != me) {
       rival = std::max(rival, value(state, p, gain));
@@ -136,6 +143,8 @@ double standing(const game::GameState& state, int me) {
 
 }  // namespace
 
+// Each offered square is placed on a copy by the game's own rules, followed
+// by the purchases the computer would make after it.
 std::string ComputerPlayer::move_answer(const game::GameState& state) {
   const int me = state.current_player;
   int best = 1;
