@@ -397,5 +397,7 @@
   createNovaroute({ page: page }).then(function (instance) {
     game = instance;
     play();
+  }, function (error) {
+    say('The game cannot start in this browser: ' + error + '.');
   });
 })();

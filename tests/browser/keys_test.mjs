@@ -110,6 +110,26 @@ describe('keys', () => {
     await game.page.close();
   });
 
+  it('sounds the refusal as two short tones, once a key has let the page make sound',
+     async () => {
+       const RECORD_TONES = `(() => {
+         window.tones = [];
+         const create = AudioContext.prototype.createOscillator;
+         AudioContext.prototype.createOscillator = function () {
+           const tone = create.call(this);
+           window.tones.push(tone);
+           return tone;
+         };
+       })();`;
+       const game = await openGame(session, { time: CLOCK, init: RECORD_TONES });
+       await type(game, '<F5>');  // a function key the line refuses
+       await waitForKeyWait(game, 1);
+       await waitUntil(game, () => window.tones.length === 2);
+       const tones = await game.page.evaluate(() => window.tones.map((t) => t.frequency.value));
+       assert.deepEqual(tones, [1000, 500]);
+       await game.page.close();
+     });
+
   it('types the code page\'s characters and refuses others', async () => {
     const game = await openGame(session, { time: CLOCK });
     await type(game, '2\r');
