@@ -3,16 +3,19 @@
 // The scanner: any text, any start position; the result must not depend on
 // blanks or on the case of letters, and value_of_checked must agree with it.
 // The line input: the bytes are keys (editing keys included) typed at a
-// prompt of each kind, from any row of the screen. The same keys are also
-// read line by line with the bare line editor, and every value input_values
-// accepts must be what the scanner gives for the line that was typed.
+// prompt asking for one to three values of any kinds, from any row of the
+// screen. When input_values accepts a line, the same keys are read again
+// line by line with the bare line editor, and every value accepted must be
+// what its comma-separated field of the last line typed holds.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "console/keys.hpp"
 #include "console/line_input.hpp"
 #include "console/numbers.hpp"
+#include "console/platform.hpp"
 
 namespace {
 
@@ -130,49 +134,118 @@ void check_number(InputKind kind,
 }
 
 // Bytes 0xF0 and up are extended keys (F1 among them); the rest are typed.
-std::vector<Key> keys_of(const std::uint8_t* data, std::size_t size) {
+Key key_of(std::uint8_t byte) {
   static constexpr Key EXTENDED[] = {
       Key::F1,         Key::INSERT, Key::DELETE,   Key::LEFT,
       Key::RIGHT,      Key::END,    Key::CTRL_END, Key::HOME,
       Key::CTRL_HOME,  Key::UP,     Key::DOWN,     Key::CTRL_LEFT,
       Key::CTRL_RIGHT, Key::F2,     Key::PAGE_UP,  Key::OTHER};
-  std::vector<Key> keys;
-  keys.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    keys.push_back(data[i] >= 0xF0 ? EXTENDED[data[i] - 0xF0]
-                                   : console::char_key(data[i]));
-  }
-  return keys;
+  return byte >= 0xF0 ? EXTENDED[byte - 0xF0] : console::char_key(byte);
 }
 
-// The lines the keys type at this prompt, read with the bare editor from
-// the same place on the same screen.
-std::vector<std::string> typed_lines(const std::vector<Key>& keys,
+constexpr std::uint8_t ENTER = 13;
+
+// Types the bytes as keys, straight from the input: nothing is copied, and
+// nobody looks at the frames shown, so none is kept.
+class KeyPlatform : public console::Platform {
+ public:
+  KeyPlatform(const std::uint8_t* bytes, std::size_t size)
+      : bytes_(bytes), size_(size) {}
+
+  std::size_t keys_read() const { return next_; }
+
+  void present(const console::Frame&) override {}
+  Key wait_key() override {
+    if (next_ >= size_) {
+      throw console::OutOfKeys();
+    }
+    return key_of(bytes_[next_++]);
+  }
+  std::optional<Key> poll_key() override { return std::nullopt; }
+  console::TimeOfDay time_of_day() override { return {}; }
+  void sleep_ms(int) override {}
+  void beep() override {}
+
+ private:
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+};
+
+// The first `count` lines the keys type at this prompt, read with the bare
+// editor from the same place on the same screen.
+std::vector<std::string> typed_lines(const std::uint8_t* keys,
+                                     std::size_t size,
                                      std::string_view prompt,
-                                     int row) {
-  console::HeadlessPlatform platform(keys);
+                                     int row,
+                                     std::size_t count) {
+  KeyPlatform platform(keys, size);
   console::Console con(platform);
   std::vector<std::string> lines;
-  try {
-    for (;;) {
-      con.locate(row, 1);
-      for (char c : prompt) {
-        con.put_char(static_cast<std::uint8_t>(c));
-      }
-      con.put_char('?');
-      con.put_char(' ');
-      lines.push_back(console::read_line(con));
-      if (lines.back().size() > 255) {
-        fail("the editor made a line longer than 255", lines.back());
-      }
-      con.end_line();
-      row = con.cursor_row();
+  while (lines.size() < count) {
+    con.locate(row, 1);
+    for (char c : prompt) {
+      con.put_char(static_cast<std::uint8_t>(c));
     }
-  } catch (const console::OutOfKeys&) {
-  } catch (const console::FatalError&) {
-    // Ctrl-C
+    con.put_char('?');
+    con.put_char(' ');
+    lines.push_back(console::read_line(con));
+    if (lines.back().size() > 255) {
+      fail("the editor made a line longer than 255", lines.back());
+    }
+    con.end_line();
+    row = con.cursor_row();
+  }
+  if (platform.keys_read() != size) {
+    fail("the bare editor read other keys than the input", lines.back());
   }
   return lines;
+}
+
+// The accepted line holds one field per value, separated by commas: a text
+// in quotes runs to its closing quote (or the end), any other field to the
+// next comma. Each field alone must be what that value is.
+void check_values(const std::vector<InputKind>& kinds,
+                  const std::vector<console::InputValue>& values,
+                  std::string_view line) {
+  if (values.size() != kinds.size()) {
+    fail("input_values gave the wrong number of values", line);
+  }
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    pos = skip_blanks(line, pos);
+    if (kinds[k] == InputKind::TEXT && pos < line.size() && line[pos] == '"') {
+      const std::size_t close = line.find('"', pos + 1);
+      const std::size_t end =
+          close == std::string_view::npos ? line.size() : close;
+      if (std::get<std::string>(values[k]) !=
+          line.substr(pos + 1, end - pos - 1)) {
+        fail("an accepted quoted text differs from its field", line);
+      }
+      pos = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+      std::size_t end = line.find(',', pos);
+      end = end == std::string_view::npos ? line.size() : end;
+      std::string_view field = line.substr(pos, end - pos);
+      if (kinds[k] == InputKind::TEXT) {
+        while (!field.empty() && blank(field.back())) {
+          field.remove_suffix(1);
+        }
+        if (std::get<std::string>(values[k]) != field) {
+          fail("an accepted text differs from its field", line);
+        }
+      } else {
+        check_number(kinds[k], values[k], field);
+      }
+      pos = end;
+    }
+    pos = skip_blanks(line, pos);
+    const bool last = k + 1 == kinds.size();
+    if (last ? pos != line.size() : (pos >= line.size() || line[pos] != ',')) {
+      fail("an accepted line has other fields than values", line);
+    }
+    ++pos;
+  }
 }
 
 void check_line_input(const std::uint8_t* data, std::size_t size) {
@@ -184,21 +257,24 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
       "", "New maximum=", "A PROMPT LONG ENOUGH TO WRAP AT THE EDGE"};
   static constexpr InputKind KINDS[] = {InputKind::TEXT, InputKind::WHOLE,
                                         InputKind::NUMBER};
-  const InputKind kind = KINDS[data[0] % 3];
-  const std::string_view prompt = PROMPTS[(data[0] / 3) % 3];
+  // One to three values; below 9 the first byte asks for one.
+  const std::uint8_t choice = data[0];
+  const std::string_view prompt = PROMPTS[(choice / 3) % 3];
+  std::vector<InputKind> kinds{KINDS[choice % 3]};
+  const int count = 1 + (choice / 9) % 3;
+  for (int k = 1; k < count; ++k) {
+    kinds.push_back(KINDS[(choice / (k == 1 ? 27 : 81)) % 3]);
+  }
   const int row = 1 + data[1] % console::SCREEN_ROWS;
-  const std::vector<Key> keys = keys_of(data + 2, size - 2);
+  const std::uint8_t* keys = data + 2;
+  const std::size_t key_count = size - 2;
 
-  // input_values starts each try of its prompt in column 1, so the
-  // editor sees the same columns (the tab stops) on both sides.
-  const std::vector<std::string> lines = typed_lines(keys, prompt, row);
-
-  console::HeadlessPlatform platform(keys);
+  KeyPlatform platform(keys, key_count);
   console::Console con(platform);
   con.locate(row, 1);
   std::vector<console::InputValue> values;
   try {
-    values = console::input_values(con, prompt, {kind});
+    values = console::input_values(con, prompt, kinds);
   } catch (const console::OutOfKeys&) {
     return;
   } catch (const console::FatalError& error) {
@@ -207,38 +283,18 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
     }
     return;
   }
-  if (values.size() != 1) {
-    fail("input_values gave the wrong number of values", "");
+  // Each Enter read ends one line: the last of them is the accepted one.
+  const std::size_t used = platform.keys_read();
+  const auto enters =
+      static_cast<std::size_t>(std::count(keys, keys + used, ENTER));
+  if (enters == 0) {
+    fail("a value was accepted before any Enter", "");
   }
-  if (platform.keys_left() > keys.size()) {
-    fail("the input read more keys than typed", "");
-  }
-  // The accepted line is the last one the keys finished before the rest.
-  std::size_t typed = 0;
-  std::size_t lines_read = 0;
-  {
-    // Count the Enters consumed: each ends one line.
-    const std::size_t used = keys.size() - platform.keys_left();
-    for (std::size_t i = 0; i < used; ++i) {
-      typed += keys[i] == console::char_key(13) ? 1 : 0;
-    }
-    lines_read = typed;
-  }
-  if (lines_read == 0 || lines_read > lines.size()) {
-    fail("the accepted line is not one that was typed", "");
-  }
-  const std::string& line = lines[lines_read - 1];
-  if (kind == InputKind::TEXT) {
-    const std::string& text = std::get<std::string>(values[0]);
-    if (text.size() > line.size()) {
-      fail("an accepted text is longer than its line", line);
-    }
-    if (!text.empty() && line.find(text) == std::string::npos) {
-      fail("an accepted text is not part of its line", line);
-    }
-  } else {
-    check_number(kind, values[0], line);
-  }
+  // input_values starts each try of its prompt in column 1, so the bare
+  // editor sees the same columns (the tab stops) on both sides.
+  const std::vector<std::string> lines =
+      typed_lines(keys, used, prompt, row, enters);
+  check_values(kinds, values, lines.back());
 }
 
 }  // namespace

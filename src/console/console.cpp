@@ -91,10 +91,12 @@ void Console::recompute_attribute() {
                                 ((background_ & 7) << 4) | (foreground_ & 15));
 }
 
-std::array<Cell, MAX_COLUMNS> Console::blank_row() const {
-  std::array<Cell, MAX_COLUMNS> row;
-  row.fill(Cell{32, attribute_});
-  return row;
+const std::array<Cell, MAX_COLUMNS>& Console::blank_row() {
+  // Kept from the last call: the attribute seldom changes between clears.
+  if (blank_row_[0].attr != attribute_) {
+    blank_row_.fill(Cell{32, attribute_});
+  }
+  return blank_row_;
 }
 
 void Console::clear_screen() {

@@ -112,7 +112,7 @@ class Console {
   void write_cell(std::uint8_t code);
   void new_line();
   void scroll_up();
-  std::array<Cell, MAX_COLUMNS> blank_row() const;
+  const std::array<Cell, MAX_COLUMNS>& blank_row();
   void advance();
   void fit(int length);
   void recompute_attribute();
@@ -120,6 +120,7 @@ class Console {
 
   Platform* platform_;
   Screen screen_;
+  std::array<Cell, MAX_COLUMNS> blank_row_{};  // blanks in one attribute
   int row_ = 1;
   int column_ = 1;
   int foreground_ = 7;
