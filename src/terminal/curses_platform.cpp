@@ -63,6 +63,13 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   if (options.catch_signals) {
     signals_ = std::make_unique<SignalCatcher>(out_fd_);
   }
+  if (options.term.empty()) {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+      signals_.reset();
+      throw std::runtime_error("TERM is not set");
+    }
+  }
   SCREEN* screen =
       newterm(options.term.empty() ? nullptr : options.term.c_str(),
               options.output, options.input);
@@ -322,7 +329,7 @@ void CursesPlatform::sleep_ms(int milliseconds) {
 }
 
 void CursesPlatform::beep() {
-  if (active_) {
+  if (active_ && beeps_.allow(BeepLimiter::Clock::now())) {
     ::beep();
   }
 }

@@ -10,6 +10,7 @@
 
 #include "console/platform.hpp"
 #include "console/screen.hpp"
+#include "terminal/beeps.hpp"
 #include "terminal/colours.hpp"
 #include "terminal/frame_renderer.hpp"
 #include "terminal/key_decode.hpp"
@@ -92,6 +93,7 @@ class CursesPlatform : public console::Platform {
   std::unique_ptr<FrameRenderer> renderer_;
   std::map<int, std::string> own_key_names_;
   CharDecoder chars_{false};
+  BeepLimiter beeps_;
   std::deque<console::Key> decoded_;  // read but not yet handed out
   int drawn_lines_ = 0;               // the terminal's size the renderer knows
   int drawn_columns_ = 0;

@@ -9,8 +9,10 @@ namespace terminal {
 namespace {
 
 // Stand-ins for codes 0-31 and 127-255, in code order. The map symbols keep
-// distinct shapes: the dot of empty space, + for an outpost, * for a star.
-constexpr std::string_view LOW_STAND_INS = " @@v+++o#o#mfdd*><|!PS-|^v><L-^v";
+// distinct shapes, none of them the * that marks an offered square where
+// blinking does not show: the dot of empty space, + for an outpost, @ for a
+// star.
+constexpr std::string_view LOW_STAND_INS = " @@v+++o#o#mfdd@><|!PS-|^v><L-^v";
 constexpr std::string_view HIGH_STAND_INS =
     "^"                                  // 127
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 128-159

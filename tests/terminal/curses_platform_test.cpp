@@ -180,7 +180,7 @@ TEST(CursesPresent, AsciiStandInsWithoutUtf8) {
   const std::string sent = term.present(screen_with(1,
                                                     "\xf9\xe8\x0f"
                                                     "ABC\x82"));
-  EXPECT_NE(sent.find(".+*ABCe"), std::string::npos);
+  EXPECT_NE(sent.find(".+@ABCe"), std::string::npos);
   for (const char byte : sent) {
     EXPECT_LT(static_cast<unsigned char>(byte), 0x80);
   }
@@ -406,6 +406,34 @@ TEST(CursesKeys, EscAloneAndKeysInOrder) {
     EXPECT_EQ(term.platform().poll_key(), key);
   }
   EXPECT_EQ(term.platform().poll_key(), std::nullopt);
+}
+
+TEST(CursesBeep, ABurstOfRefusalsRingsOnce) {
+  PipeTerminal term("tmux-256color");
+  for (int i = 0; i < 1000; ++i) {
+    term.platform().beep();
+  }
+  const std::string sent = term.take_output();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
+}
+
+TEST(CursesStart, WithoutATerminalTypeSaysSo) {
+  for (const char* term : {static_cast<const char*>(nullptr), ""}) {
+    if (term == nullptr) {
+      unsetenv("TERM");
+    } else {
+      setenv("TERM", term, 1);
+    }
+    test::TerminalPipes pipes;
+    try {
+      terminal::CursesPlatform platform({.input = pipes.input(),
+                                         .output = pipes.output(),
+                                         .catch_signals = false});
+      ADD_FAILURE() << "started without a terminal type";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "TERM is not set");
+    }
+  }
 }
 
 TEST(CursesKeys, AGoneTerminalEndsTheWait) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "console/cp437.hpp"
+#include "state/state.hpp"
 
 namespace {
 
@@ -42,14 +45,26 @@ TEST(Glyphs, AsciiTerminalsGetPrintableStandIns) {
   for (int code = 0; code < 256; ++code) {
     EXPECT_TRUE(table[code] >= 0x20 && table[code] < 0x7f) << "code " << code;
   }
-  // The map stays readable: dot, outpost and star keep distinct shapes.
   EXPECT_EQ(table[249], U'.');
   EXPECT_EQ(table[232], U'+');
-  EXPECT_EQ(table[15], U'*');
   EXPECT_EQ(table['E'], U'E');
   EXPECT_EQ(table[130], U'e');  // é
   EXPECT_EQ(table[196], U'-');  // ─
   EXPECT_EQ(table[179], U'|');  // │
+}
+
+TEST(Glyphs, MapSymbolsStayDistinctInAscii) {
+  // Where blinking does not show, only its shape tells an offered square
+  // from what the map holds there.
+  const auto table = terminal::glyph_table(false, one_column);
+  const char32_t offer_marker = table['*'];
+  std::set<char32_t> seen = {offer_marker};
+  for (const char symbol : game::CELL_SYMBOLS) {
+    const auto code = static_cast<std::uint8_t>(symbol);
+    EXPECT_TRUE(seen.insert(table[code]).second)
+        << "code " << static_cast<int>(code) << " shows as "
+        << static_cast<char>(table[code]);
+  }
 }
 
 TEST(Glyphs, WideGlyphsFallBackToTheirStandIn) {
@@ -59,7 +74,7 @@ TEST(Glyphs, WideGlyphsFallBackToTheirStandIn) {
     return ch == U'☺' ? 2 : ch == U'☼' ? -1 : 1;
   });
   EXPECT_EQ(table[1], U'@');
-  EXPECT_EQ(table[15], U'*');
+  EXPECT_EQ(table[15], U'@');
   EXPECT_EQ(table[2], U'☻');
 }
 
