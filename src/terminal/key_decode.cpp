@@ -18,6 +18,9 @@ struct NamedKey {
 constexpr std::array NAMED_KEYS = {
     NamedKey{"KEY_ENTER", console::char_key(13)},
     NamedKey{"KEY_BACKSPACE", console::char_key(8)},
+    // Some descriptions (linux, putty) call Ctrl-Z the suspend key; the game
+    // has no suspend key, and Ctrl-Z types its glyph.
+    NamedKey{"KEY_SUSPEND", console::char_key(26)},
     NamedKey{"KEY_DC", Key::DELETE},
     NamedKey{"KEY_IC", Key::INSERT},
     // Home and End go by several names: the keypad's corner keys, and the

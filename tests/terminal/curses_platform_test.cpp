@@ -332,6 +332,9 @@ TEST(CursesKeys, WhatTerminalsSend) {
       {"linux", "\x1b[1;5F", Key::CTRL_END},
       {"linux", "\x1b[1;5D", Key::CTRL_LEFT},
       {"linux", "\x1b[D", Key::LEFT},
+      // the linux description names Ctrl-Z a suspend key: it is Ctrl-Z
+      {"linux", "\x1a", console::char_key(26)},
+      {"tmux-256color", "\x1a", console::char_key(26)},
       // typed characters come back as their code page codes
       {"tmux-256color", "\xc3\xa9", console::char_key(130)},        // é
       {"tmux-256color", "\xe2\x98\xbc", console::typed_glyph(15)},  // ☼

@@ -175,6 +175,7 @@ TEST(DecodeKeyName, EditingAndFunctionKeys) {
   const Case cases[] = {
       {"KEY_ENTER", char_key(13)},
       {"KEY_BACKSPACE", char_key(8)},
+      {"KEY_SUSPEND", char_key(26)},
       {"KEY_DC", Key::DELETE},
       {"KEY_IC", Key::INSERT},
       {"KEY_HOME", Key::HOME},
