@@ -95,6 +95,8 @@ const KEY_TIMES = `(() => {
 })();`;
 const game = await openGame(session, { time: { hours: 12, minutes: 34, seconds: 56 },
                                        init: KEY_TIMES });
+// frames come only to the page in front
+await game.page.bringToFront();
 let taken = 0;
 for (const key of ['2', 'Enter']) {
   await pressKey(game, key);
