@@ -439,6 +439,25 @@ TEST(CursesStart, WithoutATerminalTypeSaysSo) {
   }
 }
 
+// Continued after a stop it could not catch (SIGSTOP), the front end no
+// longer knows what the terminal shows: it draws everything again.
+TEST(CursesSignals, AContinueRepaintsTheWholeScreen) {
+  test::TerminalPipes pipes;
+  terminal::CursesPlatform platform({.input = pipes.input(),
+                                     .output = pipes.output(),
+                                     .term = "tmux-256color",
+                                     .lines = 25,
+                                     .columns = 40});
+  platform.present({screen_with(1, "HOW MANY PLAYERS (2-4)? "), {}, 0});
+  ASSERT_NE(pipes.take_output().find("PLAYERS"), std::string::npos);
+  EXPECT_EQ(platform.poll_key(), std::nullopt);
+  EXPECT_EQ(pipes.take_output(), "");
+  raise(SIGCONT);
+  EXPECT_EQ(platform.poll_key(), std::nullopt);
+  EXPECT_NE(pipes.take_output().find("HOW MANY PLAYERS (2-4)? "),
+            std::string::npos);
+}
+
 TEST(CursesKeys, AGoneTerminalEndsTheWait) {
   PipeTerminal term("tmux-256color");
   term.type("x");
