@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,6 +166,26 @@ TEST(CharDecoder, TheCLocaleRefusesEveryHighByteAlone) {
   EXPECT_EQ(decoded(decoder, "\x03\x7f\x1b"),
             (std::vector<Key>{char_key(3), char_key(8), char_key(27)}));
   std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(CharDecoder, ASingleByteLocaleDecodesItsOwnCharacters) {
+  // A Latin-1 locale made for the test, where the machine can make one.
+  const std::string dir = testing::TempDir() + "novaroute-locales";
+  const std::string made =
+      "localedef -i en_US -f ISO-8859-1 '" + dir + "/latin1' >/dev/null 2>&1";
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::system(("mkdir -p '" + dir + "' && " + made).c_str()) != 0 ||
+      setenv("LOCPATH", dir.c_str(), 1) != 0 ||
+      std::setlocale(LC_ALL, "latin1") == nullptr) {
+    GTEST_SKIP() << "no Latin-1 locale can be made here (localedef and the "
+                    "locale sources)";
+  }
+  terminal::CharDecoder decoder(false);
+  EXPECT_EQ(decoded(decoder, "\xe9\xa3\xff\xa4\xb5\r"),
+            (std::vector<Key>{char_key(130), char_key(156), char_key(152),
+                              Key::OTHER, char_key(230), char_key(13)}));
+  std::setlocale(LC_ALL, previous.c_str());
+  unsetenv("LOCPATH");
 }
 
 TEST(DecodeKeyName, EditingAndFunctionKeys) {
