@@ -68,6 +68,17 @@ TEST_F(StartUp, AsksForThePlayersOnAClearedScreen) {
   }
 }
 
+TEST_F(StartUp, AnEmptyTerminalTypeIsSaidSo) {
+  e2e::SessionOptions options;
+  options.env = {{"TERM", ""}};  // after the session's own TERM
+  // The pane stays open after the exit, so the message stays readable.
+  options.check_terminal_after_exit = true;
+  TmuxSession game(NOVAROUTE_BINARY, options);
+  EXPECT_EQ(game.wait_for_exit(), 1);
+  EXPECT_TRUE(game.wait_for_text("novaroute: TERM is not set"))
+      << game.last().dump();
+}
+
 TEST_F(StartUp, ALargerTerminalCentresTheScreenInTheBorderColour) {
   e2e::SessionOptions options;
   options.width = 60;
