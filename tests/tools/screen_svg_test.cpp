@@ -180,7 +180,8 @@ TEST(ScreenSvg, BackgroundRectsCoverEveryCellOnceInItsColour) {
   }
   const std::string svg = screenshot::screen_svg(screen, {});
 
-  std::array<std::array<std::string, 40>, 25> painted{};
+  // Strings start empty; clang 14 crashes on a value-initialised array of them.
+  std::array<std::array<std::string, 40>, 25> painted;
   Reader read{svg};
   while (read.find("<rect x=\"")) {
     const int x = read.number();
