@@ -1,7 +1,8 @@
 # Two commands matter to players: `make play` and `make test`.
-# The rest are for developers: bench, fuzz, install, uninstall, package,
-# screenshot (regenerates doc/screen.svg from the game's own screen and
-# doc/web.png from the web edition in chromium),
+# The rest are for developers: test-quick (all but the fuzzers and the
+# end-to-end tests), test-clang, tidy, bench, fuzz, install, uninstall,
+# package, screenshot (regenerates doc/screen.svg from the game's own screen
+# and doc/web.png from the web edition in chromium),
 # update-scenarios (rewrites the kept screens of tests/scenarios/ from the
 # game: review the diff before committing it).
 # `make web` builds the web edition into build-web/, `make serve` serves it.
@@ -12,7 +13,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all play play-build test test-sanitize build web serve bench fuzz install uninstall package screenshot update-scenarios clean
+.PHONY: all play play-build test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
 
 all: build
 
@@ -47,11 +48,26 @@ WITH_WEB ?= $(if $(shell command -v em++ 2>/dev/null),yes)
 test: build $(if $(WITH_WEB),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Everything but the fuzzers and the end-to-end tests, in seconds.
+test-quick: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz)$$'
+
 # The sanitizers do not reach into the browser: that pass leaves the web
 # edition and its tests out.
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize WITH_WEB= \
-	  CMAKE_FLAGS="-DNOVAROUTE_SANITIZE=ON -DNOVAROUTE_BROWSER_TESTS=OFF"
+	  CMAKE_FLAGS="-DNOVAROUTE_SANITIZE=ON -DNOVAROUTE_BROWSER_TESTS=OFF $(CMAKE_FLAGS)"
+
+# The game and its tests built by clang instead of g++.
+test-clang:
+	$(MAKE) test-quick BUILD=build-clang \
+	  CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DNOVAROUTE_BROWSER_TESTS=OFF $(CMAKE_FLAGS)"
+
+# clang-tidy (.clang-tidy) over the game's own sources, findings as errors.
+tidy:
+	cmake -S . -B build-tidy -DCMAKE_CXX_COMPILER=clang++ -DNOVAROUTE_CLANG_TIDY=ON \
+	  -DNOVAROUTE_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-tidy -j $(JOBS)
 
 $(WEB)/cmake/CMakeCache.txt:
 	emcmake cmake -S . -B $(WEB)/cmake -DCMAKE_BUILD_TYPE=Release \
@@ -95,4 +111,4 @@ update-scenarios: $(BUILD)/CMakeCache.txt
 	./$(BUILD)/tests/scenarios/novaroute_scenarios --update
 
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) $(WEB) build-sanitize build-bench build-fuzz
+	rm -rf $(BUILD) $(PLAY_BUILD) $(WEB) build-sanitize build-clang build-tidy build-bench build-fuzz

@@ -96,10 +96,10 @@ Result play_one(std::string_view first,
     const double share = worth[p] == best ? 1.0 / winners : 0.0;
     if (p == first_seat) {
       result.first_wins += share;
-      result.first_worth += worth[p];
+      result.first_worth += static_cast<double>(worth[p]);
     } else {
       result.other_wins += share;
-      result.other_worth += worth[p];
+      result.other_worth += static_cast<double>(worth[p]);
     }
   }
   return result;

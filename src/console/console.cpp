@@ -278,12 +278,12 @@ void Console::poll_keyboard() {
 }
 
 void Console::drop_typeahead() {
-  constexpr Key ctrl_c = char_key(3);
-  const bool broke = std::find(typeahead_.begin(), typeahead_.end(), ctrl_c) !=
+  constexpr Key CTRL_C = char_key(3);
+  const bool broke = std::find(typeahead_.begin(), typeahead_.end(), CTRL_C) !=
                      typeahead_.end();
   typeahead_.clear();
   if (broke) {
-    typeahead_.push_back(ctrl_c);
+    typeahead_.push_back(CTRL_C);
   }
 }
 

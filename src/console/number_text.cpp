@@ -30,9 +30,11 @@ class Wide {
   // Divides in place; gives the remainder.
   std::uint32_t divide(std::uint32_t divisor) {
     std::uint64_t remainder = 0;
-    for (auto limb = limb_.rbegin(); limb != limb_.rend(); ++limb) {
-      const std::uint64_t part = (remainder << 32) | *limb;
-      *limb = static_cast<std::uint32_t>(part / divisor);
+    // From the most significant limb down.
+    for (std::size_t i = limb_.size(); i-- > 0;) {
+      std::uint32_t& limb = limb_[i];
+      const std::uint64_t part = (remainder << 32) | limb;
+      limb = static_cast<std::uint32_t>(part / divisor);
       remainder = part % divisor;
     }
     return static_cast<std::uint32_t>(remainder);
@@ -54,11 +56,12 @@ class Wide {
   std::array<std::uint32_t, 8> limb_{};
 };
 
-constexpr std::uint32_t kFivePow13 = 1220703125u;  // the largest 5^n in 32 bits
+constexpr std::uint32_t FIVE_POW_13 =
+    1220703125u;  // the largest 5^n in 32 bits
 
 void multiply_by_five_pow(Wide& x, int n) {
   for (; n >= 13; n -= 13) {
-    x.multiply(kFivePow13);
+    x.multiply(FIVE_POW_13);
   }
   std::uint32_t rest = 1;
   for (; n > 0; --n) {
@@ -72,7 +75,7 @@ void multiply_by_five_pow(Wide& x, int n) {
 bool divide_exactly(Wide& x, int fives, int twos) {
   bool exact = true;
   for (; fives >= 13; fives -= 13) {
-    exact = x.divide(kFivePow13) == 0 && exact;
+    exact = x.divide(FIVE_POW_13) == 0 && exact;
   }
   std::uint32_t rest = 1;
   for (; fives > 0; --fives) {
@@ -167,7 +170,7 @@ std::string number_text(float value) {
     m |= 0x800000;
     e = biased - 150;
   }
-  const int j = std::bit_width(m) - 1 + e;
+  const int j = static_cast<int>(std::bit_width(m)) - 1 + e;
   const int k = decimal_scale(j);
 
   // N has 8 or 9 digits and stands for N x 10^-k.

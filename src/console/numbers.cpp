@@ -130,8 +130,8 @@ ScanResult scan_radix(Reader& in) {
   return result;
 }
 
-constexpr int kKeptDigits = 19;
-constexpr long kExponentCap = 1000000;  // far beyond any power that matters
+constexpr int KEPT_DIGITS = 19;
+constexpr long EXPONENT_CAP = 1000000;  // far beyond any power that matters
 
 }  // namespace
 
@@ -169,7 +169,7 @@ ScanResult scan_number(std::string_view text, std::size_t start) {
     const int digit = c - '0';
     if (kept == 0 && digit == 0) {
       power -= point ? 1 : 0;  // a leading zero only places the point
-    } else if (kept < kKeptDigits) {
+    } else if (kept < KEPT_DIGITS) {
       digits = digits * 10 + static_cast<std::uint64_t>(digit);
       ++kept;
       power -= point ? 1 : 0;
@@ -187,7 +187,7 @@ ScanResult scan_number(std::string_view text, std::size_t start) {
     }
     long exponent = 0;  // no digits count as 0
     while (is_digit(in.peek())) {
-      exponent = std::min(exponent * 10 + (in.peek() - '0'), kExponentCap);
+      exponent = std::min(exponent * 10 + (in.peek() - '0'), EXPONENT_CAP);
       in.take();
     }
     power += exponent_negative ? -exponent : exponent;

@@ -9,7 +9,7 @@ namespace console {
 namespace {
 
 // Texts are at most 32767 characters long.
-constexpr int kLongest = 32767;
+constexpr int LONGEST = 32767;
 
 void require(bool ok) {
   if (!ok) {
@@ -65,7 +65,7 @@ std::string char_text(int code) {
 }
 
 std::string spaces(int n) {
-  require(n >= 0 && n <= kLongest);
+  require(n >= 0 && n <= LONGEST);
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 

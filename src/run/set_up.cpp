@@ -14,7 +14,7 @@ namespace run {
 namespace {
 
 // Even pieces are the blinking asterisks, odd ones the letters of the title.
-constexpr std::array<std::string_view, 18> title_pieces = {
+constexpr std::array<std::string_view, 18> TITLE_PIECES = {
     "* ", "N ", "* ", "O ", "* ", "V ", "* ", "A ", "* ",
     "R ", "* ", "O ", "* ", "U ", "* ", "T ", "* ", "E "};
 
@@ -62,11 +62,11 @@ void show_title(game::Game& game) {
   con.clear_screen();
   con.end_line();
   con.end_line();
-  for (std::size_t k = 0; k < title_pieces.size(); k += 2) {
+  for (std::size_t k = 0; k < TITLE_PIECES.size(); k += 2) {
     con.set_colour(17, 0);
-    con.print_text(title_pieces[k]);
+    con.print_text(TITLE_PIECES[k]);
     con.set_colour(4, 0);
-    con.print_text(title_pieces[k + 1]);
+    con.print_text(TITLE_PIECES[k + 1]);
   }
   con.set_colour(17, 0);
   con.print_text("*");

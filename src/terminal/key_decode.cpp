@@ -59,12 +59,12 @@ constexpr std::array NOT_KEYS = {
 };
 
 std::optional<int> function_key_number(std::string_view name) {
-  constexpr std::string_view prefix = "KEY_F(";
-  if (!name.starts_with(prefix) || !name.ends_with(')')) {
+  constexpr std::string_view PREFIX = "KEY_F(";
+  if (!name.starts_with(PREFIX) || !name.ends_with(')')) {
     return std::nullopt;
   }
   const std::string_view digits =
-      name.substr(prefix.size(), name.size() - prefix.size() - 1);
+      name.substr(PREFIX.size(), name.size() - PREFIX.size() - 1);
   int number = 0;
   const auto [end, error] =
       std::from_chars(digits.data(), digits.data() + digits.size(), number);

@@ -27,6 +27,8 @@ struct HandlerState {
   std::size_t reset_length = 0;
   volatile std::sig_atomic_t ending_signal = 0;
 };
+// A signal handler reaches only globals: these are the front end's only ones.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 HandlerState handler_state;
 
 // A stop is caught too, so that the terminal is given back before it and
@@ -34,6 +36,7 @@ HandlerState handler_state;
 // that nothing can continue is not stopped).
 constexpr std::array<int, 6> CAUGHT = {SIGTERM,  SIGHUP,  SIGINT,
                                        SIGWINCH, SIGTSTP, SIGCONT};
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::array<struct sigaction, CAUGHT.size()> previous_actions;
 
 // Every other signal whose default ends the program: it ends at once, but
@@ -43,6 +46,7 @@ constexpr std::array FATAL = {
     SIGXCPU, SIGXFSZ, SIGIO,   SIGSYS,  SIGTRAP,   SIGABRT,   SIGSEGV,
     SIGBUS,  SIGFPE,  SIGILL,  SIGPWR,  SIGSTKFLT,
 };
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::array<struct sigaction, FATAL.size()> previous_fatal_actions;
 
 // Async-signal-safe calls only.

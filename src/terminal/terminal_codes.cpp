@@ -54,7 +54,7 @@ TerminalCodes terminal_codes(ColourDepth depth) {
     }
     // A colour the terminal does not have selects nothing.
     const auto from_table =
-        [](std::shared_ptr<const std::vector<std::string>> table) {
+        [](const std::shared_ptr<const std::vector<std::string>>& table) {
           return [table](int colour) {
             return colour < static_cast<int>(table->size())
                        ? (*table)[static_cast<std::size_t>(colour)]

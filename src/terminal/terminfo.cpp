@@ -28,6 +28,8 @@ std::string without_padding(const std::string& text) {
 
 std::string terminfo_string(const char* name) {
   const char* value = tigetstr(name);
+  // (char*)-1 is how tigetstr says "not a string capability".
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
     return {};
   }

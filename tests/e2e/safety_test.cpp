@@ -141,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          Ending::SIGHUP_SIGNAL,
                                          Ending::SIGINT_SIGNAL,
                                          Ending::CTRL_C)),
-    [](const auto& info) {
-      std::string name = e2e::prompt_name(std::get<0>(info.param));
+    [](const auto& test_info) {
+      std::string name = e2e::prompt_name(std::get<0>(test_info.param));
       for (char& c : name) {
         if (c == ' ') {
           c = '_';
         }
       }
-      return name + "_" + ending_name(std::get<1>(info.param));
+      return name + "_" + ending_name(std::get<1>(test_info.param));
     });
 
 class Safety : public ::testing::Test {

@@ -249,7 +249,7 @@ TEST_P(Scenario, ShowsItsKeptScreens) {
 INSTANTIATE_TEST_SUITE_P(Recorded,
                          Scenario,
                          ::testing::ValuesIn(scenario_names()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test_info) { return test_info.param; });
 
 int update_all() {
   int faults = 0;

@@ -23,8 +23,9 @@ void pay_dividends(game::Game& game) {
   game::GameState& state = game.state;
   const int p = state.current_player;
   // The sum is kept in a local and stored once: g++ 12.2 at -O2 (its partial
-  // redundancy elimination) drops the whole call from run_game when every
-  // dividend is stored into the player's record in the loop.
+  // redundancy elimination) dropped the whole call from run_game when every
+  // dividend went into the player's record in the loop. Guarded by
+  // RunGame.DividendsFollowThePlacementAndPrecedeThePurchase (turn_test.cpp).
   float cash = state.players[p].cash;
   for (int c = 1; c <= game::COMPANIES; ++c) {
     float d = state.companies[c].share_price * state.holdings[c][p];

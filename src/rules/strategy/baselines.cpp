@@ -63,7 +63,7 @@ std::vector<std::string> RandomPlayer::purchase_answers(
   if (in_play.empty() || below(10) >= 7) {
     return answers;
   }
-  const std::size_t pick =
+  const auto pick =
       static_cast<std::size_t>(below(static_cast<int>(in_play.size())));
   const long most =
       affordable_shares(state.players[state.current_player].cash,
@@ -106,10 +106,11 @@ std::vector<std::string> LeadPlayer::purchase_answers(
   for (int c : companies_in_play(state)) {
     const Room room = room_to_grow(state, c);
     const double total = total_holdings(state, c);
-    const double own = total > 0.0 ? state.holdings[c][me] / total : 0.0;
-    const double score = (room.empty + 2.0 * room.outposts + 6.0 * room.stars) *
-                         (1.0 + own) /
-                         std::sqrt(state.companies[c].share_price);
+    const double own =
+        total > 0.0 ? static_cast<double>(state.holdings[c][me]) / total : 0.0;
+    const double score =
+        (room.empty + 2.0 * room.outposts + 6.0 * room.stars) * (1.0 + own) /
+        std::sqrt(static_cast<double>(state.companies[c].share_price));
     if (best == 0 || score > best_score) {
       best = c;
       best_score = score;

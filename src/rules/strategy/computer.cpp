@@ -41,9 +41,9 @@ Prospects prospects(const game::GameState& state) {
 }
 
 double value(const game::GameState& state, int player, const Prospects& gain) {
-  double worth = state.players[player].cash;
+  auto worth = static_cast<double>(state.players[player].cash);
   for (int c = 1; c <= game::COMPANIES; ++c) {
-    worth += state.holdings[c][player] *
+    worth += static_cast<double>(state.holdings[c][player]) *
              (static_cast<double>(state.companies[c].share_price) + gain[c]);
   }
   return worth;
@@ -74,7 +74,9 @@ Plan plan_purchases(const game::GameState& state, const Prospects& gain) {
   if (in_play.empty()) {
     return plan;
   }
-  auto ratio = [&](int c) { return gain[c] / state.companies[c].share_price; };
+  auto ratio = [&](int c) {
+    return gain[c] / static_cast<double>(state.companies[c].share_price);
+  };
   int best = in_play.front();
   for (int c : in_play) {
     if (ratio(c) > ratio(best)) {

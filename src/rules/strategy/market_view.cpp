@@ -43,7 +43,7 @@ long whole_shares(float holdings) {
 double total_holdings(const game::GameState& state, int company) {
   double total = 0.0;
   for (int p = 1; p <= state.player_count; ++p) {
-    total += state.holdings[company][p];
+    total += static_cast<double>(state.holdings[company][p]);
   }
   return total;
 }
