@@ -93,6 +93,34 @@ describe('keys', () => {
        await game.page.close();
      });
 
+  it('redraws only the cells a key changed', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await type(game, '2\rAN');
+    await waitForKeyWait(game, 4);
+    await game.page.evaluate(() => {
+      window.touched = new Set();
+      const screen = document.getElementById('screen');
+      new MutationObserver((records) => {
+        for (const record of records) {
+          const cell = record.target.nodeType === Node.TEXT_NODE ?
+            record.target.parentNode : record.target;
+          if (cell.parentNode?.classList?.contains('row')) {
+            const row = [...screen.querySelectorAll('.row')].indexOf(cell.parentNode);
+            window.touched.add(`${row + 1},${[...cell.parentNode.children].indexOf(cell) + 1}`);
+          }
+        }
+      }).observe(screen, { subtree: true, characterData: true, attributes: true,
+                           childList: true });
+    });
+    await type(game, 'N');   // the echo: one cell
+    await waitForKeyWait(game, 5);
+    await type(game, '<BS>');  // the cell blanked again
+    await waitForKeyWait(game, 6);
+    const touched = await game.page.evaluate(() => [...window.touched]);
+    assert.deepEqual(touched, ['6,32']);
+    await game.page.close();
+  });
+
   it('takes only the game\'s keys from the browser', async () => {
     const game = await openGame(session, { time: CLOCK });
     await watchDefaults(game);
