@@ -297,10 +297,6 @@ void Console::beep() {
   platform_->beep();
 }
 
-void Console::refusal_beep() {
-  platform_->beep();
-}
-
 TimeOfDay Console::time_of_day() {
   return platform_->time_of_day();
 }

@@ -89,8 +89,9 @@ class Console {
   void set_insert_shape(bool insert) { insert_shape_ = insert; }
 
   // --- sound, time, showing ---
+  // The bell character and a key the line editor refuses sound alike: the
+  // platform has one beep.
   void beep();
-  void refusal_beep();
   TimeOfDay time_of_day();
   void present();
   // One slice of a pause: show the screen, sleep, collect typed keys.

@@ -115,7 +115,7 @@ class LineEditor {
       // real key of its code may edit, accept or break.
       const std::uint8_t code = typed_glyph_code(key);
       if (acts_on(code)) {
-        con_.refusal_beep();
+        con_.beep();
       } else {
         type_char(code);
       }
@@ -123,7 +123,7 @@ class LineEditor {
     }
     const auto code = code_of(key);
     if (!code) {
-      con_.refusal_beep();
+      con_.beep();
       return false;
     }
     switch (*code) {
@@ -187,7 +187,7 @@ class LineEditor {
       case 12:
       case 30:
       case 31:
-        con_.refusal_beep();
+        con_.beep();
         break;
       default:
         type_char(*code);
@@ -199,7 +199,7 @@ class LineEditor {
   void type_char(std::uint8_t code) {
     const bool grows = edit_ == line_.size() || insert_;
     if (grows && line_.size() >= MAX_LINE) {
-      con_.refusal_beep();
+      con_.beep();
       return;
     }
     if (edit_ == line_.size()) {
@@ -225,8 +225,10 @@ class LineEditor {
     const std::size_t blanks = 8 - static_cast<std::size_t>((column - 1) % 8);
     const std::size_t length = insert_ ? line_.size() + blanks
                                        : std::max(line_.size(), edit_ + blanks);
+    // Stricter than typing: typed characters may fill the line to 255, but
+    // a Tab that would bring it to 255 is refused whole, not cut short.
     if (length > line_.size() && length >= MAX_LINE) {
-      con_.refusal_beep();
+      con_.beep();
       return;
     }
     for (std::size_t k = 0; k < blanks; ++k) {

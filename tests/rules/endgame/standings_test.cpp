@@ -21,7 +21,6 @@ void prepare(game::GameState& s, std::initializer_list<const char*> names) {
   }
 }
 
-// Needs the announcement banner and the number format.
 TEST(FinalStandings, ShowsEachPlayersStockCashAndNetWorthInRed) {
   test::Harness h("NO\r");
   game::GameState& s = h.game.state;
@@ -63,7 +62,6 @@ TEST(FinalStandings, ShowsEachPlayersStockCashAndNetWorthInRed) {
   }
 }
 
-// Needs the announcement banner and the number format.
 TEST(FinalStandings, LongNumbersPushTheLaterColumnsDown) {
   test::Harness h("YES\r");
   game::GameState& s = h.game.state;
