@@ -102,9 +102,11 @@ TEST_F(StartUp, ATooSmallTerminalWaitsUntilItIsLargeEnough) {
   options.width = 30;
   options.height = 20;
   TmuxSession game(NOVAROUTE_BINARY, options);
-  ASSERT_TRUE(game.wait_for_text("40 x 25")) << game.last().dump();
+  // The message and the hidden cursor may reach tmux in separate writes.
+  ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
+    return screen.contains("40 x 25") && !screen.cursor_visible;
+  })) << game.last().dump();
   EXPECT_FALSE(game.last().contains("PLAYERS"));
-  EXPECT_FALSE(game.last().cursor_visible);
   // Typed unseen, so not taken.
   game.send_text("3");
   game.send_keys({"Enter"});
