@@ -50,8 +50,8 @@ static_assert(RAW - F1_POLLED - 1 == std::size(EXTENDED));
 }
 
 // Serves the stream itself rather than through HeadlessPlatform: no copy of
-// the keys, and the frame shown is the console's own screen, read where it
-// stands instead of copied at every present.
+// the keys, and no copy of the frame at every present. A key wait comes
+// right after a present, so the console's own screen is the frame shown.
 class FuzzPlatform : public console::Platform {
  public:
   FuzzPlatform(const std::uint8_t* data, std::size_t size)
@@ -60,21 +60,21 @@ class FuzzPlatform : public console::Platform {
   void watch(const game::Game& game) { game_ = &game; }
   void set_time(console::TimeOfDay time) { time_ = time; }
 
-  void present(const console::Frame& frame) override {
-    screen_ = &frame.screen;
-    cursor_ = frame.cursor;
-  }
+  void present(const console::Frame&) override {}
   console::TimeOfDay time_of_day() override { return time_; }
   void sleep_ms(int) override {}
   void beep() override {}
 
   Key wait_key() override {
     // The game only waits at prompts, where its state is whole.
-    if (game_ != nullptr && screen_ != nullptr &&
-        !soak::in_game_length_dialogue(*screen_)) {
-      const std::string what = audit_.check(game_->state, *screen_, cursor_);
-      if (!what.empty()) {
-        broken(what, *screen_);
+    if (game_ != nullptr) {
+      const console::Screen& screen = game_->console.screen();
+      if (!soak::in_game_length_dialogue(screen)) {
+        const std::string what =
+            audit_.check(game_->state, screen, game_->console.cursor());
+        if (!what.empty()) {
+          broken(what, screen);
+        }
       }
     }
     for (;;) {
@@ -154,8 +154,6 @@ class FuzzPlatform : public console::Platform {
   std::size_t pending_next_ = 0;
   int polled_f1_ = 0;
   console::TimeOfDay time_;
-  const console::Screen* screen_ = nullptr;
-  console::CursorState cursor_;
   const game::Game* game_ = nullptr;
   soak::GameAudit audit_;
 };
