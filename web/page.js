@@ -25,6 +25,7 @@
   var keyCodes = new Map();  // key name -> key code
   var charCodes = new Map(); // glyph -> code page 437 code
   var otherKey = -1;
+  var typedGlyphBase = -1;
 
   var width = 0;
   var cells = [];            // text node of each cell
@@ -45,7 +46,7 @@
     return (value < 16 ? '0' : '') + value.toString(16);
   }
 
-  function start(glyphTable, palette, keyNames, other) {
+  function start(glyphTable, palette, keyNames, other, glyphBase) {
     glyphs = [];
     charCodes = new Map();
     for (var code = 0; code < 256; ++code) {
@@ -84,6 +85,7 @@
       }
     });
     otherKey = other;
+    typedGlyphBase = glyphBase;
   }
 
   function buildRows(newWidth) {
@@ -238,7 +240,12 @@
       return undefined;  // the browser's shortcuts, Shift, dead keys
     }
     var code = charCodes.get(key);
-    return code === undefined ? otherKey : code;
+    if (code === undefined) {
+      return otherKey;
+    }
+    // A typed picture of a control code (a pasted ♥ is code 3) is a
+    // character, never the control key itself.
+    return code < 32 || code === 127 ? typedGlyphBase + code : code;
   }
 
   function onKeyDown(event) {

@@ -7,11 +7,13 @@
 extern "C" {
 // The glyph of every code page 437 code, the sixteen colours as 48 bytes
 // of red, green and blue, the key names (key_names_text) and the code of
-// any other character.
+// any other character; the key code where the pictures of control codes
+// typed as characters start (typed_glyph).
 void web_start(const std::uint32_t* glyphs,
                const std::uint8_t* palette,
                const char* key_names,
-               int other_key);
+               int other_key,
+               int typed_glyph_base);
 // Draws `count` packed cells (pack_cell) and the cursor, border and width.
 void web_present(const std::uint32_t* cells,
                  int count,

@@ -2,12 +2,13 @@
 // given to the module's factory (Module.page). The two waits suspend the
 // program through Asyncify and resume it from an event: a key or a timeout.
 mergeInto(LibraryManager.library, {
-  web_start: function (glyphs, palette, keyNames, otherKey) {
+  web_start: function (glyphs, palette, keyNames, otherKey, typedGlyphBase) {
     Module.page.start(
       HEAPU32.slice(glyphs >> 2, (glyphs >> 2) + 256),
       HEAPU8.slice(palette, palette + 48),
       UTF8ToString(keyNames),
-      otherKey);
+      otherKey,
+      typedGlyphBase);
   },
   web_present: function (cells, count, width, row, column, visible, first,
                          last, border) {

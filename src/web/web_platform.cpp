@@ -25,7 +25,7 @@ WebPlatform::WebPlatform() {
   }
   const std::string names = key_names_text();
   web_start(glyphs.data(), palette.data(), names.c_str(),
-            static_cast<int>(console::Key::OTHER));
+            static_cast<int>(console::Key::OTHER), console::TYPED_GLYPH_BASE);
 }
 
 void WebPlatform::present(const console::Frame& frame) {

@@ -171,6 +171,22 @@ describe('keys', () => {
     await game.page.close();
   });
 
+  it('takes a typed picture of a control code as a character, never as the key', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await type(game, '2\r');
+    await waitForKeyWait(game, 2);
+    // ♥ is code 3 (the break), ♪ 13 (Enter), ◘ 8 (Backspace): each refused;
+    // ☺ (code 1) is stored, as a typed ☺ always was.
+    for (const key of ['A', '♥', '♪', '◘', '☺']) {
+      await pressKey(game, key);
+    }
+    await waitForKeyWait(game, 7);
+    assert.equal(await game.page.$eval('#screen', (e) => e.dataset.state), 'running');
+    const screen = await readScreen(game);
+    assert.match(screen.text[5], /WHAT IS YOUR NAME\? A☺ *$/);
+    await game.page.close();
+  });
+
   it('Ctrl-C breaks the game unless text is selected, then the page offers another run',
      async () => {
        const game = await openGame(session, { time: CLOCK });
