@@ -134,8 +134,10 @@ void Painter::forget() {
 
 void Painter::clear(const CellStyle& style) {
   set_style(style);
+  // Where the terminal erases in the ground set, the cells are known.
+  const bool known = !codes_->clear_screen.empty() && erases_to(style);
   for (Shown& cell : shown_) {
-    cell.known = false;
+    cell = {U' ', style, known};
   }
   if (codes_->clear_screen.empty()) {
     cursor_line_ = -1;
@@ -285,10 +287,70 @@ void Painter::paint_all(const std::vector<CellChange>& cells,
 void Painter::paint_runs(const std::vector<CellChange>& cells,
                          const std::vector<Run>& runs,
                          const std::vector<std::size_t>& order) {
+  // Erasing takes about as many bytes as the motion on from there: worth it
+  // for longer blanks, or for blanks to the end of the line.
+  constexpr std::size_t ERASE_FROM = 8;
+  constexpr std::size_t CLEAR_TO_END_FROM = 4;
   for (const std::size_t r : order) {
-    for (std::size_t i = runs[r].first; i < runs[r].end; ++i) {
-      paint(cells[i].line, cells[i].column, cells[i].glyph, cells[i].style);
+    for (std::size_t i = runs[r].first; i < runs[r].end;) {
+      const CellChange& cell = cells[i];
+      std::size_t end = i + 1;
+      if (cell.glyph == U' ' && erases_to(cell.style)) {
+        while (
+            end < runs[r].end &&
+            looks_alike(U' ', cell.style, cells[end].glyph, cells[end].style)) {
+          ++end;
+        }
+        const std::size_t count = end - i;
+        const bool to_end = cells[end - 1].column == columns_ - 1 &&
+                            !codes_->clear_line.empty();
+        if (count >= ERASE_FROM || (to_end && count >= CLEAR_TO_END_FROM)) {
+          erase(cell.line, cell.column, static_cast<int>(count), cell.style);
+          i = end;
+          continue;
+        }
+        end = i + 1;
+      }
+      paint(cell.line, cell.column, cell.glyph, cell.style);
+      i = end;
     }
+  }
+}
+
+// Whether the terminal erases cells to this style's ground.
+bool Painter::erases_to(const CellStyle& style) const {
+  const bool own_colours = style.foreground < 0 && style.background < 0;
+  return !style.reverse && !style.blink &&
+         (codes_->background_erase || own_colours);
+}
+
+// Blanks `count` cells from (line, column) on; the cursor stays.
+void Painter::erase(int line, int column, int count, const CellStyle& style) {
+  bool needed = false;
+  for (int at = column; at < column + count; ++at) {
+    const Shown& cell = shown(line, at);
+    needed = needed || !cell.known ||
+             !looks_alike(cell.glyph, cell.style, U' ', style);
+  }
+  if (!needed) {
+    return;
+  }
+  const bool to_end = column + count == columns_;
+  std::string by_count = call(codes_->erase_characters, count);
+  if (!to_end && by_count.empty()) {
+    for (int at = column; at < column + count; ++at) {
+      paint(line, at, U' ', style);
+    }
+    return;
+  }
+  move_to(line, column);
+  set_style(style);
+  out_ += to_end && (by_count.empty() ||
+                     codes_->clear_line.size() <= by_count.size())
+              ? codes_->clear_line
+              : by_count;
+  for (int at = column; at < column + count; ++at) {
+    shown(line, at) = {U' ', style, true};
   }
 }
 

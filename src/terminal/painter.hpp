@@ -25,6 +25,7 @@ struct TerminalCodes {
   std::string cursor_left_one;
   std::string clear_screen;  // and home the cursor
   std::string clear_line;    // from the cursor to the end of its line
+  std::function<std::string(int count)> erase_characters;  // ech
   std::string attributes_off;
   std::string original_colours;
   std::string bold;
@@ -41,6 +42,7 @@ struct TerminalCodes {
   bool auto_margins = false;       // am: the last column wraps
   bool wrap_deferred = false;      // xenl: ... only with the next glyph
   bool move_in_attributes = true;  // msgr
+  bool background_erase = false;   // bce: erased cells take the ground set
 };
 
 // One cell to show (lines and columns from 0).
@@ -119,6 +121,8 @@ class Painter {
     CellStyle style;
     bool blanks = true;  // of blanks alone so far
   };
+  bool erases_to(const CellStyle& style) const;
+  void erase(int line, int column, int count, const CellStyle& style);
   void paint_runs(const std::vector<CellChange>& cells,
                   const std::vector<Run>& runs,
                   const std::vector<std::size_t>& order);

@@ -91,6 +91,8 @@ TerminalCodes terminal_codes(ColourDepth depth) {
   codes.auto_margins = terminfo_flag("am");
   codes.wrap_deferred = terminfo_flag("xenl");
   codes.move_in_attributes = terminfo_flag("msgr");
+  codes.erase_characters = with_one("ech");
+  codes.background_erase = terminfo_flag("bce");
   return codes;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/ansi_codes.hpp"
 
@@ -188,6 +190,69 @@ TEST(Painter, ABlankShowsOnlyItsGround) {
   painter.take();
   painter.paint(22, 25, U'y', colours(227, 16));
   EXPECT_EQ(painter.take(), " y");
+}
+
+TEST(Painter, BlanksAreErasedOnlyWhereTheGroundStays) {
+  // Line 3 shows letters from column 10 on, in yellow on blue, every other
+  // one blinking, the last of them so; some of them are then blanked.
+  struct Case {
+    const char* what;
+    bool background_erase;
+    int from;
+    int count;
+    CellStyle style;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"a long run", true, 12, 10, WHITE_ON_BLACK,
+       "\x1b[4;13H\x1b[0;38;5;248;48;5;16m\x1b[10X"},
+      {"to the end of the line", true, 34, 6, WHITE_ON_BLACK,
+       "\x1b[4;35H\x1b[0;38;5;248;48;5;16m\x1b[K"},
+      {"a short run", true, 12, 3, WHITE_ON_BLACK,
+       "\x1b[4;13H\x1b[0;38;5;248;48;5;16m   "},
+      {"no erase in the ground set", false, 12, 10, WHITE_ON_BLACK,
+       "\x1b[4;13H\x1b[0;38;5;248;48;5;16m          "},
+      {"blinking blanks are written", true, 12, 10, colours(248, 19),
+       "\x1b[4;13H\x1b[38;5;248m          "},
+  };
+  for (const Case& c : cases) {
+    TerminalCodes codes = ansi_codes();
+    codes.background_erase = c.background_erase;
+    codes.erase_characters = [](int n) {
+      return "\x1b[" + std::to_string(n) + "X";
+    };
+    Painter painter = at_a_prompt(codes);
+    CellStyle blinking = YELLOW_ON_BLUE;
+    blinking.blink = true;
+    std::vector<terminal::CellChange> letters;
+    for (int column = 10; column < 40; ++column) {
+      letters.push_back({3, column, static_cast<char32_t>(U'a' + column - 10),
+                         column % 2 == 0 ? YELLOW_ON_BLUE : blinking});
+    }
+    painter.paint_all(letters);
+    painter.take();
+    CellStyle style = c.style;
+    style.blink = std::string_view(c.what).starts_with("blinking");
+    std::vector<terminal::CellChange> blanks;
+    for (int column = c.from; column < c.from + c.count; ++column) {
+      blanks.push_back({3, column, U' ', style});
+    }
+    painter.paint_all(blanks);
+    EXPECT_EQ(painter.take(), c.sent) << c.what;
+  }
+}
+
+TEST(Painter, AClearedScreenIsKnownWhereTheGroundStays) {
+  for (const bool background_erase : {true, false}) {
+    TerminalCodes codes = ansi_codes();
+    codes.background_erase = background_erase;
+    Painter painter(codes);
+    painter.resize(25, 40);
+    painter.clear(YELLOW_ON_BLUE);
+    painter.take();
+    painter.paint(0, 0, U' ', YELLOW_ON_BLUE);
+    EXPECT_EQ(painter.take(), background_erase ? "" : " ") << background_erase;
+  }
 }
 
 TEST(Painter, NothingIsAssumedOfATerminalItWasToldToForget) {
