@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/emulated_terminal.hpp"
+#include "support/frame_check.hpp"
 #include "support/pipe_terminal.hpp"
 #include "terminal/colours.hpp"
 #include "terminal/glyphs.hpp"
@@ -25,46 +26,6 @@ namespace {
 
 int column_width(char32_t ch) {
   return wcwidth(static_cast<wchar_t>(ch));
-}
-
-// The colours a cell shows: its ink and its ground, after reverse video.
-// The terminal's own colours are -1 (ink) and -2 (ground).
-struct Look {
-  char32_t glyph = U' ';
-  int ink = -1;
-  int ground = -2;
-  bool bold = false;
-  bool blink = false;
-};
-
-Look look(char32_t glyph,
-          int foreground,
-          int background,
-          bool bold,
-          bool blink,
-          bool reverse) {
-  const int ink = foreground < 0 ? -1 : foreground;
-  const int ground = background < 0 ? -2 : background;
-  Look shown{glyph == 0 ? U' ' : glyph, reverse ? ground : ink,
-             reverse ? ink : ground, bold, blink};
-  return shown;
-}
-
-// Ink, bold and blink cannot be seen on a blank.
-bool looks_alike(const Look& a, const Look& b) {
-  if (a.glyph != b.glyph || a.ground != b.ground) {
-    return false;
-  }
-  return a.glyph == U' ' ||
-         (a.ink == b.ink && a.bold == b.bold && a.blink == b.blink);
-}
-
-std::string describe(const Look& l) {
-  std::ostringstream text;
-  text << "U+" << std::hex << static_cast<unsigned>(l.glyph) << std::dec
-       << " ink " << l.ink << " ground " << l.ground << (l.bold ? " bold" : "")
-       << (l.blink ? " blink" : "");
-  return text.str();
 }
 
 // Frames of the kinds the game shows, and worse: whole screens of text in a
@@ -245,13 +206,17 @@ void check_frames(const Terminal& t, unsigned seed, int frames) {
   }
   test::EmulatedTerminal shown(t.lines, t.columns);
   shown.feed(pipe.take_output());
-  const terminal::ColourDepth depth = pipe.platform().colour_depth();
-  const terminal::GlyphTable glyphs = terminal::glyph_table(true, column_width);
   const std::string name =
       std::string(t.term) + (t.without_bce ? " without bce" : "") + " " +
       std::to_string(t.lines) + "x" + std::to_string(t.columns) + " seed " +
       std::to_string(seed);
 
+  test::Drawing drawing{t.lines,
+                        t.columns,
+                        pipe.platform().colour_depth(),
+                        terminal::glyph_table(true, column_width),
+                        !terminal::terminfo_string("civis").empty(),
+                        !terminal::terminfo_string("Ss").empty()};
   FrameMaker maker(seed);
   console::Screen screen;
   console::CursorState cursor;
@@ -259,51 +224,9 @@ void check_frames(const Terminal& t, unsigned seed, int frames) {
   for (int frame = 0; frame < frames; ++frame) {
     maker.next(screen, cursor, border);
     shown.feed(pipe.present(screen, cursor, border));
-    const terminal::Placement place =
-        terminal::place_screen(t.lines, t.columns, screen.width);
-    ASSERT_TRUE(place.fits);
-    for (int line = 0; line < t.lines; ++line) {
-      for (int column = 0; column < t.columns; ++column) {
-        const int r = line - place.top;
-        const int c = column - place.left;
-        const bool inside =
-            r >= 0 && r < console::SCREEN_ROWS && c >= 0 && c < screen.width;
-        terminal::CellStyle style = terminal::border_style(border, depth);
-        char32_t glyph = U' ';
-        if (inside) {
-          const console::Cell& cell = screen.cells[r][c];
-          style = terminal::cell_style(cell.attr, depth);
-          glyph = style.hidden ? U' ' : glyphs[cell.code];
-        }
-        const Look want = look(glyph, style.foreground, style.background,
-                               style.bold, style.blink, style.reverse);
-        const auto got_cell = shown.at(line, column);
-        const Look got =
-            look(got_cell.glyph, got_cell.foreground, got_cell.background,
-                 got_cell.bold, got_cell.blink, got_cell.reverse);
-        ASSERT_TRUE(looks_alike(want, got))
-            << name << ", frame " << frame << ", line " << line << ", column "
-            << column << ": wanted " << describe(want) << ", shown "
-            << describe(got);
-      }
-    }
-    // A terminal that cannot hide its cursor shows it.
-    const bool can_hide = !terminal::terminfo_string("civis").empty();
-    ASSERT_EQ(shown.cursor_visible(), cursor.visible || !can_hide)
+    ASSERT_EQ(test::frame_mismatch(shown, {screen, cursor, border}, drawing),
+              "")
         << name << ", frame " << frame;
-    if (cursor.visible) {
-      ASSERT_EQ(shown.cursor_line(), place.top + cursor.row - 1)
-          << name << ", frame " << frame;
-      ASSERT_EQ(shown.cursor_column(), place.left + cursor.column - 1)
-          << name << ", frame " << frame;
-      if (!terminal::terminfo_string("Ss").empty()) {
-        ASSERT_EQ(shown.cursor_shape(), cursor.first_line < 6
-                                            ? VTERM_PROP_CURSORSHAPE_BLOCK
-                                            : VTERM_PROP_CURSORSHAPE_UNDERLINE)
-            << name << ", frame " << frame;
-        ASSERT_TRUE(shown.cursor_blink()) << name << ", frame " << frame;
-      }
-    }
   }
 }
 
