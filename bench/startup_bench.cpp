@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,49 @@ class GameOnPty {
   pid_t pid_ = -1;
   Clock::time_point start_;
 };
+
+// The bare curses program beside this runner.
+std::string bare_binary() {
+  return (fs::read_symlink("/proc/self/exe").parent_path() /
+          "novaroute_bare_curses")
+      .string();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle]
+                                : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The game and the bare curses program, one after the other in each
+// iteration, so that both see the same machine: the medians of each and
+// their ratio.
+void BM_StartupAgainstBareCurses(benchmark::State& state) {
+  const std::string game = game_binary();
+  const std::string bare = bare_binary();
+  std::vector<double> game_ms;
+  std::vector<double> bare_ms;
+  for (auto _ : state) {
+    double total = 0;
+    for (const std::string* binary : {&game, &bare}) {
+      GameOnPty program(*binary);
+      const double ms = std::chrono::duration<double, std::milli>(
+                            program.wait_for("HOW MANY PLAYERS (2-4)?"))
+                            .count();
+      (binary == &game ? game_ms : bare_ms).push_back(ms);
+      total += ms;
+    }
+    state.SetIterationTime(total / 1000.0);
+  }
+  state.counters["game_ms"] = median(game_ms);
+  state.counters["bare_curses_ms"] = median(bare_ms);
+  state.counters["ratio"] = median(game_ms) / median(bare_ms);
+}
+BENCHMARK(BM_StartupAgainstBareCurses)
+    ->UseManualTime()
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstPrompt(benchmark::State& state) {
   const std::string binary = game_binary();

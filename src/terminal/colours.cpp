@@ -30,36 +30,49 @@ constexpr std::array<Rgb, 16> ANSI_PALETTE = {{
 
 constexpr std::array<int, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 
-int distance(const Rgb& a, const Rgb& b) {
+constexpr int distance(const Rgb& a, const Rgb& b) {
   const int dr = a.red - b.red;
   const int dg = a.green - b.green;
   const int db = a.blue - b.blue;
   return dr * dr + dg * dg + db * db;
 }
 
+constexpr Rgb entry_rgb(int index) {
+  if (index < 16) {
+    return ANSI_PALETTE[static_cast<std::size_t>(index)];
+  }
+  if (index < 232) {
+    const int cube = index - 16;
+    return {CUBE_LEVELS[static_cast<std::size_t>(cube / 36)],
+            CUBE_LEVELS[static_cast<std::size_t>(cube / 6 % 6)],
+            CUBE_LEVELS[static_cast<std::size_t>(cube % 6)]};
+  }
+  const int grey = 8 + 10 * (index - 232);
+  return {grey, grey, grey};
+}
+
 // Entries 0-15 are left out: terminals let users restyle them, while the
 // cube and the grey ramp are the same everywhere.
-int nearest_palette_entry(const Rgb& wanted) {
+constexpr int nearest_palette_entry(const Rgb& wanted) {
   int best = 16;
   for (int index = 17; index < 256; ++index) {
-    if (distance(palette_rgb(index), wanted) <
-        distance(palette_rgb(best), wanted)) {
+    if (distance(entry_rgb(index), wanted) <
+        distance(entry_rgb(best), wanted)) {
       best = index;
     }
   }
   return best;
 }
 
-const std::array<int, 16>& full_palette_entries() {
-  static const std::array<int, 16> entries = [] {
-    std::array<int, 16> result{};
-    for (int colour = 0; colour < 16; ++colour) {
-      result[colour] = nearest_palette_entry(console::PC_PALETTE[colour]);
-    }
-    return result;
-  }();
-  return entries;
-}
+// Worked out by the compiler: at start-up it took a fifth of the front
+// end's own time.
+constexpr std::array<int, 16> FULL_PALETTE_ENTRIES = [] {
+  std::array<int, 16> result{};
+  for (std::size_t colour = 0; colour < 16; ++colour) {
+    result[colour] = nearest_palette_entry(console::PC_PALETTE[colour]);
+  }
+  return result;
+}();
 
 }  // namespace
 
@@ -68,16 +81,7 @@ Rgb pc_rgb(int pc_colour) {
 }
 
 Rgb palette_rgb(int index) {
-  if (index < 16) {
-    return ANSI_PALETTE[index];
-  }
-  if (index < 232) {
-    const int cube = index - 16;
-    return {CUBE_LEVELS[cube / 36], CUBE_LEVELS[cube / 6 % 6],
-            CUBE_LEVELS[cube % 6]};
-  }
-  const int grey = 8 + 10 * (index - 232);
-  return {grey, grey, grey};
+  return entry_rgb(index);
 }
 
 int curses_colour(int pc_colour, ColourDepth depth) {
@@ -89,7 +93,7 @@ int curses_colour(int pc_colour, ColourDepth depth) {
     case ColourDepth::SIXTEEN:
       return PC_TO_ANSI[pc_colour & 15];
     case ColourDepth::FULL:
-      return full_palette_entries()[pc_colour & 15];
+      return FULL_PALETTE_ENTRIES[static_cast<std::size_t>(pc_colour & 15)];
   }
   return -1;
 }

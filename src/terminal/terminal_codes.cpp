@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,6 @@ TerminalCodes terminal_codes(ColourDepth depth) {
   codes.cursor_left = with_one("cub");
   codes.column_address = with_one("hpa");
   if (depth != ColourDepth::NONE) {
-    // Looked up ahead: a colour changes at almost every frame.
     std::string setaf = terminfo_string("setaf");
     std::string setab = terminfo_string("setab");
     // The older forms number the colours blue first.
@@ -42,27 +42,31 @@ TerminalCodes terminal_codes(ColourDepth depth) {
       setab = terminfo_string("setb");
     }
     const int count = std::min(COLORS, 256);
-    auto foregrounds = std::make_shared<std::vector<std::string>>();
-    auto backgrounds = std::make_shared<std::vector<std::string>>();
-    for (int colour = 0; colour < count; ++colour) {
-      const int number = swapped && colour < 16
-                             ? (colour & 8) | (colour & 2) | (colour & 1) << 2 |
-                                   (colour & 4) >> 2
-                             : colour;
-      foregrounds->push_back(terminfo_with(setaf, number));
-      backgrounds->push_back(terminfo_with(setab, number));
-    }
-    // A colour the terminal does not have selects nothing.
-    const auto from_table =
-        [](const std::shared_ptr<const std::vector<std::string>>& table) {
-          return [table](int colour) {
-            return colour < static_cast<int>(table->size())
-                       ? (*table)[static_cast<std::size_t>(colour)]
-                       : std::string();
-          };
-        };
-    codes.foreground = from_table(foregrounds);
-    codes.background = from_table(backgrounds);
+    // Each colour's string is worked out the first time it is wanted, then
+    // kept: a colour changes at almost every frame, and working out all of
+    // them at start-up took a quarter of it.
+    const auto lazy_table = [count, swapped](std::string capability) {
+      auto table = std::make_shared<std::vector<std::optional<std::string>>>(
+          static_cast<std::size_t>(count));
+      return [table, capability = std::move(capability), swapped,
+              count](int colour) {
+        // A colour the terminal does not have selects nothing.
+        if (colour < 0 || colour >= count) {
+          return std::string();
+        }
+        auto& entry = (*table)[static_cast<std::size_t>(colour)];
+        if (!entry) {
+          const int number = swapped && colour < 16
+                                 ? (colour & 8) | (colour & 2) |
+                                       (colour & 1) << 2 | (colour & 4) >> 2
+                                 : colour;
+          entry = terminfo_with(capability, number);
+        }
+        return *entry;
+      };
+    };
+    codes.foreground = lazy_table(std::move(setaf));
+    codes.background = lazy_table(std::move(setab));
     codes.original_colours = terminfo_string("op");
   }
   codes.carriage_return = terminfo_string("cr");
