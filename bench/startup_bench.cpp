@@ -121,25 +121,28 @@ void BM_StartupAgainstBareCurses(benchmark::State& state) {
   const std::string bare = bare_binary();
   std::vector<double> game_ms;
   std::vector<double> bare_ms;
+  std::vector<double> ratios;
   for (auto _ : state) {
-    double total = 0;
-    for (const std::string* binary : {&game, &bare}) {
-      GameOnPty program(*binary);
-      const double ms = std::chrono::duration<double, std::milli>(
-                            program.wait_for("HOW MANY PLAYERS (2-4)?"))
-                            .count();
-      (binary == &game ? game_ms : bare_ms).push_back(ms);
-      total += ms;
+    double pair[2] = {0, 0};
+    for (int which = 0; which < 2; ++which) {
+      GameOnPty program(which == 0 ? game : bare);
+      pair[which] = std::chrono::duration<double, std::milli>(
+                        program.wait_for("HOW MANY PLAYERS (2-4)?"))
+                        .count();
     }
-    state.SetIterationTime(total / 1000.0);
+    game_ms.push_back(pair[0]);
+    bare_ms.push_back(pair[1]);
+    ratios.push_back(pair[0] / pair[1]);
+    state.SetIterationTime((pair[0] + pair[1]) / 1000.0);
   }
   state.counters["game_ms"] = median(game_ms);
   state.counters["bare_curses_ms"] = median(bare_ms);
-  state.counters["ratio"] = median(game_ms) / median(bare_ms);
+  // Of each pair's ratio: a busy moment slows both of a pair alike.
+  state.counters["ratio"] = median(ratios);
 }
 BENCHMARK(BM_StartupAgainstBareCurses)
     ->UseManualTime()
-    ->Iterations(31)
+    ->Iterations(61)
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartupToFirstPrompt(benchmark::State& state) {

@@ -154,7 +154,11 @@ void CursesPlatform::restore() {
 }
 
 void CursesPlatform::bind_common_keys() {
-  int next_code = KEY_MAX + 1;
+  // Past the codes of the terminal's own extended keys (one for each of its
+  // extended strings, a few hundred at most): looking for a free code from
+  // KEY_MAX on took a quarter of the start-up.
+  constexpr int OWN_CODES_FROM = KEY_MAX + 1 + 1024;
+  int next_code = OWN_CODES_FROM;
   std::map<std::string, int> codes;
   for (const auto& [sequence, name] : common_key_sequences()) {
     const std::string bytes(sequence);
