@@ -453,6 +453,37 @@ void Painter::move_to(int line, int column) {
   if (codes_->cursor_address) {
     best = codes_->cursor_address(line, column);
   }
+  if (cursor_line_ >= 0 && cursor_column_ >= 0 && line != cursor_line_) {
+    // Up or down in the column, then along the new line.
+    std::optional<std::string> vertical;
+    keep_shorter(vertical, call(codes_->row_address, line));
+    if (line > cursor_line_) {
+      keep_shorter(vertical, call(codes_->cursor_down_by, line - cursor_line_));
+    } else {
+      keep_shorter(vertical, call(codes_->cursor_up_by, cursor_line_ - line));
+      if (!codes_->cursor_up_one.empty()) {
+        std::string up;
+        for (int at = line; at < cursor_line_; ++at) {
+          up += codes_->cursor_up_one;
+        }
+        keep_shorter(vertical, std::move(up));
+      }
+    }
+    if (vertical && column != cursor_column_) {
+      const int saved_line = cursor_line_;
+      cursor_line_ = line;
+      const auto along = motion_on_line(column);
+      cursor_line_ = saved_line;
+      if (along) {
+        *vertical += *along;
+      } else {
+        vertical.reset();
+      }
+    }
+    if (vertical) {
+      keep_shorter(best, std::move(*vertical));
+    }
+  }
   if (cursor_line_ >= 0 && cursor_column_ >= 0) {
     if (line == cursor_line_) {
       if (auto along = motion_on_line(column)) {

@@ -18,11 +18,15 @@ struct TerminalCodes {
   std::function<std::string(int count)> cursor_right;  // cuf
   std::function<std::string(int count)> cursor_left;   // cub
   std::function<std::string(int column)> column_address;
+  std::function<std::string(int line)> row_address;      // vpa
+  std::function<std::string(int count)> cursor_down_by;  // cud
+  std::function<std::string(int count)> cursor_up_by;    // cuu
   std::function<std::string(int colour)> foreground;
   std::function<std::string(int colour)> background;
   std::string carriage_return;
   std::string cursor_down;  // one line down, column kept or not
   std::string cursor_left_one;
+  std::string cursor_up_one;
   std::string clear_screen;  // and home the cursor
   std::string clear_line;    // from the cursor to the end of its line
   std::function<std::string(int count)> erase_characters;  // ech

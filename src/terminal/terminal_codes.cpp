@@ -32,6 +32,10 @@ TerminalCodes terminal_codes(ColourDepth depth) {
   codes.cursor_right = with_one("cuf");
   codes.cursor_left = with_one("cub");
   codes.column_address = with_one("hpa");
+  codes.row_address = with_one("vpa");
+  codes.cursor_down_by = with_one("cud");
+  codes.cursor_up_by = with_one("cuu");
+  codes.cursor_up_one = terminfo_string("cuu1");
   if (depth != ColourDepth::NONE) {
     std::string setaf = terminfo_string("setaf");
     std::string setab = terminfo_string("setab");

@@ -15,6 +15,14 @@ inline terminal::TerminalCodes ansi_codes() {
   };
   codes.cursor_right = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
   codes.cursor_left = [](int n) { return "\x1b[" + std::to_string(n) + "D"; };
+  codes.cursor_down_by = [](int n) {
+    return "\x1b[" + std::to_string(n) + "B";
+  };
+  codes.cursor_up_by = [](int n) { return "\x1b[" + std::to_string(n) + "A"; };
+  codes.row_address = [](int line) {
+    return "\x1b[" + std::to_string(line + 1) + "d";
+  };
+  codes.cursor_up_one = "\x1b[A";
   codes.column_address = [](int column) {
     return "\x1b[" + std::to_string(column + 1) + "G";
   };

@@ -112,8 +112,8 @@ TEST(FrameRenderer, GiveBackLeavesTheTerminalAsItWas) {
   EXPECT_EQ(term.sent(),
             "\x1b[m\x1b[39;49m"  // the terminal's own attributes
             "\x1b[?25h\x1b[2 q"  // its cursor, in its own shape
-            "\x1b[25;1H\x1b[K"   // a blank bottom line for the shell
-            "\x1b[1;1H");
+            "\x1b[25d\r\x1b[K"   // a blank bottom line for the shell
+            "\x1b[1d");
   EXPECT_EQ(term.present(prompt_screen(), AT_THE_PROMPT), "");
   term.renderer().repaint();
   EXPECT_EQ(term.sent(), "");

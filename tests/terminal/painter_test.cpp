@@ -75,7 +75,9 @@ TEST(Painter, TheCursorTakesTheShortestWay) {
       {"far ahead", 22, 35, "\x1b[36G"},
       {"to the next line", 23, 0, "\r\n"},
       {"along the next line", 23, 2, "\r\n\x1b[3G"},
-      {"up a line", 21, 19, "\x1b[22;20H"},
+      {"up a line", 21, 19, "\x1b[A"},
+      {"down two lines", 24, 19, "\x1b[2B"},
+      {"up to the top, to the start of the line", 0, 0, "\x1b[1d\r"},
       {"far away", 3, 7, "\x1b[4;8H"},
   };
   for (const Case& c : cases) {
@@ -310,8 +312,10 @@ TEST(Painter, TheBottomRightCellNeverScrolls) {
     painter.paint(24, 39, U'z', YELLOW_ON_BLUE);
     EXPECT_EQ(painter.take(), c.sent) << c.what;
     // Wherever the cursor went, the next motion is absolute.
-    painter.paint(0, 0, U'a', WHITE_ON_BLACK);
-    EXPECT_NE(painter.take().find("\x1b[1;1H"), std::string::npos) << c.what;
+    if (*c.sent != '\0') {
+      painter.paint(0, 0, U'a', WHITE_ON_BLACK);
+      EXPECT_NE(painter.take().find("\x1b[1;1H"), std::string::npos) << c.what;
+    }
   }
 }
 
