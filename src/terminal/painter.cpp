@@ -75,21 +75,6 @@ std::string joined_attributes(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-bool looks_alike(char32_t glyph_a,
-                 const CellStyle& a,
-                 char32_t glyph_b,
-                 const CellStyle& b) {
-  if (glyph_a != glyph_b) {
-    return false;
-  }
-  // The ink of a blank does not show; its ground, its blink (which some
-  // consoles show as a bright ground) and reverse video do.
-  if (glyph_a == U' ' && !a.reverse && !b.reverse) {
-    return a.background == b.background && a.blink == b.blink;
-  }
-  return a == b;
-}
-
 std::string glyph_bytes(char32_t glyph) {
   std::string bytes;
   if (glyph < 0x20 || (glyph >= 0x7f && glyph < 0xa0) || glyph > 0x10ffff) {
@@ -168,7 +153,7 @@ void Painter::paint(int line,
     return;
   }
   Shown& cell = shown(line, column);
-  if (cell.known && looks_alike(cell.glyph, cell.style, glyph, style)) {
+  if (cell.known && cell.glyph == glyph && cell.style == style) {
     return;
   }
   const bool last_column = column == columns_ - 1;
@@ -201,21 +186,12 @@ void Painter::paint_all(const std::vector<CellChange>& cells,
       const CellChange& last = cells[run.end - 1];
       const bool next_to =
           last.line == cell.line && last.column + 1 == cell.column;
-      if (next_to && (cell.style == run.style ||
-                      looks_alike(U' ', run.style, cell.glyph, cell.style))) {
+      if (next_to && cell.style == run.style) {
         run.end = i + 1;
-        continue;
-      }
-      // Blanks so far take the style of the first cell that is not one.
-      if (next_to && run.blanks &&
-          looks_alike(U' ', run.style, U' ', cell.style)) {
-        run.end = i + 1;
-        run.style = cell.style;
-        run.blanks = cell.glyph == U' ';
         continue;
       }
     }
-    runs.push_back({i, i + 1, cell.style, cell.glyph == U' '});
+    runs.push_back({i, i + 1, cell.style});
   }
   bool one_style = true;
   for (const Run& run : runs) {
@@ -296,9 +272,7 @@ void Painter::paint_runs(const std::vector<CellChange>& cells,
       const CellChange& cell = cells[i];
       std::size_t end = i + 1;
       if (cell.glyph == U' ' && erases_to(cell.style)) {
-        while (
-            end < runs[r].end &&
-            looks_alike(U' ', cell.style, cells[end].glyph, cells[end].style)) {
+        while (end < runs[r].end && cells[end].glyph == U' ') {
           ++end;
         }
         const std::size_t count = end - i;
@@ -329,8 +303,7 @@ void Painter::erase(int line, int column, int count, const CellStyle& style) {
   bool needed = false;
   for (int at = column; at < column + count; ++at) {
     const Shown& cell = shown(line, at);
-    needed = needed || !cell.known ||
-             !looks_alike(cell.glyph, cell.style, U' ', style);
+    needed = needed || !cell.known || cell.glyph != U' ' || cell.style != style;
   }
   if (!needed) {
     return;
@@ -539,8 +512,12 @@ std::optional<std::string> Painter::motion_on_line(int column) const {
     for (int at = from; possible && at < column; ++at) {
       const Shown& cell =
           shown_[static_cast<std::size_t>(cursor_line_ * columns_ + at)];
-      possible =
-          cell.known && looks_alike(cell.glyph, cell.style, cell.glyph, set);
+      // The very attributes, ink included, even on a blank: the cell is
+      // written again as it was.
+      possible = cell.known && cell.style.foreground == set.foreground &&
+                 cell.style.background == set.background &&
+                 cell.style.bold == set.bold && cell.style.blink == set.blink &&
+                 cell.style.reverse == set.reverse;
       again += glyph_bytes(cell.glyph);
       possible = possible && (!best || again.size() < best->size());
     }

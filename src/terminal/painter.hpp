@@ -117,13 +117,11 @@ class Painter {
     bool reverse = false;
   };
 
-  // Cells next to each other on a line that are written in one go: in
-  // one style, or blanks on its ground.
+  // Cells next to each other on a line in one style, written in one go.
   struct Run {
     std::size_t first = 0;
     std::size_t end = 0;
     CellStyle style;
-    bool blanks = true;  // of blanks alone so far
   };
   bool erases_to(const CellStyle& style) const;
   void erase(int line, int column, int count, const CellStyle& style);
@@ -153,12 +151,6 @@ class Painter {
   Attributes attributes_;
   std::string out_;
 };
-
-// Whether two cells look the same on the terminal.
-bool looks_alike(char32_t glyph_a,
-                 const CellStyle& a,
-                 char32_t glyph_b,
-                 const CellStyle& b);
 
 // UTF-8 of a character; control characters become '?'.
 std::string glyph_bytes(char32_t glyph);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/ansi_codes.hpp"
+#include "support/emulated_terminal.hpp"
 #include "support/terminal_pipes.hpp"
 
 namespace {
@@ -50,18 +52,27 @@ constexpr console::CursorState AT_THE_PROMPT = {1, 25, true, 6, 7};
 
 TEST(FrameRenderer, CentresTheScreenInALargerTerminal) {
   Rendered term(27, 44);
+  test::EmulatedTerminal shown(27, 44);
   console::Screen screen = prompt_screen();
   const std::string first = term.present(screen);
-  EXPECT_TRUE(first.starts_with("\x1b[?25l\x1b[0;38;5;16;48;5;16m\x1b[H\x1b[J"))
-      << "hides the cursor and clears in the border colour first";
-  EXPECT_NE(first.find("\x1b[2;1H  \x1b[38;5;227;48;5;19mHOW MANY"),
-            std::string::npos);
-  // The bottom-right cell of the screen is line 26, column 42.
+  EXPECT_TRUE(first.starts_with("\x1b[?25l")) << "the cursor hides first";
+  shown.feed(first);
+  // The screen from line 1, column 2; the border around it in black.
+  EXPECT_EQ(shown.at(1, 2).glyph, U'H');
+  EXPECT_EQ(shown.at(1, 2).foreground, 227);
+  EXPECT_EQ(shown.at(1, 2).background, 19);
+  for (const auto& [line, column] : {std::pair{0, 0}, {1, 1}, {26, 43}}) {
+    EXPECT_EQ(shown.at(line, column).background, 16) << line << "," << column;
+  }
+  EXPECT_FALSE(shown.cursor_visible());
+  // The bottom-right cell of the screen is line 25, column 41.
   screen.at(25, 40).code = 'Y';
-  const std::string change = term.present(screen, AT_THE_PROMPT);
-  EXPECT_TRUE(change.starts_with("\x1b[26;42H")) << change;
-  EXPECT_TRUE(change.ends_with("\x1b[2;27H\x1b[?25h\x1b[3 q")) << change;
-  EXPECT_NE(change.find('Y'), std::string::npos);
+  shown.feed(term.present(screen, AT_THE_PROMPT));
+  EXPECT_EQ(shown.at(25, 41).glyph, U'Y');
+  EXPECT_EQ(shown.at(26, 42).glyph, U' ');
+  EXPECT_TRUE(shown.cursor_visible());
+  EXPECT_EQ(shown.cursor_line(), 1);
+  EXPECT_EQ(shown.cursor_column(), 26);
 }
 
 TEST(FrameRenderer, ATooSmallTerminalShowsTheRequestUntilEnlarged) {

@@ -173,25 +173,16 @@ TEST(Painter, AttributeStringsJoinOnlyWhenAllAreSgr) {
   }
 }
 
-TEST(Painter, ABlankShowsOnlyItsGround) {
+TEST(Painter, ABlankIsDrawnInItsOwnColours) {
+  // The terminal must hold what a whole redraw would draw, ink included,
+  // even where the ink does not show.
   Painter painter = at_a_prompt();
-  // Another ink on the same ground: the blank shown already looks so.
   painter.paint(22, 19, U' ', colours(227, 16));
-  EXPECT_EQ(painter.take(), "");
-  // Another ground is sent.
-  painter.paint(22, 19, U' ', colours(227, 19));
-  EXPECT_EQ(painter.take(), "\x1b[38;5;227;48;5;19m ");
-  // Reverse video shows the ink as the ground.
-  CellStyle reverse = colours(227, 19);
-  reverse.reverse = true;
-  painter.paint(22, 20, U' ', reverse);
-  EXPECT_EQ(painter.take(), "\x1b[7m ");
-  // Moving over a blank on the ground set costs its glyph alone, whatever
-  // its ink: the prompt's blank after "x" was drawn in grey.
-  painter.paint(22, 23, U'x', colours(227, 16));
-  painter.take();
-  painter.paint(22, 25, U'y', colours(227, 16));
-  EXPECT_EQ(painter.take(), " y");
+  EXPECT_EQ(painter.take(), "\x1b[38;5;227m ");
+  // The prompt's blanks in grey are not written again in yellow to move
+  // over them.
+  painter.paint(22, 22, U'y', colours(227, 16));
+  EXPECT_EQ(painter.take(), "\x1b[2Cy");
 }
 
 TEST(Painter, BlanksAreErasedOnlyWhereTheGroundStays) {
