@@ -157,8 +157,13 @@ void CursesPlatform::bind_common_keys() {
   // Past the codes of the terminal's own extended keys (one for each of its
   // extended strings, a few hundred at most): looking for a free code from
   // KEY_MAX on took a quarter of the start-up.
+  // curses numbers those without gaps, so a free first code means a free
+  // block: each look costs as much as a walk through all the keys.
   constexpr int OWN_CODES_FROM = KEY_MAX + 1 + 1024;
   int next_code = OWN_CODES_FROM;
+  while (code_in_use(next_code)) {
+    next_code += 64;
+  }
   std::map<std::string, int> codes;
   for (const auto& [sequence, name] : common_key_sequences()) {
     const std::string bytes(sequence);
@@ -167,9 +172,6 @@ void CursesPlatform::bind_common_keys() {
     }
     auto found = codes.find(std::string(name));
     if (found == codes.end()) {
-      while (code_in_use(next_code)) {
-        ++next_code;
-      }
       found = codes.emplace(std::string(name), next_code++).first;
       own_key_names_[found->second] = name;
     }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -30,6 +31,10 @@ FrameRenderer::FrameRenderer(int fd,
   lines_ = lines;
   columns_ = columns;
   placement_ = place_screen(lines_, columns_, last_screen_.width);
+  for (std::size_t attribute = 0; attribute < styles_.size(); ++attribute) {
+    styles_[attribute] =
+        cell_style(static_cast<std::uint8_t>(attribute), depth_);
+  }
 }
 
 void FrameRenderer::present(const console::Frame& frame) {
@@ -126,7 +131,6 @@ void FrameRenderer::show() {
   if (full_redraw_) {
     painter_.hide_cursor();
     const CellStyle border = border_style(last_border_, depth_);
-    painter_.clear(border);
     changes_.clear();
     for (int line = 0; line < lines_; ++line) {
       for (int column = 0; column < columns_; ++column) {
@@ -140,11 +144,39 @@ void FrameRenderer::show() {
         }
       }
     }
+    // Cleared in the style of most blanks: where the terminal erases in
+    // the colours set, those need not be written again.
+    painter_.clear(commonest_blank(changes_).value_or(border));
     painter_.paint_all(changes_, style_at_cursor(last_cursor_));
     full_redraw_ = false;
   }
   place_cursor();
   write_out();
+}
+
+std::optional<CellStyle> FrameRenderer::commonest_blank(
+    const std::vector<CellChange>& cells) {
+  std::vector<std::pair<CellStyle, int>> counts;
+  for (const CellChange& cell : cells) {
+    if (cell.glyph != U' ') {
+      continue;
+    }
+    auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) {
+      return c.first == cell.style;
+    });
+    if (found == counts.end()) {
+      counts.emplace_back(cell.style, 1);
+    } else {
+      ++found->second;
+    }
+  }
+  const auto most = std::max_element(
+      counts.begin(), counts.end(),
+      [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most == counts.end()) {
+    return std::nullopt;
+  }
+  return most->first;
 }
 
 void FrameRenderer::draw_too_small() {
@@ -173,12 +205,12 @@ std::optional<CellStyle> FrameRenderer::style_at_cursor(
       cursor.column < 1 || cursor.column > last_screen_.width) {
     return std::nullopt;
   }
-  return cell_style(last_screen_.at(cursor.row, cursor.column).attr, depth_);
+  return styles_[last_screen_.at(cursor.row, cursor.column).attr];
 }
 
 void FrameRenderer::add_screen_cell(int row, int column) {
   const console::Cell& cell = last_screen_.cells[row][column];
-  const CellStyle style = cell_style(cell.attr, depth_);
+  const CellStyle& style = styles_[cell.attr];
   changes_.push_back({placement_.top + row, placement_.left + column,
                       style.hidden ? U' ' : glyphs_[cell.code], style});
 }

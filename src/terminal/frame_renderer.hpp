@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ class FrameRenderer {
 
   void show();
   void add_screen_cell(int row, int column);
+  // The style most blanks among these cells have, if any is blank.
+  static std::optional<CellStyle> commonest_blank(
+      const std::vector<CellChange>& cells);
   // The style an echo at the cursor will most likely want.
   std::optional<CellStyle> style_at_cursor(
       const console::CursorState& cursor) const;
@@ -59,6 +63,7 @@ class FrameRenderer {
   Painter painter_;
   ColourDepth depth_;
   GlyphTable glyphs_;
+  std::array<CellStyle, 256> styles_;  // by attribute byte
   std::function<std::string(int shape)> cursor_shape_;
   std::string cursor_shape_reset_;
   int lines_ = 0;

@@ -139,11 +139,13 @@ TEST(CursesPresent, WaitingForAKeySendsNothing) {
 }
 
 TEST(CursesPresent, ABorderChangeRedrawsEveryCell) {
-  PipeTerminal term("tmux-256color");
+  // A larger terminal, so that the border shows around the screen.
+  PipeTerminal term("tmux-256color", 27, 44);
   const auto screen = screen_with(1, "X", 0x17);
   term.present(screen, {}, 0);
   const std::string sent = term.present(screen, {}, 4);
-  // Dark red: every cell is drawn again, in the screen's own colours.
+  // Every cell is drawn again, the screen's in its own colours, the
+  // border's in dark red.
   EXPECT_NE(sent.find("48;5;124m"), std::string::npos);
   EXPECT_NE(sent.find('X'), std::string::npos);
   EXPECT_GE(std::count(sent.begin(), sent.end(), ' '), 999);
