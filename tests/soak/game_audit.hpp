@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <string_view>
 
 #include "console/screen.hpp"
 #include "state/state.hpp"
@@ -29,7 +31,15 @@ inline std::string row_bytes(const console::Screen& screen,
 // half done (the absorbed company still has its size but no squares): the
 // state is not whole there and must not be judged.
 inline bool in_game_length_dialogue(const console::Screen& screen) {
-  return row_bytes(screen, 3, 1, 12) == "New maximum=";
+  // Read in place: this runs at every wait.
+  constexpr std::string_view PROMPT = "New maximum=";
+  for (std::size_t i = 0; i < PROMPT.size(); ++i) {
+    if (screen.at(3, static_cast<int>(i) + 1).code !=
+        static_cast<unsigned char>(PROMPT[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Checks the invariants of the game state at moments when the game waits
@@ -70,14 +80,17 @@ class GameAudit {
   }
 
  private:
-  // Every part of the state the rules below read, as bytes: one memcmp
-  // tells whether anything changed. Floats compare by their bits, which
-  // only ever judges a state once too often.
+  // Every part of the state the rules below read, kept as bytes: a few
+  // memcmp tell whether anything changed. Floats compare by their bits,
+  // which only ever judges a state once too often.
   class Snapshot {
    public:
-    explicit Snapshot(const game::GameState& state) {
-      put(state.map);
-      put(state.holdings);
+    explicit Snapshot(const game::GameState& state)
+        : map_(state.map), holdings_(state.holdings) {
+      std::size_t k = 0;
+      const auto put = [&](auto value) {
+        words_[k++] = std::bit_cast<std::uint32_t>(value);
+      };
       for (const game::Company& company : state.companies) {
         put(company.size);
         put(company.share_price);
@@ -94,24 +107,19 @@ class GameAudit {
       put(state.market_level);
       put(state.dividend_rate);
     }
-    friend bool operator==(const Snapshot&, const Snapshot&) = default;
 
-   private:
-    static constexpr std::size_t SIZE =
-        sizeof(game::GalaxyMap) + sizeof(game::GameState::holdings) +
-        (game::COMPANIES + 1) * (sizeof(int) + sizeof(float)) +
-        (game::MAX_PLAYERS + 1) * sizeof(float) + 8 * sizeof(int) +
-        2 * sizeof(float);
-
-    template <typename T>
-    void put(const T& value) {
-      static_assert(std::is_trivially_copyable_v<T>);
-      std::memcpy(bytes_.data() + used_, &value, sizeof value);
-      used_ += sizeof value;
+    friend bool operator==(const Snapshot& a, const Snapshot& b) {
+      return std::memcmp(&a.map_, &b.map_, sizeof a.map_) == 0 &&
+             std::memcmp(&a.holdings_, &b.holdings_, sizeof a.holdings_) == 0 &&
+             a.words_ == b.words_;
     }
 
-    std::array<unsigned char, SIZE> bytes_{};
-    std::size_t used_ = 0;
+   private:
+    game::GalaxyMap map_;
+    decltype(game::GameState::holdings) holdings_;
+    std::array<std::uint32_t,
+               2 * (game::COMPANIES + 1) + (game::MAX_PLAYERS + 1) + 8 + 2>
+        words_{};
   };
 
   static std::string square_name(int row, int column) {
