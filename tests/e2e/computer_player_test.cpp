@@ -118,7 +118,8 @@ TEST_F(ComputerPlayer, OnePersonPlaysAgainstTheComputerToTheStandings) {
   e2e::expect_sane_terminal(game, 0);
 }
 
-TEST_F(ComputerPlayer, AWrongCommandLineIsOneLineAndStatusTwoBeforeTheGameStarts) {
+TEST_F(ComputerPlayer,
+       AWrongCommandLineIsOneLineAndStatusTwoBeforeTheGameStarts) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
