@@ -263,9 +263,11 @@ void Painter::paint_all(const std::vector<CellChange>& cells,
 void Painter::paint_runs(const std::vector<CellChange>& cells,
                          const std::vector<Run>& runs,
                          const std::vector<std::size_t>& order) {
-  // Erasing takes about as many bytes as the motion on from there: worth it
-  // for longer blanks, or for blanks to the end of the line.
+  // Erasing leaves the cursor where the blanks begin: the motion on from
+  // there makes it worth it only for longer blanks, unless the run ends
+  // with them and a motion follows anyway.
   constexpr std::size_t ERASE_FROM = 8;
+  constexpr std::size_t ERASE_AT_RUN_END_FROM = 5;
   constexpr std::size_t CLEAR_TO_END_FROM = 4;
   for (const std::size_t r : order) {
     for (std::size_t i = runs[r].first; i < runs[r].end;) {
@@ -278,7 +280,10 @@ void Painter::paint_runs(const std::vector<CellChange>& cells,
         const std::size_t count = end - i;
         const bool to_end = cells[end - 1].column == columns_ - 1 &&
                             !codes_->clear_line.empty();
-        if (count >= ERASE_FROM || (to_end && count >= CLEAR_TO_END_FROM)) {
+        const bool run_ends = end == runs[r].end;
+        if (count >= ERASE_FROM ||
+            (run_ends && count >= ERASE_AT_RUN_END_FROM) ||
+            (to_end && count >= CLEAR_TO_END_FROM)) {
           erase(cell.line, cell.column, static_cast<int>(count), cell.style);
           i = end;
           continue;

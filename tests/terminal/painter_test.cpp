@@ -203,6 +203,10 @@ TEST(Painter, BlanksAreErasedOnlyWhereTheGroundStays) {
        "\x1b[4;35H\x1b[0;38;5;248;48;5;16m\x1b[K"},
       {"a short run", true, 12, 3, WHITE_ON_BLACK,
        "\x1b[4;13H\x1b[0;38;5;248;48;5;16m   "},
+      {"five blanks that end the cells changed", true, 12, 5, WHITE_ON_BLACK,
+       "\x1b[4;13H\x1b[0;38;5;248;48;5;16m\x1b[5X"},
+      {"five blanks with a glyph after them", true, 12, 5, WHITE_ON_BLACK,
+       "\x1b[4;13H\x1b[0;38;5;248;48;5;16m     x"},
       {"no erase in the ground set", false, 12, 10, WHITE_ON_BLACK,
        "\x1b[4;13H\x1b[0;38;5;248;48;5;16m          "},
       {"blinking blanks are written", true, 12, 10, colours(248, 19),
@@ -229,6 +233,9 @@ TEST(Painter, BlanksAreErasedOnlyWhereTheGroundStays) {
     std::vector<terminal::CellChange> blanks;
     for (int column = c.from; column < c.from + c.count; ++column) {
       blanks.push_back({3, column, U' ', style});
+    }
+    if (std::string_view(c.what).ends_with("after them")) {
+      blanks.push_back({3, c.from + c.count, U'x', style});
     }
     painter.paint_all(blanks);
     EXPECT_EQ(painter.take(), c.sent) << c.what;
