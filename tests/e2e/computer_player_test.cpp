@@ -18,18 +18,7 @@ using e2e::GameSession;
 using e2e::PaneScreen;
 using e2e::Prompt;
 
-class ComputerPlayer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!e2e::tmux_available()) {
-      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
-    }
-    if (!e2e::faketime_available()) {
-      GTEST_SKIP()
-          << "libfaketime is not installed: the game needs a fixed clock";
-    }
-  }
-};
+class ComputerPlayer : public e2e::FixedClockTest {};
 
 // Whose turn the screen shows: the name at the start of the turn screen's
 // name line or of the purchase's cash line.

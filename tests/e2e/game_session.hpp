@@ -17,6 +17,21 @@
 
 namespace e2e {
 
+// Tests of the real binary in tmux under a fixed clock (so a known galaxy):
+// skipped where tmux or libfaketime is missing.
+class FixedClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux_available()) {
+      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
+    }
+    if (!faketime_available()) {
+      GTEST_SKIP()
+          << "libfaketime is not installed: the game needs a fixed clock";
+    }
+  }
+};
+
 // The prompts at which the game waits for a line.
 enum class Prompt { PLAYERS, NAME, MOVE, PURCHASE, MAXIMUM, ANOTHER_GAME };
 

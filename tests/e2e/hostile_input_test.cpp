@@ -13,18 +13,7 @@ namespace {
 using e2e::GameSession;
 using e2e::Prompt;
 
-class HostileInput : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!e2e::tmux_available()) {
-      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
-    }
-    if (!e2e::faketime_available()) {
-      GTEST_SKIP()
-          << "libfaketime is not installed: the game needs a fixed clock";
-    }
-  }
-};
+class HostileInput : public e2e::FixedClockTest {};
 
 // Brings a new game to the first name prompt.
 void reach_first_name(GameSession& game) {

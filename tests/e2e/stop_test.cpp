@@ -19,18 +19,7 @@ using e2e::PaneCell;
 using e2e::PaneScreen;
 using e2e::Prompt;
 
-class Stop : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!e2e::tmux_available()) {
-      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
-    }
-    if (!e2e::faketime_available()) {
-      GTEST_SKIP()
-          << "libfaketime is not installed: the game needs a fixed clock";
-    }
-  }
-};
+class Stop : public e2e::FixedClockTest {};
 
 // As a player sees them: a blank shows its ground only, whatever the
 // colour it would have written in.

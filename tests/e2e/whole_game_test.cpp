@@ -17,18 +17,7 @@ using e2e::GameSession;
 using e2e::PaneScreen;
 using e2e::Prompt;
 
-class WholeGame : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!e2e::tmux_available()) {
-      GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
-    }
-    if (!e2e::faketime_available()) {
-      GTEST_SKIP()
-          << "libfaketime is not installed: the game needs a fixed clock";
-    }
-  }
-};
+class WholeGame : public e2e::FixedClockTest {};
 
 // The move number in the map's title, or -1 when no map is shown.
 int title_move(const PaneScreen& screen) {
