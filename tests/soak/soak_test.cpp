@@ -25,6 +25,7 @@
 #include "run/program.hpp"
 #include "state/game.hpp"
 #include "support/answer_judge.hpp"
+#include "support/dice.hpp"
 #include "support/key_script.hpp"
 
 namespace {
@@ -34,29 +35,7 @@ constexpr int GAMES_PER_SHARD = 125;
 // A run that asks for this many keys has lost its way.
 constexpr int KEY_LIMIT = 400000;
 
-// splitmix64: the soak's own numbers, apart from the game's generator.
-class Dice {
- public:
-  explicit Dice(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // 0 to n - 1
-  int below(int n) {
-    return static_cast<int>(next() % static_cast<unsigned>(n));
-  }
-  bool percent(int p) { return below(100) < p; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(static_cast<int>(N))];
-  }
-
- private:
-  std::uint64_t state_;
-};
+using test::Dice;
 
 bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() &&

@@ -19,31 +19,12 @@
 #include "rules/strategy/lookahead.hpp"
 #include "state/game.hpp"
 #include "support/answer_judge.hpp"
+#include "support/dice.hpp"
 #include "support/fresh_state.hpp"
 
 namespace {
 
-// splitmix64: the test's own numbers.
-class Dice {
- public:
-  explicit Dice(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int below(int n) {
-    return static_cast<int>(next() % static_cast<std::uint64_t>(n));
-  }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(static_cast<int>(N))];
-  }
-
- private:
-  std::uint64_t state_;
-};
+using test::Dice;
 
 // Plays `turns` placements with the game's own offer and placement, then
 // shakes the money. Nothing here may break an invariant of the game.
