@@ -106,6 +106,12 @@ void Console::clear_screen() {
   column_ = 1;
 }
 
+void Console::move_cursor(int row, int column) {
+  check(row >= 1 && row <= last_row() && column >= 1 && column <= width());
+  row_ = row;
+  column_ = column;
+}
+
 void Console::locate(Opt row,
                      Opt column,
                      Opt visible,
@@ -217,8 +223,44 @@ void Console::print_text(std::string_view text) {
     return;
   }
   fit(static_cast<int>(text.size()));
-  for (char c : text) {
-    put_char(static_cast<std::uint8_t>(c));
+  put_text(text);
+}
+
+void Console::put_text(std::string_view text) {
+  // The codes put_char acts on rather than stores.
+  constexpr std::uint32_t CONTROLS =
+      1U << 7 | 1U << 9 | 1U << 10 | 1U << 12 | 1U << 13 | 1U << 28 | 1U << 29;
+  const auto acts = [](std::uint8_t code) {
+    return code < 32 && (CONTROLS >> code & 1U) != 0;
+  };
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const auto code = static_cast<std::uint8_t>(text[i]);
+    const int room = width() - column_ + 1;
+    if (acts(code) || room < 1) {
+      put_char(code);
+      ++i;
+      continue;
+    }
+    // A run of stored characters up to the end of the row goes in with one
+    // loop: a cell at a time through put_char cost most of a screen's
+    // drawing under the sanitizers.
+    std::size_t end = i + 1;
+    const std::size_t last = std::min(size, i + static_cast<std::size_t>(room));
+    while (end < last && !acts(static_cast<std::uint8_t>(text[end]))) {
+      ++end;
+    }
+    Cell* out = &screen_.cells[row_ - 1][column_ - 1];
+    const std::uint8_t attribute = attribute_;
+    for (std::size_t k = i; k < end; ++k) {
+      *out++ = Cell{static_cast<std::uint8_t>(text[k]), attribute};
+    }
+    column_ += static_cast<int>(end - i);
+    i = end;
+    if (column_ > width()) {
+      new_line();
+    }
   }
 }
 

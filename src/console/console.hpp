@@ -41,6 +41,8 @@ class Console {
               Opt visible = {},
               Opt first_line = {},
               Opt last_line = {});
+  // locate with a row and a column only, for the line editor's every key.
+  void move_cursor(int row, int column);
   int cursor_row() const { return row_; }
   int cursor_column() const { return column_; }
   int char_at(int row, int column) const;
@@ -51,6 +53,8 @@ class Console {
   // stays. The line editor redraws the cells of its line with it.
   void store_char(int row, int column, std::uint8_t code);
   void print_text(std::string_view text);
+  // put_char for each character of the text, without print_text's wrap.
+  void put_text(std::string_view text);
   void print_number(float value);
   void print_number(std::int16_t value);
   void tab_to(int column);

@@ -1,8 +1,9 @@
 #include "console/line_editor.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
@@ -78,20 +79,20 @@ constexpr bool acts_on(std::uint8_t code) {
 }
 
 struct Position {
-  int row;
-  int column;
+  std::uint8_t row;
+  std::uint8_t column;
 };
 
 // The line being typed and the screen cells it occupies. cells_[i] is the
 // cell of character i; the last entry is the cell just after the line, where
 // the cursor rests at its end. Keeping every cell rather than computing them
 // from the start survives scrolling and lines that begin on row 25, which
-// does not scroll with the rows above it.
+// does not scroll with the rows above it. The cells live in the editor
+// itself: a line of 255 needs 256, and growing a list on the heap cost more
+// than the whole edit.
 class LineEditor {
  public:
-  explicit LineEditor(Console& con) : con_(con) {
-    cells_.push_back({con.cursor_row(), con.cursor_column()});
-  }
+  explicit LineEditor(Console& con) : con_(con) { push_cell(); }
 
   std::string run() {
     for (;;) {
@@ -245,7 +246,7 @@ class LineEditor {
       draw(i);
     }
     blank(line_.size());
-    cells_.pop_back();
+    --cell_count_;
     move_to(edit_);
   }
 
@@ -255,13 +256,13 @@ class LineEditor {
       blank(i);
     }
     line_.resize(index);
-    cells_.resize(index + 1);
+    cell_count_ = index + 1;
     move_to(index);
   }
 
   void move_to(std::size_t index) {
     edit_ = index;
-    con_.locate(cells_[index].row, cells_[index].column);
+    con_.move_cursor(cells_[index].row, cells_[index].column);
   }
 
   void draw(std::size_t index) {
@@ -276,8 +277,8 @@ class LineEditor {
   // Echoes a character into the cell after the line and gives the line the
   // cell after that.
   void append_cell(std::uint8_t code) {
-    const Position at = cells_.back();
-    con_.locate(at.row, at.column);
+    const Position at = cells_[cell_count_ - 1];
+    con_.move_cursor(at.row, at.column);
     const int scrolls = con_.scrolls();
     if (code == 7) {
       // put_char would only beep: show the stored character as it is.
@@ -289,12 +290,19 @@ class LineEditor {
     for (int k = scrolls; k < con_.scrolls(); ++k) {
       scrolled();
     }
-    cells_.push_back({con_.cursor_row(), con_.cursor_column()});
+    push_cell();
+  }
+
+  // The cell where the cursor stands becomes the one after the line.
+  void push_cell() {
+    cells_[cell_count_++] = {static_cast<std::uint8_t>(con_.cursor_row()),
+                             static_cast<std::uint8_t>(con_.cursor_column())};
   }
 
   // Rows 2-24 moved up one; row 25 stays where it is.
   void scrolled() {
-    for (Position& cell : cells_) {
+    for (std::size_t i = 0; i < cell_count_; ++i) {
+      Position& cell = cells_[i];
       if (cell.row >= 2 && cell.row <= 24) {
         --cell.row;
       }
@@ -303,7 +311,8 @@ class LineEditor {
 
   Console& con_;
   std::string line_;
-  std::vector<Position> cells_;
+  std::array<Position, MAX_LINE + 1> cells_{};
+  std::size_t cell_count_ = 0;
   std::size_t edit_ = 0;
   bool insert_ = false;
 };

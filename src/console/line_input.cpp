@@ -11,11 +11,8 @@ std::vector<InputValue> input_values(Console& con,
                                      const std::vector<InputKind>& kinds) {
   for (;;) {
     // The prompt starts where the cursor stands and wraps like any text.
-    for (char c : prompt) {
-      con.put_char(static_cast<std::uint8_t>(c));
-    }
-    con.put_char('?');
-    con.put_char(' ');
+    con.put_text(prompt);
+    con.put_text("? ");
     const std::string line = read_line(con);
     con.end_line();
     ScannedValues scanned = scan_values(line, kinds);

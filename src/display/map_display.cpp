@@ -1,6 +1,9 @@
 #include "display/map_display.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "console/fatal.hpp"
@@ -15,6 +18,8 @@ std::int16_t whole(int value) {
   }
   return static_cast<std::int16_t>(value);
 }
+
+constexpr std::string_view BLANKS = "                                    ";
 
 // Screen column of the symbol of map column c.
 int symbol_column(int column) {
@@ -42,18 +47,28 @@ void draw_galaxy_map(game::Game& game) {
     con.set_colour(4, 6);
     con.print_number(whole(row));
     con.set_colour(7, 1);
+    // The row's squares in one text: it starts in column 4, so it fits
+    // where the blanks and symbols one by one did.
+    std::array<char, 3 * game::MAP_COLUMNS> squares{};
+    std::size_t length = 0;
+    const std::string_view symbols = state.cell_symbols;
     for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
       const int code = game::code_value(state.map.at(row, column));
-      con.print_text(" ");
-      con.print_text(console::chars_from(state.cell_symbols, code, 1));
-      con.print_text(" ");
+      squares[length++] = ' ';
+      if (code >= 1 && static_cast<std::size_t>(code) <= symbols.size()) {
+        squares[length++] = symbols[static_cast<std::size_t>(code) - 1];
+      } else if (code < 1) {
+        static_cast<void>(console::chars_from(symbols, code, 1));  // refused
+      }
+      squares[length++] = ' ';
     }
+    con.print_text(std::string_view(squares.data(), length));
     con.set_colour(4, 6);
     con.end_line();
     // The spacer row below keeps the map's brown frame on the left.
-    con.print_text(console::spaces(3));
+    con.print_text(BLANKS.substr(0, 3));
     con.set_colour(7, 1);
-    con.print_text(console::spaces(36));
+    con.print_text(BLANKS.substr(0, 36));
     con.end_line();
   }
 }
