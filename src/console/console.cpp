@@ -1,6 +1,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "console/fatal.hpp"
@@ -139,11 +140,16 @@ int Console::char_at(int row, int column) const {
 }
 
 void Console::scroll_up() {
-  // Row 25 never scrolls, whether the key line is on or off.
-  for (int r = 1; r < 24; ++r) {
-    screen_.cells[r - 1] = screen_.cells[r];
-  }
-  screen_.cells[23] = blank_row();
+  // Row 25 never scrolls, whether the key line is on or off. Rows 2-24 go
+  // up through a spare block in two plain copies: under the sanitizers an
+  // overlapping move copies byte by byte, and a copy per row pays the range
+  // checks 23 times. Row 24 is blanked in between, or the compiler makes
+  // the two copies one move again.
+  auto& rows = screen_.cells;
+  alignas(Cell) unsigned char spare[23 * sizeof rows[0]];
+  std::memcpy(spare, &rows[1], sizeof spare);
+  rows[23] = blank_row();
+  std::memcpy(&rows[0], spare, sizeof spare);
   ++scrolls_;
 }
 

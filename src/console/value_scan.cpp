@@ -76,6 +76,7 @@ ScannedValues scan_values(std::string_view line,
                           const std::vector<InputKind>& kinds) {
   ScannedValues result;
   std::vector<InputValue>& values = result.values;
+  values.reserve(kinds.size());
   std::size_t pos = 0;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     pos = skip_blanks(line, pos);
