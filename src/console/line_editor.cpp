@@ -262,7 +262,14 @@ class LineEditor {
 
   void move_to(std::size_t index) {
     edit_ = index;
-    con_.move_cursor(cells_[index].row, cells_[index].column);
+    place_cursor(cells_[index]);
+  }
+
+  // Typing at the end leaves the cursor where it goes next: no move then.
+  void place_cursor(Position at) {
+    if (con_.cursor_row() != at.row || con_.cursor_column() != at.column) {
+      con_.move_cursor(at.row, at.column);
+    }
   }
 
   void draw(std::size_t index) {
@@ -278,7 +285,7 @@ class LineEditor {
   // cell after that.
   void append_cell(std::uint8_t code) {
     const Position at = cells_[cell_count_ - 1];
-    con_.move_cursor(at.row, at.column);
+    place_cursor(at);
     const int scrolls = con_.scrolls();
     if (code == 7) {
       // put_char would only beep: show the stored character as it is.
