@@ -49,7 +49,7 @@ void draw_galaxy_map(game::Game& game) {
     con.set_colour(7, 1);
     // The row's squares in one text: it starts in column 4, so it fits
     // where the blanks and symbols one by one did.
-    std::array<char, 3 * game::MAP_COLUMNS> squares{};
+    std::array<char, static_cast<std::size_t>(3 * game::MAP_COLUMNS)> squares{};
     std::size_t length = 0;
     const std::string_view symbols = state.cell_symbols;
     for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
