@@ -169,6 +169,15 @@ for (let n = 1; n <= 12; ++n) {
   KEY_CODES[`F${n}`] = [`F${n}`, 111 + n];
 }
 
+// Presses the keys of a script one by one; returns how many there were.
+export async function typeScript(game, script) {
+  const keys = scriptKeys(script);
+  for (const key of keys) {
+    await pressKey(game, key);
+  }
+  return keys.length;
+}
+
 // Presses one key (a browser key name) through chromium's input pipeline,
 // as a keyboard would: a trusted keydown and keyup.
 export async function pressKey(game, name) {

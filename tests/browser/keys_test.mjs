@@ -3,8 +3,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
-import { launchBrowser, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady,
-         waitForKeyWait, waitUntil } from './harness.mjs';
+import { launchBrowser, openGame, pressKey, readScreen, skipUnlessReady,
+         waitForKeyWait, waitUntil, typeScript } from './harness.mjs';
 
 skipUnlessReady();
 
@@ -16,12 +16,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-async function type(game, script) {
-  for (const key of scriptKeys(script)) {
-    await pressKey(game, key);
-  }
-}
 
 // Records, after the page's own handler, whether each key kept its default.
 async function watchDefaults(game) {
@@ -42,11 +36,11 @@ describe('keys', () => {
   it('F1 opens the game-length dialogue once the typed line is entered', async () => {
     const game = await openGame(session, { time: CLOCK });
     await watchDefaults(game);
-    await type(game, '2<F1>');
+    await typeScript(game, '2<F1>');
     await waitForKeyWait(game, 2);
     // the line is undisturbed: F1 is no typed character
     assert.equal((await readScreen(game)).text[0].trimEnd(), 'HOW MANY PLAYERS (2-4)? 2');
-    await type(game, '\r');
+    await typeScript(game, '\r');
     await waitForKeyWait(game, 3);
     let screen = await readScreen(game);
     assert.deepEqual(corner(screen), ['Present move= 0     ', 'Present max.= 48    ',
@@ -55,7 +49,7 @@ describe('keys', () => {
     assert.deepEqual([screen.cursor.row, screen.cursor.column], [3, 15]);
 
     // the new maximum holds: the next dialogue shows it
-    await type(game, '60\rANN<F1>\r');
+    await typeScript(game, '60\rANN<F1>\r');
     await waitForKeyWait(game, 11);
     screen = await readScreen(game);
     assert.deepEqual(corner(screen).slice(0, 2), ['Present move= 0     ', 'Present max.= 60    ']);
@@ -76,17 +70,17 @@ describe('keys', () => {
          return cursor && [cursor.row, cursor.column, cursor.first_line, cursor.last_line];
        };
        assert.deepEqual(await shape(), [1, 25, 6, 7]);
-       await type(game, '2\r');
+       await typeScript(game, '2\r');
        await waitForKeyWait(game, 2);
        assert.deepEqual(await shape(), [6, 30, 6, 7]);
-       await type(game, 'AB<Left><Ins>');
+       await typeScript(game, 'AB<Left><Ins>');
        await waitForKeyWait(game, 6);
        assert.deepEqual(await shape(), [6, 31, 4, 7]);
-       await type(game, '\r');  // Enter leaves insert mode
+       await typeScript(game, '\r');  // Enter leaves insert mode
        await waitForKeyWait(game, 7);
        assert.deepEqual((await shape()).slice(2), [6, 7]);
        // no line is typed during the pause after the names
-       await type(game, 'CD\r');
+       await typeScript(game, 'CD\r');
        await waitUntil(game,
            () => document.getElementById('screen').dataset.keysTaken === '10');
        assert.equal(await shape(), null);
@@ -95,7 +89,7 @@ describe('keys', () => {
 
   it('redraws only the cells a key changed', async () => {
     const game = await openGame(session, { time: CLOCK });
-    await type(game, '2\rAN');
+    await typeScript(game, '2\rAN');
     await waitForKeyWait(game, 4);
     await game.page.evaluate(() => {
       window.touched = new Set();
@@ -112,9 +106,9 @@ describe('keys', () => {
       }).observe(screen, { subtree: true, characterData: true, attributes: true,
                            childList: true });
     });
-    await type(game, 'N');   // the echo: one cell
+    await typeScript(game, 'N');   // the echo: one cell
     await waitForKeyWait(game, 5);
-    await type(game, '<BS>');  // the cell blanked again
+    await typeScript(game, '<BS>');  // the cell blanked again
     await waitForKeyWait(game, 6);
     const touched = await game.page.evaluate(() => [...window.touched]);
     assert.deepEqual(touched, ['6,32']);
@@ -150,7 +144,7 @@ describe('keys', () => {
          };
        })();`;
        const game = await openGame(session, { time: CLOCK, init: RECORD_TONES });
-       await type(game, '<F5>');  // a function key the line refuses
+       await typeScript(game, '<F5>');  // a function key the line refuses
        await waitForKeyWait(game, 1);
        await waitUntil(game, () => window.tones.length === 2);
        const tones = await game.page.evaluate(() => window.tones.map((t) => t.frequency.value));
@@ -160,7 +154,7 @@ describe('keys', () => {
 
   it('types the code page\'s characters and refuses others', async () => {
     const game = await openGame(session, { time: CLOCK });
-    await type(game, '2\r');
+    await typeScript(game, '2\r');
     await waitForKeyWait(game, 2);
     for (const key of ['Z', 'é', 'Ж', 'Φ', '½']) {
       await pressKey(game, key);
@@ -173,7 +167,7 @@ describe('keys', () => {
 
   it('takes a typed picture of a control code as a character, never as the key', async () => {
     const game = await openGame(session, { time: CLOCK });
-    await type(game, '2\r');
+    await typeScript(game, '2\r');
     await waitForKeyWait(game, 2);
     // ♥ is code 3 (the break), ♪ 13 (Enter), ◘ 8 (Backspace): each refused;
     // ☺ (code 1) is stored, as a typed ☺ always was.
@@ -190,7 +184,7 @@ describe('keys', () => {
   it('Ctrl-C breaks the game unless text is selected, then the page offers another run',
      async () => {
        const game = await openGame(session, { time: CLOCK });
-       await type(game, '3');
+       await typeScript(game, '3');
        // with the first row selected, Ctrl-C copies
        await game.page.evaluate(() => {
          const range = document.createRange();

@@ -6,8 +6,8 @@ import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { PAGE, launchBrowser, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady,
-         waitForKeyWait, waitUntil } from './harness.mjs';
+import { PAGE, launchBrowser, openGame, pressKey, readScreen, skipUnlessReady,
+         waitForKeyWait, waitUntil, typeScript } from './harness.mjs';
 
 skipUnlessReady();
 
@@ -20,14 +20,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-async function type(game, script) {
-  const keys = scriptKeys(script);
-  for (const key of keys) {
-    await pressKey(game, key);
-  }
-  return keys.length;
-}
 
 function pause(milliseconds) {
   return new Promise((done) => setTimeout(done, milliseconds));
@@ -58,7 +50,7 @@ const COUNT_CALLBACKS = `(() => {
 describe('page', () => {
   it('does nothing but blink while the game waits for a key', async () => {
     const game = await openGame(session, { time: CLOCK, init: COUNT_CALLBACKS });
-    const keys = await type(game, TO_FIRST_MOVE);
+    const keys = await typeScript(game, TO_FIRST_MOVE);
     await waitForKeyWait(game, keys);
     await game.cdp.send('Performance.enable');
     const metric = async (name) => (await game.cdp.send('Performance.getMetrics'))
@@ -87,7 +79,7 @@ describe('page', () => {
 
   it('blinks the offers every 16 frames and the cursor every 8', async () => {
     const game = await openGame(session, { time: CLOCK });
-    await waitForKeyWait(game, await type(game, TO_FIRST_MOVE));
+    await waitForKeyWait(game, await typeScript(game, TO_FIRST_MOVE));
     const screen = await readScreen(game);
     const row = screen.attr.findIndex((cells) => cells.some((a) => a & 0x80));
     const column = screen.attr[row].findIndex((a) => a & 0x80);
@@ -169,14 +161,14 @@ describe('page', () => {
     await game.page.bringToFront();
     await game.page.mouse.click(100, 100);
     await waitUntil(game, () => document.getElementById('status').hidden);
-    await type(game, '2');
+    await typeScript(game, '2');
     await waitForKeyWait(game, 1);
     await game.page.close();
   });
 
   it('asks before a game in progress is left, not after it has ended', async () => {
     const game = await openGame(session, { time: CLOCK });
-    await type(game, '2');  // a key gives the page the right to ask
+    await typeScript(game, '2');  // a key gives the page the right to ask
     await waitForKeyWait(game, 1);
     const asked = [];
     game.page.on('dialog', async (dialog) => {
@@ -197,7 +189,7 @@ describe('page', () => {
 
   it('seats computer players from the address, people when it names none', async () => {
     const game = await openGame(session, { time: CLOCK, query: '?computer=2&pace=5' });
-    await type(game, '2\r');
+    await typeScript(game, '2\r');
     // the computers name themselves and play: the turns go by untouched
     await waitUntil(game,
         () => /Move [1-9]/.test(document.getElementById('screen').textContent),
@@ -207,7 +199,7 @@ describe('page', () => {
 
     for (const query of ['?computer=9', '?computer=x', '?pace=0']) {
       const people = await openGame(session, { time: CLOCK, query });
-      await type(people, '2\r');
+      await typeScript(people, '2\r');
       await waitForKeyWait(people, 2);
       assert.match((await readScreen(people)).text[5], /WHAT IS YOUR NAME\?/, query);
       await people.page.close();
@@ -216,7 +208,7 @@ describe('page', () => {
 
   it('shows a turn screen as the README pictures it', async () => {
     const game = await openGame(session, { time: CLOCK, viewport: { width: 960, height: 800 } });
-    await waitForKeyWait(game, await type(game, TO_FIRST_MOVE));
+    await waitForKeyWait(game, await typeScript(game, TO_FIRST_MOVE));
     const screen = await readScreen(game);
     assert.match(screen.text[0], /MAP OF THE GALAXY/);
     assert.match(screen.text[22], /WHAT IS YOUR MOVE\?/);
