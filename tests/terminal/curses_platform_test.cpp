@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/pipe_terminal.hpp"
+#include "support/utf8_locale.hpp"
 
 namespace {
 
@@ -25,17 +26,7 @@ class PipeTerminal : public test::PipeTerminal {
   }
 };
 
-// A UTF-8 locale for the duration of a test; curses reads it at start.
-class Utf8Locale {
- public:
-  Utf8Locale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-  }
-  ~Utf8Locale() { std::setlocale(LC_ALL, previous_.c_str()); }
-
- private:
-  std::string previous_;
-};
+using test::Utf8Locale;
 
 // The parameters of every SGR sequence sent, one by one; a 256-colour
 // selection stays whole ("38;5;130").

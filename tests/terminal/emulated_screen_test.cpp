@@ -17,6 +17,7 @@
 #include "support/emulated_terminal.hpp"
 #include "support/frame_check.hpp"
 #include "support/pipe_terminal.hpp"
+#include "support/utf8_locale.hpp"
 #include "terminal/colours.hpp"
 #include "terminal/glyphs.hpp"
 #include "terminal/layout.hpp"
@@ -230,17 +231,7 @@ void check_frames(const Terminal& t, unsigned seed, int frames) {
   }
 }
 
-// A UTF-8 locale for the duration of a test; curses reads it at start.
-class Utf8Locale {
- public:
-  Utf8Locale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-  }
-  ~Utf8Locale() { std::setlocale(LC_ALL, previous_.c_str()); }
-
- private:
-  std::string previous_;
-};
+using test::Utf8Locale;
 
 TEST(EmulatedScreen, EveryFrameShowsAsItIsInEveryTerminal) {
   Utf8Locale utf8;
