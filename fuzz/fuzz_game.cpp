@@ -1,7 +1,7 @@
 // The whole game, headless, played by an arbitrary key stream. The first
 // four bytes are the time of day (so the galaxy); every further byte is one
 // key or one of the few macros below that let a stream reach deep turns.
-// At every key wait the state must hold its invariants (judged again only
+// At every prompt the state must hold its invariants (judged again only
 // when it changed); the run ends when the stream does (console::OutOfKeys),
 // at the game's own end or at a Ctrl-C break.
 
@@ -66,8 +66,11 @@ class FuzzPlatform : public console::Platform {
   void beep() override {}
 
   Key wait_key() override {
-    // The game only waits at prompts, where its state is whole.
-    if (game_ != nullptr) {
+    // Only the line editor waits for a key, at a prompt, where the state is
+    // whole; and it gives control back to the game only with the Enter that
+    // ends a line. So the state can have changed only before the first wait
+    // and after an Enter: the other waits of a line are not judged.
+    if (game_ != nullptr && line_ended_) {
       const console::Screen& screen = game_->console.screen();
       if (!soak::in_game_length_dialogue(screen)) {
         const std::string what =
@@ -79,7 +82,9 @@ class FuzzPlatform : public console::Platform {
     }
     for (;;) {
       if (pending_next_ < pending_count_) {
-        return pending_[pending_next_++];
+        const Key key = pending_[pending_next_++];
+        line_ended_ = key == console::char_key(13);
+        return key;
       }
       if (next_ >= size_) {
         throw console::OutOfKeys();
@@ -153,6 +158,7 @@ class FuzzPlatform : public console::Platform {
   std::size_t pending_count_ = 0;
   std::size_t pending_next_ = 0;
   int polled_f1_ = 0;
+  bool line_ended_ = true;
   console::TimeOfDay time_;
   const game::Game* game_ = nullptr;
   soak::GameAudit audit_;

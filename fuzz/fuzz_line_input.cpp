@@ -172,34 +172,34 @@ class KeyPlatform : public console::Platform {
   std::size_t next_ = 0;
 };
 
-// The first `count` lines the keys type at this prompt, read with the bare
-// editor from the same place on the same screen.
-std::vector<std::string> typed_lines(const std::uint8_t* keys,
-                                     std::size_t size,
-                                     std::string_view prompt,
-                                     int row,
-                                     std::size_t count) {
+// The last of the first `count` lines the keys type at this prompt, read
+// with the bare editor from the same place on the same screen.
+std::string last_typed_line(const std::uint8_t* keys,
+                            std::size_t size,
+                            std::string_view prompt,
+                            int row,
+                            std::size_t count) {
   KeyPlatform platform(keys, size);
   console::Console con(platform);
-  std::vector<std::string> lines;
-  while (lines.size() < count) {
+  std::string line;
+  for (std::size_t k = 0; k < count; ++k) {
     con.locate(row, 1);
     for (char c : prompt) {
       con.put_char(static_cast<std::uint8_t>(c));
     }
     con.put_char('?');
     con.put_char(' ');
-    lines.push_back(console::read_line(con));
-    if (lines.back().size() > 255) {
-      fail("the editor made a line longer than 255", lines.back());
+    line = console::read_line(con);
+    if (line.size() > 255) {
+      fail("the editor made a line longer than 255", line);
     }
     con.end_line();
     row = con.cursor_row();
   }
   if (platform.keys_read() != size) {
-    fail("the bare editor read other keys than the input", lines.back());
+    fail("the bare editor read other keys than the input", line);
   }
-  return lines;
+  return line;
 }
 
 // The accepted line holds one field per value, separated by commas: a text
@@ -260,8 +260,10 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
   // One to three values; below 9 the first byte asks for one.
   const std::uint8_t choice = data[0];
   const std::string_view prompt = PROMPTS[(choice / 3) % 3];
-  std::vector<InputKind> kinds{KINDS[choice % 3]};
   const int count = 1 + (choice / 9) % 3;
+  std::vector<InputKind> kinds;
+  kinds.reserve(static_cast<std::size_t>(count));
+  kinds.push_back(KINDS[choice % 3]);
   for (int k = 1; k < count; ++k) {
     kinds.push_back(KINDS[(choice / (k == 1 ? 27 : 81)) % 3]);
   }
@@ -292,9 +294,7 @@ void check_line_input(const std::uint8_t* data, std::size_t size) {
   }
   // input_values starts each try of its prompt in column 1, so the bare
   // editor sees the same columns (the tab stops) on both sides.
-  const std::vector<std::string> lines =
-      typed_lines(keys, used, prompt, row, enters);
-  check_values(kinds, values, lines.back());
+  check_values(kinds, values, last_typed_line(keys, used, prompt, row, enters));
 }
 
 }  // namespace

@@ -299,9 +299,12 @@ CursorState Console::cursor() const {
 
 Key Console::read_key() {
   poll_keyboard();
-  if (!typeahead_.empty()) {
-    const Key key = typeahead_.front();
-    typeahead_.pop_front();
+  if (typeahead_next_ < typeahead_.size()) {
+    const Key key = typeahead_[typeahead_next_++];
+    if (typeahead_next_ == typeahead_.size()) {
+      typeahead_.clear();
+      typeahead_next_ = 0;
+    }
     return key;
   }
   present();
@@ -327,9 +330,12 @@ void Console::poll_keyboard() {
 
 void Console::drop_typeahead() {
   constexpr Key CTRL_C = char_key(3);
-  const bool broke = std::find(typeahead_.begin(), typeahead_.end(), CTRL_C) !=
-                     typeahead_.end();
+  const auto waiting =
+      typeahead_.begin() + static_cast<std::ptrdiff_t>(typeahead_next_);
+  const bool broke =
+      std::find(waiting, typeahead_.end(), CTRL_C) != typeahead_.end();
   typeahead_.clear();
+  typeahead_next_ = 0;
   if (broke) {
     typeahead_.push_back(CTRL_C);
   }

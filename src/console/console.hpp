@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/platform.hpp"
 #include "console/screen.hpp"
@@ -142,7 +143,10 @@ class Console {
   int mode_colour_ = 1;
   int active_page_ = 0;
   int shown_page_ = 0;
-  std::deque<Key> typeahead_;
+  // Keys typed ahead, the next at typeahead_next_. A deque would allocate
+  // as the console is made; most consoles never hold a key typed ahead.
+  std::vector<Key> typeahead_;
+  std::size_t typeahead_next_ = 0;
   bool game_length_request_ = false;
   std::function<void()> boundary_handler_;
   bool in_boundary_ = false;
