@@ -491,4 +491,35 @@ TEST(ShowKeyLine, ReservesRow25WhichNeverScrolls) {
   EXPECT_EQ(h.console.char_at(25, 1), 'B');
 }
 
+TEST(TypeAhead, KeysComeOutInTheOrderTypedAndADropKeepsOnlyABreak) {
+  test::Harness h;
+  h.platform.add_keys(test::keys("w"));
+  h.platform.add_polled_keys(test::keys("ab<F1>c"));
+  h.console.poll_keyboard();
+  EXPECT_TRUE(h.console.game_length_request());
+  EXPECT_EQ(h.console.read_key(), test::keys("a")[0]);
+  // Keys polled while some are still waiting go behind them.
+  h.platform.add_polled_keys(test::keys("d"));
+  EXPECT_EQ(h.console.read_key(), test::keys("b")[0]);
+  EXPECT_EQ(h.console.read_key(), test::keys("c")[0]);
+  EXPECT_EQ(h.console.read_key(), test::keys("d")[0]);
+  EXPECT_EQ(h.console.read_key(), test::keys("w")[0]);
+
+  // A drop forgets what waits, all but a Ctrl-C, even one behind keys
+  // already read.
+  h.platform.add_polled_keys(test::keys("xy<C-C>z"));
+  h.console.poll_keyboard();
+  EXPECT_EQ(h.console.read_key(), test::keys("x")[0]);
+  h.console.drop_typeahead();
+  h.platform.add_keys(test::keys("v"));
+  EXPECT_EQ(h.console.read_key(), test::keys("<C-C>")[0]);
+  EXPECT_EQ(h.console.read_key(), test::keys("v")[0]);
+
+  h.platform.add_polled_keys(test::keys("pq"));
+  h.console.poll_keyboard();
+  h.console.drop_typeahead();
+  h.platform.add_keys(test::keys("u"));
+  EXPECT_EQ(h.console.read_key(), test::keys("u")[0]);
+}
+
 }  // namespace
