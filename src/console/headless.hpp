@@ -1,8 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "console/platform.hpp"
@@ -11,10 +11,13 @@
 namespace console {
 
 // Thrown when a scripted run wants a key and the script is exhausted, so a
-// test or a soak run never blocks.
-class OutOfKeys : public std::runtime_error {
+// test or a soak run never blocks. Its text is a constant: a fuzzer ends
+// most of its inputs with one, and a runtime_error would allocate its copy.
+class OutOfKeys : public std::exception {
  public:
-  OutOfKeys() : std::runtime_error("the key script ran out") {}
+  const char* what() const noexcept override {
+    return "the key script ran out";
+  }
 };
 
 // A platform without a terminal: scripted keys, a fixed clock, sleeps that

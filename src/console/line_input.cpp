@@ -1,7 +1,5 @@
 #include "console/line_input.hpp"
 
-#include <utility>
-
 #include "console/console.hpp"
 
 namespace console {
@@ -9,18 +7,19 @@ namespace console {
 std::vector<InputValue> input_values(Console& con,
                                      std::string_view prompt,
                                      const std::vector<InputKind>& kinds) {
+  std::vector<InputValue> values;
   for (;;) {
     // The prompt starts where the cursor stands and wraps like any text.
     con.put_text(prompt);
     con.put_text("? ");
     const std::string line = read_line(con);
     con.end_line();
-    ScannedValues scanned = scan_values(line, kinds);
-    if (scanned.verdict == ScanVerdict::ACCEPTED) {
+    const ScanVerdict verdict = scan_values(line, kinds, values);
+    if (verdict == ScanVerdict::ACCEPTED) {
       con.step_boundary();
-      return std::move(scanned.values);
+      return values;
     }
-    if (scanned.verdict == ScanVerdict::OVERFLOW) {
+    if (verdict == ScanVerdict::OVERFLOW) {
       con.print_text("Overflow");
       con.end_line();
     }

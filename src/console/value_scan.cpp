@@ -1,6 +1,7 @@
 #include "console/value_scan.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "console/numbers.hpp"
 
@@ -72,36 +73,32 @@ std::optional<InputValue> scan_value(std::string_view line,
 
 }  // namespace
 
-ScannedValues scan_values(std::string_view line,
-                          const std::vector<InputKind>& kinds) {
-  ScannedValues result;
-  std::vector<InputValue>& values = result.values;
+ScanVerdict scan_values(std::string_view line,
+                        const std::vector<InputKind>& kinds,
+                        std::vector<InputValue>& values) {
+  values.clear();
   values.reserve(kinds.size());
   std::size_t pos = 0;
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     pos = skip_blanks(line, pos);
     auto value = scan_value(line, pos, kinds[k]);
     if (!value) {
-      result.verdict = ScanVerdict::OVERFLOW;
-      return result;
+      return ScanVerdict::OVERFLOW;
     }
     values.push_back(std::move(*value));
     pos = skip_blanks(line, pos);
     if (k + 1 == kinds.size()) {
       if (pos != line.size()) {
-        result.verdict = ScanVerdict::REDO;
-        return result;
+        return ScanVerdict::REDO;
       }
     } else {
       if (pos >= line.size() || line[pos] != ',') {
-        result.verdict = ScanVerdict::REDO;
-        return result;
+        return ScanVerdict::REDO;
       }
       ++pos;
     }
   }
-  result.verdict = ScanVerdict::ACCEPTED;
-  return result;
+  return ScanVerdict::ACCEPTED;
 }
 
 }  // namespace console

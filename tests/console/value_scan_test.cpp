@@ -61,13 +61,14 @@ TEST(ScanValues, LinesAndTheirValues) {
       {"TOM,5,6", {TEXT, NUMBER}, ScanVerdict::REDO, {}},
       {"TOM,1E99", {TEXT, NUMBER}, ScanVerdict::OVERFLOW, {}},
   };
+  // One list of values for every case, as a prompt keeps it from try to
+  // try: nothing of an earlier line may be left in it.
+  std::vector<console::InputValue> values = {S("LEFT OVER"), W(1), 2.0f};
   for (const Case& c : kCases) {
     SCOPED_TRACE("\"" + c.line + "\"");
-    const console::ScannedValues scanned =
-        console::scan_values(c.line, c.kinds);
-    EXPECT_EQ(scanned.verdict, c.verdict);
+    EXPECT_EQ(console::scan_values(c.line, c.kinds, values), c.verdict);
     if (c.verdict == ScanVerdict::ACCEPTED) {
-      EXPECT_EQ(scanned.values, c.values);
+      EXPECT_EQ(values, c.values);
     }
   }
 }
