@@ -34,9 +34,10 @@ void start_warning(game::Game& game) {
   game.state.warning_count += 1;
 }
 
-// A warning blanks what a longer one before it left on row 21 (the holdings
-// and cash warnings differ in length); `warning_end` is the column after the
-// longest since the status line. Cash warnings in one offer are all as long,
+// A warning blanks what the status line or a longer warning before it left
+// on row 21 (the holdings and cash warnings differ in length, and a long name
+// makes the status line longer than either); `warning_end` is the column
+// after the longest of them. Cash warnings in one offer are all as long,
 // so a cash warning after a cash warning adds nothing. Stored blanks leave the
 // cursor where the warning put it; a warning that wraps has scrolled itself
 // off row 21.
@@ -67,7 +68,8 @@ void holdings_warning(game::Game& game, float holdings, int& warning_end) {
   finish_warning(game, warning_end);
 }
 
-void print_status(game::Game& game) {
+// Returns the column after the status line's last mark.
+int print_status(game::Game& game) {
   console::Console& con = game.console;
   const game::Player& player = game.state.players[game.state.current_player];
   con.locate(21, 1);
@@ -77,8 +79,14 @@ void print_status(game::Game& game) {
   con.print_text(" YOUR CURRENT CASH= $");
   con.set_colour(4, 0);
   con.print_number(player.cash);
+  // A status line that wrapped filled row 21.
+  int end = con.cursor_row() == 21 ? con.cursor_column() : con.width() + 1;
+  while (end > 1 && con.screen().at(21, end - 1).code == ' ') {
+    --end;
+  }
   con.print_text("    ");
   con.end_line();
+  return end;
 }
 
 // The offer and limit lines; leaves the column where the answer goes.
@@ -175,8 +183,7 @@ void share_purchase(game::Game& game) {
     }
     Answer outcome = Answer::OFFER_AGAIN;
     while (outcome == Answer::OFFER_AGAIN) {
-      print_status(game);
-      int warning_end = 0;
+      int warning_end = print_status(game);
       const float max_shares =
           console::floor_of(state.players[state.current_player].cash /
                             state.companies[company].share_price);

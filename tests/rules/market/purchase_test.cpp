@@ -96,6 +96,7 @@ TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
     const char* row21;
     const char* attr21;
     const char* row23;
+    const char* name = "ANN";
   };
   const Case cases[] = {
       {"61\r0\r", 6000, 5, "YOU ONLY HAVE $ 6000 - TRY AGAIN        |",
@@ -115,11 +116,23 @@ TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
       {"1001\r-9\r0\r", 100000, 5, "YOU ONLY OWN 5 SHARES - TRY AGAIN       |",
        "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGrr....|",
        "MAX=  1000   YOU NOW OWN  5 ? 0         |"},
+      // a status line longer than the warning: after a seven-letter name
+      // the cash's last digit stands beyond it, and the warning blanks it
+      {"61\r0\r", 6000, 5, "YOU ONLY HAVE $ 6000 - TRY AGAIN        |",
+       "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrrrrr..|",
+       "MAX=  60   YOU NOW OWN  5 ? 0           |", "BARTHOL"},
+      {"654\r0\r", 65320, 5, "YOU ONLY HAVE $ 65320 - TRY AGAIN       |",
+       "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrrrrr.|",
+       "MAX=  653   YOU NOW OWN  5 ? 0          |", "BARTHOL"},
+      {"-9\r0\r", 65320, 5, "YOU ONLY OWN 5 SHARES - TRY AGAIN       |",
+       "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWrrrrr.|",
+       "MAX=  653   YOU NOW OWN  5 ? 0          |", "BARTHOL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     test::GameFixture f(2, c.script);
     f.company('A') = {"ALTAIR STARWAYS CO", 1, 100.0f};
+    f.game.state.players[1].name = c.name;
     f.cash(1) = c.cash;
     f.holdings('A', 1) = c.held;
     market::share_purchase(f.game);
