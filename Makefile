@@ -13,23 +13,38 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all play play-build test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
+.PHONY: all configure-build play play-build test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# $(call configure,TREE,ARGUMENTS) configures TREE with ARGUMENTS unless it
+# was last configured with exactly those (kept in TREE/configured-with). A
+# change starts from a fresh cache, so that a flag dropped from CMAKE_FLAGS
+# does not linger in it and one added is never ignored.
+configure = args='$(strip $(2))'; \
+  if [ -f $(1)/CMakeCache.txt ] && \
+     [ "$$(cat $(1)/configured-with 2>/dev/null)" = "$$args" ]; then :; else \
+    rm -f $(1)/configured-with && cmake --fresh -S . -B $(1) $(2) && \
+    printf '%s\n' "$$args" >$(1)/configured-with; fi
 
-build: $(BUILD)/CMakeCache.txt
+BUILD_ARGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+configure-build:
+	@$(call configure,$(BUILD),$(BUILD_ARGS))
+
+build: configure-build
 	cmake --build $(BUILD) -j $(JOBS)
+
+PLAY_ARGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOVAROUTE_TESTS=OFF $(CMAKE_FLAGS)
+TIDY_ARGS = -DCMAKE_CXX_COMPILER=clang++ -DNOVAROUTE_CLANG_TIDY=ON -DNOVAROUTE_TESTS=OFF \
+  $(CMAKE_FLAGS)
 
 # The game alone, in its own folder: no tests, so none of their libraries.
 # The build talks only when it fails; its whole output is kept in a log.
 play-build:
 	@echo "Building the game in $(PLAY_BUILD)/ (log: $(PLAY_BUILD)/build.log)"
 	@mkdir -p $(PLAY_BUILD)
-	@{ cmake -S . -B $(PLAY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	     -DNOVAROUTE_TESTS=OFF $(CMAKE_FLAGS) && \
+	@{ $(call configure,$(PLAY_BUILD),$(PLAY_ARGS)) && \
 	   cmake --build $(PLAY_BUILD) -j $(JOBS) --target novaroute; } \
 	   >$(PLAY_BUILD)/build.log 2>&1 || \
 	 { tail -n 40 $(PLAY_BUILD)/build.log; \
@@ -48,9 +63,10 @@ WITH_WEB ?= $(if $(shell command -v em++ 2>/dev/null),yes)
 test: build $(if $(WITH_WEB),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Everything but the fuzzers and the end-to-end tests, in seconds.
+# Everything but the fuzzers, the end-to-end tests and the nested build of
+# the game alone, in seconds.
 test-quick: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz)$$'
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz|nested-build)$$'
 
 # The sanitizers do not reach into the browser: that pass leaves the web
 # edition and its tests out.
@@ -65,8 +81,7 @@ test-clang:
 
 # clang-tidy (.clang-tidy) over the game's own sources, findings as errors.
 tidy:
-	cmake -S . -B build-tidy -DCMAKE_CXX_COMPILER=clang++ -DNOVAROUTE_CLANG_TIDY=ON \
-	  -DNOVAROUTE_TESTS=OFF $(CMAKE_FLAGS)
+	@$(call configure,build-tidy,$(TIDY_ARGS))
 	cmake --build build-tidy -j $(JOBS)
 
 $(WEB)/cmake/CMakeCache.txt:
@@ -100,13 +115,13 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-screenshot: $(BUILD)/CMakeCache.txt
+screenshot: configure-build
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute_screenshot
 	./$(BUILD)/tools/novaroute_screenshot doc/screen.svg
 	$(if $(WITH_WEB),$(MAKE) web && NOVAROUTE_SCREENSHOT=$(abspath doc/web.png) \
 	  node --test-name-pattern=README tests/browser/page_test.mjs >/dev/null)
 
-update-scenarios: $(BUILD)/CMakeCache.txt
+update-scenarios: configure-build
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute_scenarios
 	./$(BUILD)/tests/scenarios/novaroute_scenarios --update
 

@@ -4,15 +4,27 @@
 set -uo pipefail
 root=${1:?usage: format_test.sh SOURCE_DIR}
 cd "$root"
-if ! command -v clang-format >/dev/null || ! git rev-parse --git-dir >/dev/null 2>&1; then
-  echo "SKIP: clang-format or git is missing"
+for tool in clang-format git; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: the layout of the C++ files was not checked: $tool is not installed"
+    exit 77
+  fi
+done
+if ! git rev-parse --git-dir >/dev/null 2>&1; then
+  echo "SKIPPED: the layout of the C++ files was not checked: $root is not a git clone"
   exit 77
 fi
-status=0
-while IFS= read -r file; do
-  if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
-    echo "not clang-formatted: $file"
-    status=1
-  fi
-done < <(git ls-files '*.cpp' '*.hpp' '*.h')
-exit "$status"
+mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h')
+# One clang-format for every file: started once per file, it spent most of
+# its time starting.
+if out=$(clang-format --dry-run --Werror "${files[@]}" 2>&1); then
+  exit 0
+fi
+unformatted=$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
+  <<<"$out" | sort -u)
+if [[ -n $unformatted ]]; then
+  sed 's/^/not clang-formatted: /' <<<"$unformatted"
+else
+  echo "$out"
+fi
+exit 1
