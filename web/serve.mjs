@@ -21,7 +21,15 @@ const TYPES = {
 export function servePage(folder, port = 0) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    // A malformed address (a lone %, an invalid URL) is the client's fault,
+    // answered as such; it must never take the server down.
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
     const name = path === '/' ? 'index.html' : path.slice(1);
     const type = TYPES[extname(name)];
     if (name !== basename(name) || name.startsWith('.') || type === undefined) {
