@@ -42,8 +42,13 @@ void FrameRenderer::present(const console::Frame& frame) {
     return;
   }
   const console::Screen& screen = frame.screen;
+  const bool fitted = fits();
   if (!have_frame_ || screen.width != last_screen_.width) {
     placement_ = place_screen(lines_, columns_, screen.width);
+    full_redraw_ = true;
+  }
+  last_row_in_use_ = last_row_in_use(screen, frame.cursor);
+  if (fits() != fitted) {
     full_redraw_ = true;
   }
   if (frame.border != last_border_) {
@@ -60,7 +65,10 @@ void FrameRenderer::present(const console::Frame& frame) {
       for (int column = 0; column < screen.width; ++column) {
         if (screen.cells[row][column] != last_screen_.cells[row][column]) {
           last_screen_.cells[row][column] = screen.cells[row][column];
-          add_screen_cell(row, column);
+          // A row the terminal has no line for is kept for a larger one.
+          if (row < placement_.rows) {
+            add_screen_cell(row, column);
+          }
         }
       }
     }
@@ -136,7 +144,7 @@ void FrameRenderer::show() {
       for (int column = 0; column < columns_; ++column) {
         const int row = line - placement_.top;
         const int cell = column - placement_.left;
-        if (row >= 0 && row < console::SCREEN_ROWS && cell >= 0 &&
+        if (row >= 0 && row < placement_.rows && cell >= 0 &&
             cell < last_screen_.width) {
           add_screen_cell(row, cell);
         } else {

@@ -33,8 +33,12 @@ class FrameRenderer {
   // Someone else changed what the terminal shows (it was cleared while the
   // game was stopped, say): everything is drawn again.
   void repaint();
-  // Whether the game's screen fits; when it does not, the request is shown.
-  bool fits() const { return placement_.fits; }
+  // Whether the game's screen fits (in a terminal one line short, while its
+  // last row is blank); when it does not, the request is shown.
+  bool fits() const {
+    return placement_.fits &&
+           (placement_.rows == console::SCREEN_ROWS || !last_row_in_use_);
+  }
 
   // Leaves the terminal's attributes and cursor as they were before the
   // game, on a blank bottom line. Nothing is drawn afterwards, until
@@ -75,6 +79,7 @@ class FrameRenderer {
   console::CursorState last_cursor_;
   int last_border_ = 0;
   Placement placement_;
+  bool last_row_in_use_ = false;  // by the last frame
   bool full_redraw_ = true;
   bool message_shown_ = false;
   Shape shown_shape_ = Shape::NONE;

@@ -2,15 +2,33 @@
 
 #include <algorithm>
 
-#include "console/screen.hpp"
-
 namespace terminal {
 
 Placement place_screen(int lines, int columns, int width) {
-  if (lines < console::SCREEN_ROWS || columns < width) {
+  constexpr int ROWS = console::SCREEN_ROWS;
+  if (lines < ROWS - 1 || columns < width) {
     return {};
   }
-  return {true, (lines - console::SCREEN_ROWS) / 2, (columns - width) / 2};
+  if (lines == ROWS - 1) {
+    return {true, 0, (columns - width) / 2, ROWS - 1};
+  }
+  return {true, (lines - ROWS) / 2, (columns - width) / 2, ROWS};
+}
+
+bool last_row_in_use(const console::Screen& screen,
+                     const console::CursorState& cursor) {
+  constexpr int ROW = console::SCREEN_ROWS;
+  if (cursor.visible && cursor.row == ROW) {
+    return true;
+  }
+  for (int column = 1; column <= screen.width; ++column) {
+    const console::Cell& cell = screen.at(ROW, column);
+    const bool blank = cell.code == 0 || cell.code == ' ' || cell.code == 255;
+    if (!blank || (cell.attr & 0x70) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> too_small_message(int columns, int width) {

@@ -189,6 +189,7 @@ TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
   ASSERT_TRUE(probe->wait_for_text("1 F3"));
   const PaneScreen before = probe->last();
 
+  // A line short would do but that the probe writes on row 25.
   for (const auto& [width, height] : {std::pair{39, 25}, {40, 24}, {20, 10}}) {
     probe->resize(width, height);
     EXPECT_TRUE(probe->wait_for([](const PaneScreen& screen) {

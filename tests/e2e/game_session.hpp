@@ -158,15 +158,22 @@ class GameSession {
     std::vector<std::string> wrapper;
     // The game's own command line.
     std::vector<std::string> arguments;
+    // The pane's size; the game's screen stands in it as the game places
+    // it, and the session sees only that.
+    int width = 40;
+    int height = 25;
   };
 
   GameSession() : GameSession(Options{}) {}
   explicit GameSession(const Options& options)
       : wrapped_(options.wrapper.empty()),
-        session_(program(options), session_options(options)) {}
+        session_(program(options), session_options(options)),
+        top_(options.height > 25 ? 1 + (options.height - 25) / 2 : 1),
+        left_(1 + (options.width - 40) / 2) {}
 
   TmuxSession& tmux() { return session_; }
-  const PaneScreen& last() const { return session_.last(); }
+  // The game's screen in the last capture.
+  PaneScreen last() const { return game_area(session_.last()); }
 
   // Waits until the game waits at a prompt with a screen other than the one
   // at which keys were last sent.
@@ -175,8 +182,9 @@ class GameSession {
     std::optional<Prompt> prompt;
     const bool found = session_.wait_for(
         [&](const PaneScreen& screen) {
-          prompt = prompt_of(screen);
-          return prompt && !same(screen, sent_at_);
+          const PaneScreen game = game_area(screen);
+          prompt = prompt_of(game);
+          return prompt && !same(game, sent_at_);
         },
         timeout);
     if (!found) {
@@ -192,7 +200,7 @@ class GameSession {
         break;
       }
     }
-    prompt = prompt_of(session_.last());
+    prompt = prompt_of(last());
     if (!prompt) {
       throw std::runtime_error("the prompt went away:\n" +
                                session_.last().dump());
@@ -212,11 +220,11 @@ class GameSession {
 
   // Keys by tmux name ("Enter", "F1", "C-c") or plain text.
   void send_keys(const std::vector<std::string>& keys) {
-    sent_at_ = session_.last();
+    sent_at_ = last();
     session_.send_keys(keys);
   }
   void type_line(const std::string& text) {
-    sent_at_ = session_.last();
+    sent_at_ = last();
     if (!text.empty()) {
       session_.send_text(text);
     }
@@ -238,7 +246,7 @@ class GameSession {
   // A candidate of the turn on the screen; with prefer_company one that
   // touches a star or an outpost, so that it founds or grows a company.
   MapSquare choose_move(bool prefer_company) const {
-    const PaneScreen& screen = session_.last();
+    const PaneScreen screen = last();
     const std::vector<MapSquare> squares = marked_squares(screen);
     if (squares.empty()) {
       throw std::runtime_error("no candidate marked on the map:\n" +
@@ -266,8 +274,7 @@ class GameSession {
   // Plays moves, buying nothing, until the game waits at the wanted prompt.
   void play_until(Prompt wanted, int turns = 200) {
     for (int answers = 0; answers < turns * 8; ++answers) {
-      const Prompt prompt =
-          prompt_of(session_.last()).value_or(Prompt::PLAYERS);
+      const Prompt prompt = prompt_of(last()).value_or(Prompt::PLAYERS);
       if (prompt == wanted) {
         return;
       }
@@ -279,7 +286,7 @@ class GameSession {
         throw std::runtime_error(std::string("the ") + prompt_name(prompt) +
                                  " prompt came on the way to the " +
                                  prompt_name(wanted) + " prompt:\n" +
-                                 session_.last().dump());
+                                 last().dump());
       }
       wait_prompt();
     }
@@ -301,6 +308,10 @@ class GameSession {
   }
 
  private:
+  PaneScreen game_area(const PaneScreen& pane) const {
+    return pane.area(top_, left_, 40, 25);
+  }
+
   static bool same(const PaneScreen& a, const PaneScreen& b) {
     if (a.width != b.width || a.height != b.height ||
         a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column ||
@@ -331,6 +342,8 @@ class GameSession {
 
   static SessionOptions session_options(const Options& options) {
     SessionOptions session;
+    session.width = options.width;
+    session.height = options.height;
     session.term = options.term;
     session.locale = options.locale;
     if (options.fixed_clock) {
@@ -359,6 +372,8 @@ class GameSession {
 
   bool wrapped_;
   TmuxSession session_;
+  int top_;  // where the game's screen starts, from 1
+  int left_;
   PaneScreen sent_at_;
 };
 
@@ -367,7 +382,7 @@ class GameSession {
 // colours.
 inline void expect_sane_terminal(GameSession& game, int expected_status) {
   ASSERT_TRUE(game.tmux().wait_for_text("AFTER ")) << game.last().dump();
-  const PaneScreen screen = game.last();
+  const PaneScreen screen = game.tmux().last();
   EXPECT_TRUE(screen.cursor_visible);
   for (int row = 1; row <= screen.height; ++row) {
     const std::size_t at = screen.row_text(row).find("AFTER ");

@@ -30,26 +30,43 @@ bool asks_first_question(const PaneScreen& screen, int top = 1, int left = 1) {
              static_cast<std::size_t>(left - 1);
 }
 
-// Every cell of the game's screen blank but the question, all in 7 on 0.
-void expect_start_up_screen(const PaneScreen& screen,
-                            int top = 1,
-                            int left = 1) {
+// Every cell of the game's screen blank but the question, all in 7 on 0:
+// what differs, or nothing.
+std::string start_up_screen_faults(const PaneScreen& screen,
+                                   int top = 1,
+                                   int left = 1) {
+  std::string faults;
   for (int row = 0; row < 25; ++row) {
     for (int column = 0; column < 40; ++column) {
+      if (top + row > screen.height || left + column > screen.width) {
+        return "the screen does not fit the pane";
+      }
       const auto& cell = screen.at(top + row, left + column);
       const bool question =
           row == 0 && column < static_cast<int>(FIRST_QUESTION.size());
-      EXPECT_EQ(cell.glyph, question ? std::string(1, FIRST_QUESTION[column])
-                                     : std::string(" "))
-          << "row " << row + 1 << ", column " << column + 1;
-      EXPECT_EQ(e2e::pc_colour(cell.background), 0)
-          << "row " << row + 1 << ", column " << column + 1;
-      if (question) {
-        EXPECT_EQ(e2e::pc_foreground(cell), 7) << "column " << column + 1;
-        EXPECT_FALSE(cell.blink || cell.reverse || cell.underline);
+      const std::string where = "row " + std::to_string(row + 1) + ", column " +
+                                std::to_string(column + 1);
+      if (cell.glyph != (question ? std::string(1, FIRST_QUESTION[column])
+                                  : std::string(" "))) {
+        faults += where + ": \"" + cell.glyph + "\"\n";
+      }
+      if (e2e::pc_colour(cell.background) != 0) {
+        faults += where + ": background " +
+                  std::to_string(e2e::pc_colour(cell.background)) + "\n";
+      }
+      if (question && (e2e::pc_foreground(cell) != 7 || cell.blink ||
+                       cell.reverse || cell.underline)) {
+        faults += where + ": not plain light grey\n";
       }
     }
   }
+  return faults;
+}
+
+void expect_start_up_screen(const PaneScreen& screen,
+                            int top = 1,
+                            int left = 1) {
+  EXPECT_EQ(start_up_screen_faults(screen, top, left), "") << screen.dump();
 }
 
 TEST_F(StartUp, AsksForThePlayersOnAClearedScreen) {
@@ -111,16 +128,21 @@ TEST_F(StartUp, ATooSmallTerminalWaitsUntilItIsLargeEnough) {
   game.send_text("3");
   game.send_keys({"Enter"});
 
-  game.resize(40, 24);
+  game.resize(39, 24);
   ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
     return screen.height == 24 && screen.contains("40 x 25");
   })) << game.last().dump();
 
+  // A line short is enough: the game's last row stays blank.
+  game.resize(40, 24);
+  ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
+    return screen.height == 24 && asks_first_question(screen);
+  })) << game.last().dump();
+
   game.resize(40, 25);
   ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
-    return asks_first_question(screen);
-  })) << game.last().dump();
-  expect_start_up_screen(game.last());
+    return start_up_screen_faults(screen).empty();
+  })) << start_up_screen_faults(game.last());
 
   // And the game goes on from there.
   game.send_text("2");

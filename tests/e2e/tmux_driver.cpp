@@ -258,6 +258,24 @@ std::string PaneScreen::dump() const {
   return out.str();
 }
 
+PaneScreen PaneScreen::area(int top,
+                            int left,
+                            int area_width,
+                            int area_height) const {
+  PaneScreen part;
+  part.width = std::max(0, std::min(area_width, width - left + 1));
+  part.height = std::max(0, std::min(area_height, height - top + 1));
+  for (int row = top; row < top + part.height; ++row) {
+    const auto& line = cells.at(static_cast<std::size_t>(row - 1));
+    part.cells.emplace_back(line.begin() + (left - 1),
+                            line.begin() + (left - 1 + part.width));
+  }
+  part.cursor_row = cursor_row - top + 1;
+  part.cursor_column = cursor_column - left + 1;
+  part.cursor_visible = cursor_visible;
+  return part;
+}
+
 int pc_colour(int palette_index) {
   if (palette_index < 0) {
     return -1;

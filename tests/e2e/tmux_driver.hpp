@@ -41,6 +41,9 @@ struct PaneScreen {
   bool contains(std::string_view text) const;
   // The whole screen as text with the cursor, for failure messages.
   std::string dump() const;
+  // The part from (top, left) on, counted from 1 and cut to the pane, with
+  // the cursor counted from there.
+  PaneScreen area(int top, int left, int area_width, int area_height) const;
 };
 
 // The PC colour (0-15) that a palette index shows: ANSI entries 0-15 by

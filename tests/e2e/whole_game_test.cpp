@@ -1,9 +1,11 @@
 // Whole games of the real program in tmux with a fixed clock: one shortened
-// with F1 and ended with N, one with the maximum raised so far that it only
-// ends when the galaxy is full.
+// with F1 and ended with N, in a pane of the game's own size and in one of
+// 80 x 24 (the usual default: the game's empty last row left out), one with
+// the maximum raised so far that it only ends when the galaxy is full.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,8 +54,38 @@ void set_maximum(GameSession& game, const std::string& maximum) {
   game.type_line(maximum);
 }
 
-TEST_F(WholeGame, TwoPlayersShortenedWithF1EndWithN) {
-  GameSession game;
+struct PaneSize {
+  int width;
+  int height;
+};
+
+void PrintTo(const PaneSize& size, std::ostream* out) {
+  *out << size.width << " x " << size.height;
+}
+
+class ShortenedGame : public e2e::FixedClockTest,
+                      public ::testing::WithParamInterface<PaneSize> {};
+
+// Whatever the pane shows beside the game's screen: nothing but blanks.
+std::string marks_beside_the_game(const PaneScreen& pane) {
+  const int left = 1 + (pane.width - 40) / 2;
+  std::string marks;
+  for (int row = 1; row <= pane.height; ++row) {
+    for (int column = 1; column <= pane.width; ++column) {
+      const bool inside = column >= left && column < left + 40 && row <= 25;
+      if (!inside && pane.at(row, column).glyph != " ") {
+        marks += pane.at(row, column).glyph;
+      }
+    }
+  }
+  return marks;
+}
+
+TEST_P(ShortenedGame, TwoPlayersShortenedWithF1EndWithN) {
+  GameSession::Options options;
+  options.width = GetParam().width;
+  options.height = GetParam().height;
+  GameSession game(options);
   game.start_two_player_game();
   const auto mover = [&game] {
     const std::string line = game.last().row_trimmed(22);
@@ -65,6 +97,8 @@ TEST_F(WholeGame, TwoPlayersShortenedWithF1EndWithN) {
   set_maximum(game, "6");
   for (int guard = 0; guard < 200; ++guard) {
     const Prompt prompt = game.wait_prompt();
+    EXPECT_EQ(marks_beside_the_game(game.tmux().last()), "")
+        << game.tmux().last().dump();
     if (prompt == Prompt::ANOTHER_GAME) {
       break;
     }
@@ -105,6 +139,14 @@ TEST_F(WholeGame, TwoPlayersShortenedWithF1EndWithN) {
   game.type_line("N");
   e2e::expect_sane_terminal(game, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Panes,
+                         ShortenedGame,
+                         ::testing::Values(PaneSize{40, 25}, PaneSize{80, 24}),
+                         [](const auto& param_info) {
+                           return std::to_string(param_info.param.width) + "x" +
+                                  std::to_string(param_info.param.height);
+                         });
 
 // The map as the M command shows it: one symbol per square.
 using Galaxy = std::vector<std::string>;  // [row - 1][column - 1]

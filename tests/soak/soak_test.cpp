@@ -5,7 +5,8 @@
 // maximum so far that they only end when the galaxy has no square left to
 // offer. Every run must end by the game's own end, with the state whole at
 // every key wait, and the computer player's answer at every move and
-// purchase prompt must be one the game takes.
+// purchase prompt must be one the game takes. No frame may show anything on
+// row 25, which a terminal of 24 lines leaves out.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "support/answer_judge.hpp"
 #include "support/dice.hpp"
 #include "support/key_script.hpp"
+#include "terminal/layout.hpp"
 
 namespace {
 
@@ -111,6 +113,13 @@ class RandomPlayer : public console::HeadlessPlatform {
       answer();
     }
     return HeadlessPlatform::wait_key();
+  }
+
+  void present(const console::Frame& frame) override {
+    HeadlessPlatform::present(frame);
+    if (terminal::last_row_in_use(frame.screen, frame.cursor)) {
+      fail("row 25 shows something");
+    }
   }
 
   bool finished() const { return finished_; }

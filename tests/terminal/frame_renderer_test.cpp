@@ -99,6 +99,44 @@ TEST(FrameRenderer, ATooSmallTerminalShowsTheRequestUntilEnlarged) {
   EXPECT_TRUE(game.ends_with("\x1b[1;25H\x1b[?25h\x1b[3 q")) << game;
 }
 
+TEST(FrameRenderer, ALineShortShowsRowsOneTo24WhileTheLastIsBlank) {
+  Rendered term(24, 80);
+  test::EmulatedTerminal shown(24, 80);
+  console::Screen screen = prompt_screen();
+  screen.at(24, 40) = {'Z', 0x1E};
+  shown.feed(term.present(screen, AT_THE_PROMPT));
+  EXPECT_TRUE(term.renderer().fits());
+  EXPECT_EQ(shown.at(0, 20).glyph, U'H');
+  EXPECT_EQ(shown.at(23, 59).glyph, U'Z');
+  EXPECT_TRUE(shown.cursor_visible());
+  EXPECT_EQ(shown.cursor_line(), 0);
+  EXPECT_EQ(shown.cursor_column(), 44);
+
+  // Something on row 25 asks for the missing line until it goes again.
+  screen.at(25, 1) = {'Y', 0x1E};
+  const std::string request = term.present(screen, AT_THE_PROMPT);
+  EXPECT_FALSE(term.renderer().fits());
+  EXPECT_NE(request.find("40 x 25"), std::string::npos) << request;
+  shown.feed(request);
+  EXPECT_FALSE(shown.cursor_visible());
+  screen.at(25, 1) = {' ', 0x07};
+  shown.feed(term.present(screen, AT_THE_PROMPT));
+  EXPECT_TRUE(term.renderer().fits());
+  EXPECT_EQ(shown.at(0, 20).glyph, U'H');
+  EXPECT_EQ(shown.at(0, 0).glyph, U' ');
+  EXPECT_TRUE(shown.cursor_visible());
+
+  // A taller terminal shows row 25 again.
+  screen.at(25, 3) = {'V', 0x07};
+  EXPECT_NE(term.present(screen, AT_THE_PROMPT).find("40 x 25"),
+            std::string::npos);
+  term.renderer().resize(25, 80);
+  test::EmulatedTerminal tall(25, 80);
+  tall.feed(term.sent());
+  EXPECT_EQ(tall.at(24, 22).glyph, U'V');
+  EXPECT_EQ(tall.at(23, 59).glyph, U'Z');
+}
+
 TEST(FrameRenderer, RepaintSendsEverythingAsAtTheFirstFrame) {
   struct Case {
     const char* what;
@@ -106,7 +144,7 @@ TEST(FrameRenderer, RepaintSendsEverythingAsAtTheFirstFrame) {
     int columns;
   };
   const Case cases[] = {
-      {"exact size", 25, 40}, {"centred", 30, 50}, {"too small", 24, 40}};
+      {"exact size", 25, 40}, {"centred", 30, 50}, {"too small", 23, 40}};
   for (const Case& c : cases) {
     Rendered term(c.lines, c.columns);
     const std::string first = term.present(prompt_screen(), AT_THE_PROMPT, 1);

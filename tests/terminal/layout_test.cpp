@@ -16,8 +16,12 @@ TEST(PlaceScreen, ExactLargerAndSmallerTerminals) {
       {26, 41, 40, {true, 0, 0}},  // one spare line or column: no shift
       {27, 44, 40, {true, 1, 2}},  // centred
       {50, 120, 40, {true, 12, 40}},
-      {24, 40, 40, {}},  // a line short
+      // a line short: rows 1 to 24, centred across
+      {24, 40, 40, {true, 0, 0, 24}},
+      {24, 80, 40, {true, 0, 20, 24}},
+      {23, 80, 40, {}},  // two lines short
       {25, 39, 40, {}},  // a column short
+      {24, 39, 40, {}},
       {25, 60, 80, {}},  // an 80-column screen needs 80
       {25, 80, 80, {true, 0, 0}},
   };
@@ -28,6 +32,40 @@ TEST(PlaceScreen, ExactLargerAndSmallerTerminals) {
     EXPECT_EQ(placement.top, c.placement.top) << c.lines << " x " << c.columns;
     EXPECT_EQ(placement.left, c.placement.left)
         << c.lines << " x " << c.columns;
+    if (placement.fits) {
+      EXPECT_EQ(placement.rows, c.placement.rows)
+          << c.lines << " x " << c.columns;
+    }
+  }
+}
+
+TEST(LastRowInUse, OnlyBlanksOnTheBlackGroundLeaveItFree) {
+  struct Case {
+    const char* what;
+    std::uint8_t code;
+    std::uint8_t attr;
+    console::CursorState cursor;
+    bool in_use;
+  };
+  const Case cases[] = {
+      {"blank", ' ', 0x07, {}, false},
+      // blanks in the colours the game leaves there
+      {"blinking brown ink", ' ', 0x86, {}, false},
+      {"red ink", ' ', 0x04, {}, false},
+      {"empty cell", 0, 0x07, {}, false},
+      {"hard space", 255, 0x07, {}, false},
+      {"a letter", 'A', 0x07, {}, true},
+      {"a glyph", 3, 0x04, {}, true},
+      {"a blue ground", ' ', 0x17, {}, true},
+      {"the cursor there", ' ', 0x07, {25, 1, true, 6, 7}, true},
+      {"the cursor hidden there", ' ', 0x07, {25, 1, false, 6, 7}, false},
+      {"the cursor above", ' ', 0x07, {24, 40, true, 6, 7}, false},
+  };
+  for (const Case& c : cases) {
+    console::Screen screen;
+    screen.at(24, 1) = {'X', 0x17};  // the row above counts for nothing
+    screen.at(25, 40) = {c.code, c.attr};
+    EXPECT_EQ(terminal::last_row_in_use(screen, c.cursor), c.in_use) << c.what;
   }
 }
 
