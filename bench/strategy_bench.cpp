@@ -12,6 +12,7 @@
 
 #include "console/console.hpp"
 #include "console/headless.hpp"
+#include "rules/moves/placement.hpp"
 #include "rules/strategy/computer.hpp"
 #include "run/seats.hpp"
 #include "run/set_up.hpp"
@@ -105,5 +106,24 @@ void BM_ComputerPurchases(benchmark::State& bench) {
          });
 }
 BENCHMARK(BM_ComputerPurchases)->Unit(benchmark::kMicrosecond);
+
+// One offered square placed on a copy of the state by the rules alone, as
+// a search does many times over.
+void BM_MoveOnCopy(benchmark::State& bench) {
+  const std::vector<game::GameState>& states = asked_states().moves;
+  std::size_t next = 0;
+  int k = 1;
+  for (auto _ : bench) {
+    const game::GameState& state = states[next];
+    game::GameState copy = state;
+    benchmark::DoNotOptimize(moves::apply_move(copy, state.candidates[k]));
+    benchmark::DoNotOptimize(copy);
+    if (++k > state.candidate_count) {
+      k = 1;
+      next = (next + 1) % states.size();
+    }
+  }
+}
+BENCHMARK(BM_MoveOnCopy);
 
 }  // namespace

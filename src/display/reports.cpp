@@ -21,7 +21,7 @@ void holdings_report(game::Game& game) {
     if (company.share_price == 100.0f) {
       continue;
     }
-    con.print_text(company.name);
+    con.print_text(game::COMPANY_NAMES[c]);
     con.tab_to(20);
     con.print_number(company.share_price);
     con.tab_to(30);

@@ -78,7 +78,6 @@ int set_up_game(game::Game& game, const Seats& seats) {
   auto& state = game.state;
   auto& con = game.console;
   for (int c = 1; c <= game::COMPANIES; ++c) {
-    state.companies[c].name = game::COMPANY_NAMES[c];
     state.companies[c].size = 0;
     state.companies[c].share_price = 100.0f;
     for (int p = 1; p <= game::MAX_PLAYERS; ++p) {

@@ -32,9 +32,19 @@ constexpr CellCode company_code(int company) {
   return static_cast<CellCode>(company + 3);
 }
 
+// A company's square.
+constexpr bool is_company(CellCode code) {
+  return code >= CellCode::COMPANY_A;
+}
+
+// Border or empty space: nothing a move could join.
+constexpr bool is_blank(CellCode code) {
+  return code <= CellCode::EMPTY_SPACE;
+}
+
 // The company (1-5) owning a square of this code, or 0 for none.
 constexpr int company_of(CellCode code) {
-  return code_value(code) > 3 ? code_value(code) - 3 : 0;
+  return is_company(code) ? code_value(code) - 3 : 0;
 }
 
 constexpr int MAP_ROWS = 9;
@@ -63,14 +73,16 @@ constexpr std::string_view CELL_SYMBOLS =
 struct GalaxyMap {
   std::array<std::array<CellCode, MAP_COLUMNS + 2>, MAP_ROWS + 2> cells{};
 
-  CellCode& at(int row, int column) { return cells[row][column]; }
-  CellCode at(int row, int column) const { return cells[row][column]; }
+  constexpr CellCode& at(int row, int column) { return cells[row][column]; }
+  constexpr CellCode at(int row, int column) const {
+    return cells[row][column];
+  }
   friend bool operator==(const GalaxyMap&, const GalaxyMap&) = default;
 };
 
 struct Company {
-  std::string name;  // 18 characters
-  int size = 0;      // squares owned; 0 means not in play
+  // The name is COMPANY_NAMES's, the same in every game.
+  int size = 0;  // squares owned; 0 means not in play
   float share_price = 100.0f;
   friend bool operator==(const Company&, const Company&) = default;
 };
@@ -87,6 +99,28 @@ struct Square {
   int column = 0;
   friend bool operator==(const Square&, const Square&) = default;
 };
+
+// A square's four sides, always in this order: the rules read them so, and
+// a tie between companies goes to the earlier side.
+constexpr int SIDES = 4;
+constexpr std::array<Square, SIDES> SIDE_STEPS = {
+    {{-1, 0}, {1, 0}, {0, 1}, {0, -1}}};  // above, below, right, left
+
+constexpr Square side_square(Square square, int side) {
+  return {square.row + SIDE_STEPS[side].row,
+          square.column + SIDE_STEPS[side].column};
+}
+
+using Sides = std::array<CellCode, SIDES>;
+
+constexpr Sides sides_of(const GalaxyMap& map, Square square) {
+  Sides sides{};
+  for (int side = 0; side < SIDES; ++side) {
+    const Square next = side_square(square, side);
+    sides[side] = map.at(next.row, next.column);
+  }
+  return sides;
+}
 
 // Everything the game knows. Slot 0 of the company, player and candidate
 // tables is never used, so the game's own numbers serve as indexes.
@@ -119,14 +153,6 @@ struct GameState {
   // For one turn.
   int move_row = 0;
   int move_column = 0;
-  CellCode cell_above = CellCode::BORDER;
-  CellCode cell_below = CellCode::BORDER;
-  CellCode cell_right = CellCode::BORDER;
-  CellCode cell_left = CellCode::BORDER;
-  int company_above = 0;
-  int company_below = 0;
-  int company_right = 0;
-  int company_left = 0;
   std::string move_answer;
 
   friend bool operator==(const GameState&, const GameState&) = default;

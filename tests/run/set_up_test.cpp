@@ -125,7 +125,8 @@ TEST(SetUpGame, GalaxyAndFirstPlayerFromTheSeed) {
                                "DENEBOLA SHIPPERS ",
                                "ERIDANI EXPEDITERS"};
   for (int c = 1; c <= 5; ++c) {
-    EXPECT_EQ(state.companies[c], (game::Company{names[c], 0, 100.0f})) << c;
+    EXPECT_EQ(game::COMPANY_NAMES[c], names[c]) << c;
+    EXPECT_EQ(state.companies[c], (game::Company{0, 100.0f})) << c;
     for (int p = 1; p <= 4; ++p) {
       EXPECT_EQ(state.holdings[c][p], 0.0f) << c << "," << p;
     }

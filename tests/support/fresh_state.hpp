@@ -11,7 +11,7 @@ namespace test {
 // and DI with 6000 cash, a maximum of 48.
 inline void prepare_new_game(game::GameState& state, int player_count) {
   for (int c = 1; c <= game::COMPANIES; ++c) {
-    state.companies[c] = {std::string(game::COMPANY_NAMES[c]), 0, 100.0f};
+    state.companies[c] = {0, 100.0f};
   }
   const char* const player_names[] = {"", "ANN", "BOB", "CY", "DI"};
   for (int p = 1; p <= game::MAX_PLAYERS; ++p) {

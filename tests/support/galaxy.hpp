@@ -10,15 +10,6 @@
 
 namespace test {
 
-// The four neighbour codes of the move's square, as placement reads them
-// before a merger.
-inline void read_neighbours(game::GameState& s) {
-  s.cell_above = s.map.at(s.move_row - 1, s.move_column);
-  s.cell_below = s.map.at(s.move_row + 1, s.move_column);
-  s.cell_right = s.map.at(s.move_row, s.move_column + 1);
-  s.cell_left = s.map.at(s.move_row, s.move_column - 1);
-}
-
 // A game as it stands at the start of a turn, on a headless console, with a
 // hand-made galaxy. Galaxy rows use '.' empty space, '+' outpost, '*' star,
 // 'A'-'E' a company's square and '@' the move's square (empty space);
@@ -83,6 +74,11 @@ struct GameFixture : Harness {
       rows.push_back(text);
     }
     return rows;
+  }
+
+  // The square marked '@'.
+  game::Square move() const {
+    return {game.state.move_row, game.state.move_column};
   }
 
   game::Company& company(char letter) {

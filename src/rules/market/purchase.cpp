@@ -96,7 +96,7 @@ int print_offer(game::Game& game, int company, float max_shares) {
   con.set_colour(6, 0);
   con.print_text("BUY ");
   con.set_colour(company, 0);
-  con.print_text(state.companies[company].name);
+  con.print_text(game::COMPANY_NAMES[company]);
   con.set_colour(7, 0);
   con.print_text(" AT $");
   con.print_number(state.companies[company].share_price);

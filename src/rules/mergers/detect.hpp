@@ -1,9 +1,14 @@
 #pragma once
 
-#include "state/game.hpp"
+#include "state/outcome.hpp"
 
 namespace mergers {
 
-void detect_merger(game::Game& game);
+// Settles every merger a move on `move` between companies sets off: the
+// largest company beside it survives and absorbs the others, one side after
+// another. Each settlement goes into `outcome`.
+void detect_merger(game::GameState& state,
+                   game::Square move,
+                   game::MoveOutcome& outcome);
 
 }  // namespace mergers

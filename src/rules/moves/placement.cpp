@@ -1,8 +1,6 @@
 #include "rules/moves/placement.hpp"
 
-#include <array>
-
-#include "display/announcement.hpp"
+#include "display/outcome.hpp"
 #include "rules/market/split.hpp"
 #include "rules/mergers/detect.hpp"
 
@@ -11,16 +9,10 @@ namespace moves {
 namespace {
 
 using game::CellCode;
-using game::code_value;
 
 // Both sides belong to companies, and not to the same one.
 bool merger_pair(CellCode a, CellCode b) {
-  return code_value(a) > 3 && code_value(b) > 3 && a != b;
-}
-
-std::array<CellCode, 4> neighbours(const game::GameState& state) {
-  return {state.cell_above, state.cell_below, state.cell_right,
-          state.cell_left};
+  return game::is_company(a) && game::is_company(b) && a != b;
 }
 
 // The lowest company out of play, or 0 when all five are in play.
@@ -33,73 +25,49 @@ int free_company(const game::GameState& state) {
   return 0;
 }
 
-void announce_founding(game::Game& game, int company) {
-  console::Console& con = game.console;
-  display::show_announcement(game);
-  con.print_text("A NEW SHIPPING COMPANY HAS BEEN FORMED!");
-  con.end_line();
-  con.print_text("IT'S NAME IS ");
-  con.set_colour(17, 7);
-  con.print_text(game.state.companies[company].name);
-  con.end_line();
-  con.set_colour(7, 1);
-}
-
 }  // namespace
 
-void place_move(game::Game& game) {
-  game::GameState& state = game.state;
-  const int row = state.move_row;
-  const int column = state.move_column;
-  CellCode& square = state.map.at(row, column);
-
-  state.cell_above = state.map.at(row - 1, column);
-  state.cell_below = state.map.at(row + 1, column);
-  state.cell_right = state.map.at(row, column + 1);
-  state.cell_left = state.map.at(row, column - 1);
+game::MoveOutcome apply_move(game::GameState& state, game::Square move) {
+  game::MoveOutcome outcome;
+  CellCode& square = state.map.at(move.row, move.column);
+  game::Sides sides = game::sides_of(state.map, move);
 
   bool lonely = true;
-  for (CellCode code : neighbours(state)) {
-    lonely = lonely && code_value(code) <= 1;
+  for (CellCode code : sides) {
+    lonely = lonely && game::is_blank(code);
   }
   if (lonely) {
     square = CellCode::OUTPOST;
-    return;
+    return outcome;
   }
 
-  // Each test reads the neighbours afresh: a settled merger recolours them,
-  // so once every neighbouring company is one the later pairs are equal.
-  if (merger_pair(state.cell_above, state.cell_below)) {
-    mergers::detect_merger(game);
-  }
-  if (merger_pair(state.cell_above, state.cell_right)) {
-    mergers::detect_merger(game);
-  }
-  if (merger_pair(state.cell_above, state.cell_left)) {
-    mergers::detect_merger(game);
-  }
-  if (merger_pair(state.cell_below, state.cell_right)) {
-    mergers::detect_merger(game);
-  }
-  if (merger_pair(state.cell_below, state.cell_left)) {
-    mergers::detect_merger(game);
-  }
-  if (merger_pair(state.cell_right, state.cell_left)) {
-    mergers::detect_merger(game);
+  // Each pair is tested on the sides as they stand: a settled merger
+  // recolours them, so once every neighbouring company is one the later
+  // pairs are equal.
+  for (int first = 0; first < game::SIDES; ++first) {
+    for (int second = first + 1; second < game::SIDES; ++second) {
+      if (merger_pair(sides[first], sides[second])) {
+        mergers::detect_merger(state, move, outcome);
+        sides = game::sides_of(state.map, move);
+      }
+    }
   }
 
   int working = 0;
-  for (CellCode code : neighbours(state)) {
-    if (code_value(code) > 3) {
+  for (CellCode code : sides) {
+    if (game::is_company(code)) {
       working = game::company_of(code);  // the last one wins
     }
   }
 
   if (working != 0) {
+    outcome.company = working;
     // A merger has given the square to the survivor: nothing more to do.
-    if (code_value(square) > 3) {
-      return;
+    if (outcome.merger_count > 0) {
+      outcome.kind = game::MoveKind::MERGED;
+      return outcome;
     }
+    outcome.kind = game::MoveKind::GREW;
     state.companies[working].size += 1;
     state.companies[working].share_price += 100.0f;
     square = game::company_code(working);
@@ -107,38 +75,45 @@ void place_move(game::Game& game) {
     working = free_company(state);
     if (working == 0) {
       square = CellCode::OUTPOST;
-      return;
+      return outcome;
     }
-    announce_founding(game, working);
+    outcome.kind = game::MoveKind::FOUNDED;
+    outcome.company = working;
     state.holdings[working][state.current_player] += 5.0f;
     // A company out of play already stands at 100.
     state.companies[working].size = 1;
-    for (int i = 0; i < 5; ++i) {
-      game.console.end_line();
-    }
   }
+  outcome.squares = 1;
 
   game::Company& company = state.companies[working];
-  for (CellCode code : neighbours(state)) {
+  for (CellCode code : sides) {
     if (code == CellCode::STAR) {
       company.share_price += 500.0f;
+      outcome.stars += 1;
     }
   }
-  const std::array<CellCode*, 4> sides = {
-      &state.map.at(row - 1, column), &state.map.at(row + 1, column),
-      &state.map.at(row, column + 1), &state.map.at(row, column - 1)};
-  const std::array<CellCode, 4> codes = neighbours(state);
-  for (int i = 0; i < 4; ++i) {
-    if (codes[i] == CellCode::OUTPOST) {
+  for (int side = 0; side < game::SIDES; ++side) {
+    if (sides[side] == CellCode::OUTPOST) {
       company.share_price += 100.0f;
       company.size += 1;
-      *sides[i] = game::company_code(working);
+      outcome.squares += 1;
+      const game::Square taken = game::side_square(move, side);
+      state.map.at(taken.row, taken.column) = game::company_code(working);
     }
   }
-  if (company.share_price >= 3000.0f) {
-    market::split_stock(game, working);
+  if (company.share_price >= market::SPLIT_PRICE) {
+    market::split_stock(state, working);
+    outcome.split = true;
   }
   square = game::company_code(working);
+  return outcome;
+}
+
+void place_move(game::Game& game) {
+  game::GameState& state = game.state;
+  const game::MoveOutcome outcome =
+      apply_move(state, {state.move_row, state.move_column});
+  display::show_move_outcome(game, outcome);
 }
 
 }  // namespace moves

@@ -1,22 +1,14 @@
 #include "rules/strategy/lookahead.hpp"
 
-#include "console/console.hpp"
-#include "console/headless.hpp"
 #include "rules/moves/placement.hpp"
-#include "state/game.hpp"
 
 namespace strategy {
 
 game::GameState after_placement(const game::GameState& state,
                                 game::Square square) {
-  console::HeadlessPlatform platform;
-  console::Console con(platform);
-  game::Game scratch(con);
-  scratch.state = state;
-  scratch.state.move_row = square.row;
-  scratch.state.move_column = square.column;
-  moves::place_move(scratch);
-  return scratch.state;
+  game::GameState after = state;
+  moves::apply_move(after, square);
+  return after;
 }
 
 float net_worth(const game::GameState& state, int player) {

@@ -7,8 +7,7 @@
 namespace strategy {
 
 // The state after the current player places a move on `square`, as the
-// game's own rules leave it. The rules print and pause as they go, so they
-// run on a scratch copy with a console that no one sees.
+// game's own rules leave it.
 game::GameState after_placement(const game::GameState& state,
                                 game::Square square);
 

@@ -12,7 +12,7 @@ constexpr const char* kBlank = "                                        |";
 
 TEST(SharePurchase, WritesItsThreeLinesOverWhatTheScreenHeld) {
   test::GameFixture f(2, "12\r");
-  f.company('A') = {"ALTAIR STARWAYS CO", 1, 100.0f};
+  f.company('A') = {1, 100.0f};
   f.holdings('A', 1) = 5.0f;
   f.console.set_colour(7, 1);
   for (int row = 20; row <= 23; ++row) {
@@ -77,7 +77,7 @@ TEST(SharePurchase, AnswersBuySellOrWarn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     test::GameFixture f(2, c.script);
-    f.company('A') = {"ALTAIR STARWAYS CO", 1, 100.0f};
+    f.company('A') = {1, 100.0f};
     f.cash(1) = c.cash;
     f.holdings('A', 1) = c.held;
     EXPECT_NO_THROW(market::share_purchase(f.game));
@@ -131,7 +131,7 @@ TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     test::GameFixture f(2, c.script);
-    f.company('A') = {"ALTAIR STARWAYS CO", 1, 100.0f};
+    f.company('A') = {1, 100.0f};
     f.game.state.players[1].name = c.name;
     f.cash(1) = c.cash;
     f.holdings('A', 1) = c.held;
@@ -150,7 +150,7 @@ TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
 
 TEST(SharePurchase, WarningColourRunsOnAcrossTurns) {
   test::GameFixture f(2, "61\r61\r0\r");
-  f.company('B') = {"BETELGEUSE CO, LTD", 1, 100.0f};
+  f.company('B') = {1, 100.0f};
   f.game.state.warning_count = 5;
   market::share_purchase(f.game);
   EXPECT_EQ(f.console.screen().at(21, 1).attr, 0x87);  // blinking white

@@ -19,8 +19,8 @@ TEST(Split, HalvesThePriceRoundingDown) {
   };
   for (const Case& c : cases) {
     test::GameFixture f;
-    f.company('C') = {"CAPELLA FREIGHT CO", 6, c.before};
-    market::split_stock(f.game, 3);
+    f.company('C') = {6, c.before};
+    market::split_stock(f.game.state, 3);
     EXPECT_EQ(f.company('C').share_price, c.after) << c.before;
     EXPECT_EQ(f.company('C').size, 6) << c.before;
   }
@@ -28,49 +28,20 @@ TEST(Split, HalvesThePriceRoundingDown) {
 
 TEST(Split, DoublesTheHoldingsOfThePlayersInTheGameOnly) {
   test::GameFixture f(2);
-  f.company('B') = {"BETELGEUSE CO, LTD", 4, 3200.0f};
+  f.company('B') = {4, 3200.0f};
   f.holdings('B', 1) = 7.0f;
   f.holdings('B', 2) = 0.0f;
   f.holdings('B', 3) = 3.0f;  // players beyond the count are left alone
   f.holdings('B', 4) = 4.0f;
   f.holdings('A', 1) = 5.0f;
   f.cash(1) = 1234.0f;
-  market::split_stock(f.game, 2);
+  market::split_stock(f.game.state, 2);
   EXPECT_EQ(f.holdings('B', 1), 14.0f);
   EXPECT_EQ(f.holdings('B', 2), 0.0f);
   EXPECT_EQ(f.holdings('B', 3), 3.0f);
   EXPECT_EQ(f.holdings('B', 4), 4.0f);
   EXPECT_EQ(f.holdings('A', 1), 5.0f);
   EXPECT_EQ(f.cash(1), 1234.0f);
-}
-
-TEST(Split, ScreenWrapsTheSecondHalfAndKeepsTheNamesTrailingBlank) {
-  struct Case {
-    int company;
-    const char* row4;
-  };
-  const Case cases[] = {
-      {1, "THE STOCK OF ALTAIR STARWAYS CO         |"},
-      // the blank after SHIPPERS is written in red, unlike the cleared cells
-      {4, "THE STOCK OF DENEBOLA SHIPPERS          |"},
-  };
-  for (const Case& c : cases) {
-    test::GameFixture f;
-    f.game.state.companies[c.company].share_price = 3000.0f;
-    market::split_stock(f.game, c.company);
-    SCOPED_TRACE(c.company);
-    f.expect({.text = {"                                        |",
-                       "        SPECIAL ANNOUNCEMENT!!          |",
-                       "                                        |", c.row4,
-                       " HAS SPLIT 2 FOR 1!                     |",
-                       "                                        |*20"},
-              .attr = {"........................................|*3",
-                       "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr.........|",
-                       "rrrrrrrrrrrrrrrrrrr.....................|",
-                       "........................................|*20"},
-              .legend = {{'.', 0x86}, {'r', 0x04}},
-              .cursor = {{11, 1}}});
-  }
 }
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST(MergerDetection, LargestSurvivesAndTheOthersAreAbsorbedInSideOrder) {
         total += c.size[n];
       }
     }
-    test::read_neighbours(f.game.state);
-    mergers::detect_merger(f.game);
+    game::MoveOutcome outcome;
+    mergers::detect_merger(f.game.state, f.move(), outcome);
 
     const int winner = c.survivor - 'A' + 1;
     EXPECT_EQ(f.game.state.map.at(2, 2), game::company_code(winner));
@@ -84,13 +84,14 @@ TEST(MergerDetection, LargestSurvivesAndTheOthersAreAbsorbedInSideOrder) {
       }
     }
     // Every side that held a company now shows the survivor.
-    for (int side : {f.game.state.company_above, f.game.state.company_below,
-                     f.game.state.company_right, f.game.state.company_left}) {
-      EXPECT_TRUE(side == 0 || side == winner) << side;
+    for (game::CellCode side : game::sides_of(f.game.state.map, f.move())) {
+      EXPECT_TRUE(game::company_of(side) == 0 ||
+                  game::company_of(side) == winner);
     }
-    // The screen left is that of the last settlement.
-    EXPECT_EQ(test::row_text(f.console.screen(), 4, 1, 18),
-              f.company(c.last_absorbed).name);
+    ASSERT_GT(outcome.merger_count, 0);
+    const game::Merger& last = outcome.mergers[outcome.merger_count - 1];
+    EXPECT_EQ(last.absorbed, c.last_absorbed - 'A' + 1);
+    EXPECT_EQ(last.survivor, winner);
   }
 }
 
@@ -103,15 +104,19 @@ TEST(MergerDetection, SecondAbsorptionStartsFromASplitTheFirstMade) {
   f.holdings('A', 1) = 4.0f;
   f.holdings('B', 1) = 2.0f;
   f.holdings('C', 1) = 2.0f;
-  test::read_neighbours(f.game.state);
-  mergers::detect_merger(f.game);
+  game::MoveOutcome outcome;
+  mergers::detect_merger(f.game.state, f.move(), outcome);
   // B first: 4 + 1 shares, price 3000, split to 1500 and 10 shares; then C:
   // 10 + 1 shares at 1500 + 500. Each bonus is 8 x the price, all to ANN.
   EXPECT_EQ(f.company('A').share_price, 2000.0f);
   EXPECT_EQ(f.holdings('A', 1), 11.0f);
   EXPECT_EQ(f.company('A').size, 5);
   EXPECT_EQ(f.cash(1), 6000.0f + 8000.0f + 4000.0f);
-  EXPECT_EQ(test::row_text(f.console.screen(), 4, 1, 18), "CAPELLA FREIGHT CO");
+  ASSERT_EQ(outcome.merger_count, 2);
+  EXPECT_EQ(outcome.mergers[0].absorbed, 2);
+  EXPECT_TRUE(outcome.mergers[0].split);
+  EXPECT_EQ(outcome.mergers[1].absorbed, 3);
+  EXPECT_FALSE(outcome.mergers[1].split);
 }
 
 }  // namespace

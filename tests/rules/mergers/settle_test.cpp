@@ -21,7 +21,7 @@ TEST(MergerSettlement, TwoOldSharesGiveOneNewRoundedUp) {
     f.holdings('A', 1) = 10.0f;
     f.holdings('B', 1) = c.old_shares;
     f.holdings('B', 2) = 1.0f;
-    mergers::settle_merger(f.game, 2, 1);
+    mergers::settle_merger(f.game.state, f.move(), 2, 1);
     EXPECT_EQ(f.holdings('A', 1), 10.0f + c.new_shares);
     EXPECT_EQ(f.holdings('A', 2), 1.0f);
     EXPECT_EQ(f.holdings('B', 1), 0.0f);
@@ -68,7 +68,7 @@ TEST(MergerSettlement, BonusPoolIsSharedInProportionRoundedDown) {
     for (int p = 1; p <= players; ++p) {
       f.holdings('B', p) = c.old_shares[p - 1];
     }
-    mergers::settle_merger(f.game, 2, 1);
+    mergers::settle_merger(f.game.state, f.move(), 2, 1);
     for (int p = 1; p <= players; ++p) {
       EXPECT_EQ(f.cash(p), 6000.0f + c.bonus[p - 1]) << p;
       EXPECT_EQ(f.holdings('A', p), c.new_shares[p - 1]) << p;
@@ -79,22 +79,14 @@ TEST(MergerSettlement, BonusPoolIsSharedInProportionRoundedDown) {
   }
 }
 
-TEST(MergerSettlement, NoShareholdersShowsBonusesOfNothing) {
+TEST(MergerSettlement, NoShareholdersMeansBonusesOfNothing) {
   test::GameFixture f;
   f.galaxy({"A@B"});
   f.holdings('A', 1) = 3.0f;
-  mergers::settle_merger(f.game, 2, 1);
-  // Only rows 13 to 15 are compared.
-  f.expect({.text = {"                                        |*12",
-                     "PLAYER   OLD  NEW  HOLDINGS  BONUS      |",
-                     "ANN       0    0    3      $ 0          |",
-                     "BOB       0    0    0      $ 0          |",
-                     "                                        |*10"},
-            .attr = {},
-            .legend = {},
-            .cursor = {},
-            .first_row = 13,
-            .last_row = 15});
+  const game::Merger merger =
+      mergers::settle_merger(f.game.state, f.move(), 2, 1);
+  EXPECT_EQ(merger.exchanges[1], (game::Exchange{0, 0, 3, 0}));
+  EXPECT_EQ(merger.exchanges[2], (game::Exchange{0, 0, 0, 0}));
 }
 
 TEST(MergerSettlement, PricesAddAndSplitAt3000WithTheNewSharesDoubled) {
@@ -103,17 +95,12 @@ TEST(MergerSettlement, PricesAddAndSplitAt3000WithTheNewSharesDoubled) {
     float absorbed_price;
     float price_after;
     float shares_after;  // 4 held + 2 for 3 old
-    const char* row4;
-    int cursor_row;  // where the two closing empty lines leave it
     bool splits;
   };
   const Case cases[] = {
-      {1200, 800, 2000, 6, "BETELGEUSE CO, LTD                      |", 18,
-       false},
-      {1900, 1300, 1600, 12, "THE STOCK OF ALTAIR STARWAYS CO         |", 13,
-       true},
-      {1700, 1300, 1500, 12, "THE STOCK OF ALTAIR STARWAYS CO         |", 13,
-       true},  // exactly 3000
+      {1200, 800, 2000, 6, false},
+      {1900, 1300, 1600, 12, true},
+      {1700, 1300, 1500, 12, true},  // exactly 3000
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.survivor_price + c.absorbed_price);
@@ -123,27 +110,14 @@ TEST(MergerSettlement, PricesAddAndSplitAt3000WithTheNewSharesDoubled) {
     f.company('B').share_price = c.absorbed_price;
     f.holdings('A', 1) = 4.0f;
     f.holdings('B', 1) = 3.0f;
-    mergers::settle_merger(f.game, 2, 1);
+    const game::Merger merger =
+        mergers::settle_merger(f.game.state, f.move(), 2, 1);
     EXPECT_EQ(f.company('A').share_price, c.price_after);
     EXPECT_EQ(f.holdings('A', 1), c.shares_after);
     EXPECT_EQ(f.company('B').share_price, 100.0f);
-    // The split's screen replaces the merger's.
-    f.expect({.text = {"                                        |*3", c.row4,
-                       "                                        |*21"},
-              .attr = {},
-              .legend = {},
-              .cursor = {{c.cursor_row, 1}},
-              .first_row = 4,
-              .last_row = 4});
-    // The pause comes before the split, so the merger table is what stays
-    // on the screen meanwhile.
-    if (c.splits) {
-      EXPECT_GT(f.platform.slept_ms(), 0);
-      EXPECT_EQ(test::row_text(f.platform.last_screen(), 4, 1, 18),
-                "BETELGEUSE CO, LTD");
-    } else {
-      EXPECT_EQ(f.platform.slept_ms(), 0);
-    }
+    EXPECT_EQ(merger.split, c.splits);
+    // The transactions are told as they were before the split.
+    EXPECT_EQ(merger.exchanges[1].holdings, 6.0f);
   }
 }
 
@@ -153,9 +127,7 @@ TEST(MergerSettlement, AbsorbedCompanyLeavesPlayAndItsSquaresChangeHands) {
   f.holdings('B', 1) = 2.0f;
   f.holdings('B', 3) = 4.0f;
   f.company('B').share_price = 700.0f;
-  test::read_neighbours(f.game.state);
-  mergers::settle_merger(f.game, 2, 1);
-  const game::GameState& s = f.game.state;
+  mergers::settle_merger(f.game.state, f.move(), 2, 1);
   EXPECT_EQ(f.company('A').size, 14);  // the move's square is not counted
   EXPECT_EQ(f.company('B').size, 0);
   EXPECT_EQ(f.company('B').share_price, 100.0f);
@@ -165,18 +137,10 @@ TEST(MergerSettlement, AbsorbedCompanyLeavesPlayAndItsSquaresChangeHands) {
   EXPECT_EQ(f.galaxy_rows(3),
             (std::vector<std::string>{"AAAAAAAAAA..", "AAAA.*......",
                                       "A....+......"}));
-  EXPECT_EQ(s.cell_left, game::company_code(1));
-  EXPECT_EQ(s.cell_above, game::company_code(1));
-  EXPECT_EQ(s.cell_right, game::CellCode::EMPTY_SPACE);
-  EXPECT_EQ(s.company_left, 1);
-  EXPECT_EQ(s.company_above, 1);
-  EXPECT_EQ(s.company_below, 0);
 }
 
-TEST(MergerSettlement, ScreenWithLongNamesAndFourPlayers) {
+TEST(MergerSettlement, FourPlayersShareTheBonusByTheirOldShares) {
   test::GameFixture f(4);
-  f.game.state.players[3].name = "CHRISTO";  // the longest name there is
-  f.game.state.players[4].name = "DEE";
   f.galaxy({"AA@B"});
   f.company('B').share_price = 1000.0f;
   const float old_shares[] = {0, 5, 15, 0, 1};
@@ -185,49 +149,17 @@ TEST(MergerSettlement, ScreenWithLongNamesAndFourPlayers) {
     f.holdings('B', p) = old_shares[p];
     f.holdings('A', p) = survivor_shares[p];
   }
-  mergers::settle_merger(f.game, 2, 1);
+  const game::Merger merger =
+      mergers::settle_merger(f.game.state, f.move(), 2, 1);
+  EXPECT_EQ(merger.absorbed, 2);
+  EXPECT_EQ(merger.survivor, 1);
   // Pool 8 x 1000 shared by 21 shares: 40000/21, 120000/21, 0, 8000/21.
-  f.expect({.text = {"                                        |",
-                     "        SPECIAL ANNOUNCEMENT!!          |",
-                     "                                        |",
-                     "BETELGEUSE CO, LTD                      |",
-                     " HAS JUST BEEN MERGED INTO              |",
-                     "ALTAIR STARWAYS CO!                     |",
-                     "PLEASE NOTE THE FOLLOWING TRANSACTIONS :|",
-                     "                                        |*2",
-                     "OLD STOCK BETELGEUSE CO, LTD            |",
-                     " NEW STOCK ALTAIR STARWAYS CO           |",
-                     "                                        |",
-                     "PLAYER   OLD  NEW  HOLDINGS  BONUS      |",
-                     "ANN       5    3    5      $ 1904       |",
-                     "BOB       15   8    8      $ 5714       |",
-                     "CHRISTO   0    0    10     $ 0          |",
-                     "DEE       1    1    1      $ 380        |",
-                     "                                        |*8"},
-            .attr = {"........................................|*3",
-                     "RRRRRRRRRRRRRRRRRR......................|",
-                     "ggggggggggggggggggggggggggg.............|",
-                     "RRRRRRRRRRRRRRRRRRR.....................|",
-                     "gggggggggggggggggggggggggggggggggggggggg|",
-                     "g.......................................|",
-                     "........................................|",
-                     "uuuuuuuuuuUUUUUUUUUUUUUUUUUU............|",
-                     "uuuuuuuuuuuUUUUUUUUUUUUUUUUUU...........|",
-                     "........................................|",
-                     "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm......|",
-                     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb......|",
-                     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb......|",
-                     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.........|",
-                     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb.......|",
-                     "........................................|*8"},
-            .legend = {{'.', 0x86},   // cleared, and the blinking headline
-                       {'R', 0x74},   // red on white
-                       {'g', 0x02},   // green
-                       {'u', 0x01},   // blue
-                       {'U', 0x71},   // blue on white
-                       {'m', 0x05},   // magenta
-                       {'b', 0x06}},  // brown
-            .cursor = {{20, 1}}});
+  const game::Exchange expected[] = {
+      {}, {5, 3, 5, 1904}, {15, 8, 8, 5714}, {0, 0, 10, 0}, {1, 1, 1, 380}};
+  for (int p = 1; p <= 4; ++p) {
+    EXPECT_EQ(merger.exchanges[p], expected[p]) << p;
+    EXPECT_EQ(f.cash(p), 6000.0f + expected[p].bonus) << p;
+  }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(Placement, OutcomesByNeighbours) {
     std::array<int, 6> size;       // companies 1-5
     std::array<float, 6> price;    // companies 1-5
     std::array<float, 6> founder;  // shares of the player who moved
-    bool screen_changes;
+    game::MoveKind kind;
   };
   const Case cases[] = {
       {"empty space and border only: an outpost",
@@ -37,57 +37,56 @@ TEST(Placement, OutcomesByNeighbours) {
        {0, 1, 1, 0, 0, 0},
        {0, 100, 100, 100, 100, 100},
        {},
-       false},
+       game::MoveKind::OUTPOST},
       {"two outposts and a star: the lowest free company is founded",
        {".+..", "+@*.", "....", "....", "A.B."},
        {".C..", "CC*.", "....", "....", "A.B."},
        {0, 1, 1, 3, 0, 0},
        {0, 100, 100, 800, 100, 100},
        {0, 0, 0, 5, 0, 0},
-       true},
+       game::MoveKind::FOUNDED},
       {"a star only: founded at 600",
        {"....", ".*@.", "....", "....", "A.B."},
        {"....", ".*C.", "....", "....", "A.B."},
        {0, 1, 1, 1, 0, 0},
        {0, 100, 100, 600, 100, 100},
        {0, 0, 0, 5, 0, 0},
-       true},
+       game::MoveKind::FOUNDED},
       {"outposts and stars with all five in play: an outpost",
        {"*@+.", "....", "....", "....", "ABCDE"},
        {"*++.", "....", "....", "....", "ABCDE"},
        {0, 1, 1, 1, 1, 1},
        {0, 100, 100, 100, 100, 100},
        {},
-       false},
+       game::MoveKind::OUTPOST},
       {"one company on two sides and a star: extended once",
        {".D..", "D@*.", "....", "....", "A.B."},
        {".D..", "DD*.", "....", "....", "A.B."},
        {0, 1, 1, 0, 3, 0},
        {0, 100, 100, 100, 700, 100},
        {},
-       false},
+       game::MoveKind::GREW},
       {"an outpost behind an absorbed outpost stays an outpost",
        {"B@++", "....", "....", "....", "A..."},
        {"BBB+", "....", "....", "....", "A..."},
        {0, 1, 3, 0, 0, 0},
        {0, 100, 300, 100, 100, 100},
        {},
-       false},
+       game::MoveKind::GREW},
       {"two companies: a merger, and the outpost and star bring nothing",
        {".A..", "+@*.", ".C..", "....", "....."},
        {".A..", "+A*.", ".A..", "....", "....."},
        {0, 2, 0, 0, 0, 0},
        {0, 200, 100, 100, 100, 100},
        {},
-       true},
+       game::MoveKind::MERGED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::GameFixture f;
     f.game.state.current_player = 2;
     f.galaxy(c.before);
-    const console::Screen blank = f.console.screen();
-    moves::place_move(f.game);
+    const game::MoveOutcome outcome = moves::apply_move(f.game.state, f.move());
     EXPECT_EQ(f.galaxy_rows(5), padded(c.after));
     for (int n = 1; n <= 5; ++n) {
       EXPECT_EQ(f.game.state.companies[n].size, c.size[n]) << n;
@@ -95,7 +94,7 @@ TEST(Placement, OutcomesByNeighbours) {
       EXPECT_EQ(f.game.state.holdings[n][2], c.founder[n]) << n;
       EXPECT_EQ(f.game.state.holdings[n][1], 0.0f) << n;
     }
-    EXPECT_EQ(f.console.screen() != blank, c.screen_changes);
+    EXPECT_EQ(outcome.kind, c.kind);
   }
 }
 
@@ -136,7 +135,7 @@ TEST(Placement, EveryPairOfDifferentCompaniesSetsOffAMerger) {
         game::company_code(2);
     f.company('A').size = 3;
     f.company('B').size = 1;
-    moves::place_move(f.game);
+    moves::apply_move(f.game.state, f.move());
     EXPECT_EQ(f.company('A').size, 4);
     EXPECT_EQ(f.company('A').share_price, 200.0f);
     EXPECT_EQ(f.company('B').size, 0);
@@ -149,10 +148,10 @@ TEST(Placement, AStarPaysAgainForEveryNewSquareBesideIt) {
   f.galaxy({"A@..", "A*..", "A@.."});
   f.company('A').share_price = 300.0f;
   f.game.state.move_row = 1;
-  moves::place_move(f.game);
+  moves::apply_move(f.game.state, f.move());
   EXPECT_EQ(f.company('A').share_price, 900.0f);
   f.game.state.move_row = 3;
-  moves::place_move(f.game);
+  moves::apply_move(f.game.state, f.move());
   EXPECT_EQ(f.company('A').share_price, 1500.0f);
   EXPECT_EQ(f.company('A').size, 5);
   EXPECT_EQ(f.galaxy_rows(3),
@@ -175,7 +174,7 @@ TEST(Placement, SplitsWhenThePriceReaches3000) {
     f.galaxy({"E@.."});
     f.company('E').share_price = c.before;
     f.holdings('E', 1) = 7.0f;
-    moves::place_move(f.game);
+    moves::apply_move(f.game.state, f.move());
     EXPECT_EQ(f.company('E').share_price, c.after);
     EXPECT_EQ(f.holdings('E', 1), c.shares);
     EXPECT_EQ(f.company('E').size, 2);

@@ -50,9 +50,7 @@ game::GameState shaken_state(Dice& dice) {
     }
     const game::Square square =
         state.candidates[1 + dice.below(state.candidate_count)];
-    state.move_row = square.row;
-    state.move_column = square.column;
-    moves::place_move(game);
+    moves::apply_move(state, square);
   }
 
   const float cash[] = {0.0f,    0.5f,      99.5f,  100.0f, 2999.0f,
