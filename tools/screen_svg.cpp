@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 #include "terminal/colours.hpp"
 
 namespace screenshot {
@@ -42,28 +43,6 @@ bool is_blank(char32_t glyph) {
   return glyph == U' ' || glyph == U'\u00A0';
 }
 
-void append_utf8(std::string& out, char32_t ch) {
-  const auto byte = [&out](std::uint32_t value) {
-    out += static_cast<char>(value);
-  };
-  const auto c = static_cast<std::uint32_t>(ch);
-  if (c < 0x80) {
-    byte(c);
-  } else if (c < 0x800) {
-    byte(0xC0 | (c >> 6));
-    byte(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    byte(0xE0 | (c >> 12));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  } else {
-    byte(0xF0 | (c >> 18));
-    byte(0x80 | ((c >> 12) & 0x3F));
-    byte(0x80 | ((c >> 6) & 0x3F));
-    byte(0x80 | (c & 0x3F));
-  }
-}
-
 void append_escaped(std::string& out, char32_t glyph) {
   switch (glyph) {
     case U'&':
@@ -79,7 +58,7 @@ void append_escaped(std::string& out, char32_t glyph) {
       out += "&quot;";
       break;
     default:
-      append_utf8(out, glyph);
+      console::append_utf8(out, glyph);
   }
 }
 

@@ -4,97 +4,16 @@
 #include <memory>
 #include <utility>
 
+#include "console/utf8.hpp"
+
 namespace terminal {
-namespace {
 
-std::string call(const std::function<std::string(int)>& code, int value) {
-  return code ? code(value) : std::string();
-}
-
-// The shorter of two motions; an empty one is a capability the terminal
-// lacks.
-void keep_shorter(std::optional<std::string>& best, std::string candidate) {
-  if (candidate.empty()) {
-    return;
-  }
-  if (!best || candidate.size() < best->size()) {
-    best = std::move(candidate);
-  }
-}
-
-// Whether a part of a control string is one of the character-set selections
-// that sgr0 may carry along with its SGR.
-std::size_t charset_length(const std::string& text, std::size_t at) {
-  if (text[at] == '\x0e' || text[at] == '\x0f') {
-    return 1;
-  }
-  if (text[at] == '\x1b' && at + 2 < text.size() &&
-      (text[at + 1] == '(' || text[at + 1] == ')')) {
-    return 3;
-  }
-  return 0;
-}
-
-// Attribute strings sent one after the other, in one SGR sequence where
-// each of them is made of SGRs (and character-set selections, which follow
-// it): "\e[m" "\e[38;5;124m" "\e[5m" becomes "\e[0;38;5;124;5m".
-std::string joined_attributes(const std::vector<std::string>& parts) {
-  std::string plain;
-  std::string charsets;
-  std::string parameters;
-  int sequences = 0;
-  bool joinable = true;
-  for (const std::string& part : parts) {
-    plain += part;
-    for (std::size_t at = 0; joinable && at < part.size();) {
-      if (const std::size_t length = charset_length(part, at); length > 0) {
-        charsets += part.substr(at, length);
-        at += length;
-        continue;
-      }
-      if (part.compare(at, 2, "\x1b[") != 0) {
-        joinable = false;
-        break;
-      }
-      const std::size_t end = part.find_first_not_of("0123456789;", at + 2);
-      if (end == std::string::npos || part[end] != 'm') {
-        joinable = false;
-        break;
-      }
-      const std::string these = part.substr(at + 2, end - at - 2);
-      parameters +=
-          (sequences++ > 0 ? ";" : "") + (these.empty() ? "0" : these);
-      at = end + 1;
-    }
-  }
-  if (!joinable || sequences < 2) {
-    return plain;
-  }
-  return "\x1b[" + parameters + "m" + charsets;
-}
-
-}  // namespace
-
-std::string glyph_bytes(char32_t glyph) {
-  std::string bytes;
+void append_glyph(std::string& out, char32_t glyph) {
   if (glyph < 0x20 || (glyph >= 0x7f && glyph < 0xa0) || glyph > 0x10ffff) {
-    bytes += '?';
-  } else if (glyph < 0x80) {
-    bytes += static_cast<char>(glyph);
-  } else if (glyph < 0x800) {
-    bytes += static_cast<char>(0xc0 | (glyph >> 6));
-    bytes += static_cast<char>(0x80 | (glyph & 0x3f));
-  } else if (glyph < 0x10000) {
-    bytes += static_cast<char>(0xe0 | (glyph >> 12));
-    bytes += static_cast<char>(0x80 | ((glyph >> 6) & 0x3f));
-    bytes += static_cast<char>(0x80 | (glyph & 0x3f));
+    out += '?';
   } else {
-    bytes += static_cast<char>(0xf0 | (glyph >> 18));
-    bytes += static_cast<char>(0x80 | ((glyph >> 12) & 0x3f));
-    bytes += static_cast<char>(0x80 | ((glyph >> 6) & 0x3f));
-    bytes += static_cast<char>(0x80 | (glyph & 0x3f));
+    console::append_utf8(out, glyph);
   }
-  return bytes;
 }
 
 Painter::Painter(TerminalCodes codes)
@@ -111,8 +30,7 @@ void Painter::forget() {
   for (Shown& cell : shown_) {
     cell.known = false;
   }
-  cursor_line_ = -1;
-  cursor_column_ = -1;
+  cursor_ = {};
   cursor_visible_.reset();
   attributes_ = {};
 }
@@ -125,13 +43,11 @@ void Painter::clear(const CellStyle& style) {
     cell = {U' ', style, known};
   }
   if (codes_->clear_screen.empty()) {
-    cursor_line_ = -1;
-    cursor_column_ = -1;
+    cursor_ = {};
     return;
   }
   out_ += codes_->clear_screen;
-  cursor_line_ = 0;
-  cursor_column_ = 0;
+  cursor_ = {0, 0};
 }
 
 void Painter::clear_line(int line) {
@@ -169,10 +85,9 @@ void Painter::paint(int line,
   if (last_column) {
     // Wrapped, or waiting to wrap with the next glyph: either way a motion
     // must come before anything else.
-    cursor_line_ = -1;
-    cursor_column_ = -1;
+    cursor_ = {};
   } else {
-    cursor_column_ = column + 1;
+    cursor_.column = column + 1;
   }
 }
 
@@ -218,7 +133,7 @@ void Painter::paint_all(const std::vector<CellChange>& cells,
     }
   };
   for (const Run& run : runs) {
-    if (set_now(run.style)) {
+    if (attributes_.are(run.style)) {
       take_style(run.style);
       break;
     }
@@ -314,7 +229,7 @@ void Painter::erase(int line, int column, int count, const CellStyle& style) {
     return;
   }
   const bool to_end = column + count == columns_;
-  std::string by_count = call(codes_->erase_characters, count);
+  std::string by_count = with_parameter(codes_->erase_characters, count);
   if (!to_end && by_count.empty()) {
     for (int at = column; at < column + count; ++at) {
       paint(line, at, U' ', style);
@@ -332,24 +247,12 @@ void Painter::erase(int line, int column, int count, const CellStyle& style) {
   }
 }
 
-std::size_t Painter::style_cost(const std::optional<CellStyle>& style) {
+std::size_t Painter::style_cost(const std::optional<CellStyle>& style) const {
   if (!style) {
     return 0;
   }
-  const Attributes attributes = attributes_;
-  const std::size_t size = out_.size();
-  set_style(*style);
-  const std::size_t cost = out_.size() - size;
-  attributes_ = attributes;
-  out_.resize(size);
-  return cost;
-}
-
-bool Painter::set_now(const CellStyle& style) const {
-  return attributes_.known && attributes_.foreground == style.foreground &&
-         attributes_.background == style.background &&
-         attributes_.bold == style.bold && attributes_.blink == style.blink &&
-         attributes_.reverse == style.reverse;
+  Attributes attributes = attributes_;
+  return change_attributes(*codes_, attributes, *style).size();
 }
 
 // With automatic margins and no deferred wrap, writing the bottom-right cell
@@ -368,7 +271,7 @@ void Painter::paint_last_cell(char32_t glyph, const CellStyle& style) {
   move_to(line, before);
   set_style(style);
   put_glyph(glyph);
-  cursor_column_ = before + 1;
+  cursor_.column = before + 1;
   move_to(line, before);
   if (!codes_->enter_insert.empty() && !codes_->exit_insert.empty()) {
     set_style(neighbour.style);
@@ -381,8 +284,7 @@ void Painter::paint_last_cell(char32_t glyph, const CellStyle& style) {
     put_glyph(neighbour.glyph);
   }
   shown(line, before + 1) = {glyph, style, true};
-  cursor_line_ = -1;
-  cursor_column_ = -1;
+  cursor_ = {};
 }
 
 void Painter::show_cursor(int line, int column) {
@@ -405,7 +307,7 @@ void Painter::hide_cursor() {
 void Painter::reset_attributes() {
   out_ += codes_->attributes_off;
   out_ += codes_->original_colours;
-  attributes_ = {true, -1, -1, false, false, false};
+  attributes_ = Attributes::plain();
 }
 
 void Painter::give_back() {
@@ -419,176 +321,42 @@ std::string Painter::take() {
 }
 
 void Painter::move_to(int line, int column) {
-  if (line == cursor_line_ && column == cursor_column_) {
+  const CursorPlace to{line, column};
+  if (cursor_ == to) {
     return;
   }
   if (!codes_->move_in_attributes && attributes_.known &&
-      (attributes_.bold || attributes_.blink || attributes_.reverse)) {
+      attributes_.any_on()) {
     out_ += codes_->attributes_off;
-    attributes_ = {true, UNKNOWN, UNKNOWN, false, false, false};
+    attributes_ = Attributes::off();
   }
-  std::optional<std::string> best;
-  if (codes_->cursor_address) {
-    best = codes_->cursor_address(line, column);
-  }
-  if (cursor_line_ >= 0 && cursor_column_ >= 0 && line != cursor_line_) {
-    // Up or down in the column, then along the new line.
-    std::optional<std::string> vertical;
-    keep_shorter(vertical, call(codes_->row_address, line));
-    if (line > cursor_line_) {
-      keep_shorter(vertical, call(codes_->cursor_down_by, line - cursor_line_));
-    } else {
-      keep_shorter(vertical, call(codes_->cursor_up_by, cursor_line_ - line));
-      if (!codes_->cursor_up_one.empty()) {
-        std::string up;
-        for (int at = line; at < cursor_line_; ++at) {
-          up += codes_->cursor_up_one;
-        }
-        keep_shorter(vertical, std::move(up));
-      }
-    }
-    if (vertical && column != cursor_column_) {
-      const int saved_line = cursor_line_;
-      cursor_line_ = line;
-      const auto along = motion_on_line(column);
-      cursor_line_ = saved_line;
-      if (along) {
-        *vertical += *along;
-      } else {
-        vertical.reset();
-      }
-    }
-    if (vertical) {
-      keep_shorter(best, std::move(*vertical));
-    }
-  }
-  if (cursor_line_ >= 0 && cursor_column_ >= 0) {
-    if (line == cursor_line_) {
-      if (auto along = motion_on_line(column)) {
-        keep_shorter(best, std::move(*along));
-      }
-    } else if (line == cursor_line_ + 1 && !codes_->carriage_return.empty() &&
-               !codes_->cursor_down.empty()) {
-      // Down from the start of the line: whether or not the terminal adds a
-      // carriage return to the line feed, the column is then 0.
-      const int saved_line = cursor_line_;
-      cursor_line_ = line;
-      cursor_column_ = 0;
-      std::string down = codes_->carriage_return + codes_->cursor_down;
-      if (column > 0) {
-        if (auto along = motion_on_line(column)) {
-          down += *along;
-        } else {
-          down.clear();
-        }
-      }
-      cursor_line_ = saved_line;
-      if (!down.empty()) {
-        keep_shorter(best, std::move(down));
-      }
-    }
-  }
-  if (best) {
-    out_ += *best;
-  }
-  cursor_line_ = line;
-  cursor_column_ = column;
-}
-
-// A motion from the cursor's column to another on its own line.
-std::optional<std::string> Painter::motion_on_line(int column) const {
-  std::optional<std::string> best;
-  const int from = cursor_column_;
-  if (codes_->column_address) {
-    keep_shorter(best, codes_->column_address(column));
-  }
-  if (column > from) {
-    keep_shorter(best, call(codes_->cursor_right, column - from));
-    // Writing the cells in between again costs only their glyphs when the
-    // attributes already set are theirs.
+  // Writing cells again costs only their glyphs where the attributes set
+  // are their very own, ink included, even on a blank.
+  const auto rewrite = [this](int on, int from, int end,
+                              std::size_t limit) -> std::optional<std::string> {
     std::string again;
-    bool possible = attributes_.known;
-    CellStyle set;
-    set.foreground = attributes_.foreground;
-    set.background = attributes_.background;
-    set.bold = attributes_.bold;
-    set.blink = attributes_.blink;
-    set.reverse = attributes_.reverse;
-    for (int at = from; possible && at < column; ++at) {
-      const Shown& cell =
-          shown_[static_cast<std::size_t>(cursor_line_ * columns_ + at)];
-      // The very attributes, ink included, even on a blank: the cell is
-      // written again as it was.
-      possible = cell.known && cell.style.foreground == set.foreground &&
-                 cell.style.background == set.background &&
-                 cell.style.bold == set.bold && cell.style.blink == set.blink &&
-                 cell.style.reverse == set.reverse;
-      again += glyph_bytes(cell.glyph);
-      possible = possible && (!best || again.size() < best->size());
-    }
-    if (possible) {
-      keep_shorter(best, std::move(again));
-    }
-  } else if (column < from) {
-    if (!codes_->cursor_left_one.empty()) {
-      std::string back;
-      for (int at = column; at < from; ++at) {
-        back += codes_->cursor_left_one;
+    for (int at = from; at < end; ++at) {
+      const Shown& cell = shown(on, at);
+      if (!cell.known || !attributes_.are(cell.style)) {
+        return std::nullopt;
       }
-      keep_shorter(best, std::move(back));
+      append_glyph(again, cell.glyph);
+      if (again.size() >= limit) {
+        return std::nullopt;
+      }
     }
-    keep_shorter(best, call(codes_->cursor_left, from - column));
-    if (column == 0 && !codes_->carriage_return.empty()) {
-      keep_shorter(best, codes_->carriage_return);
-    }
-  }
-  return best;
+    return again;
+  };
+  out_ += cursor_motion(*codes_, cursor_, to, rewrite);
+  cursor_ = to;
 }
 
 void Painter::set_style(const CellStyle& style) {
-  Attributes& now = attributes_;
-  if (now.known && now.foreground == style.foreground &&
-      now.background == style.background && now.bold == style.bold &&
-      now.blink == style.blink && now.reverse == style.reverse) {
-    return;
-  }
-  std::vector<std::string> parts;
-  if (!now.known || (now.bold && !style.bold) || (now.blink && !style.blink) ||
-      (now.reverse && !style.reverse)) {
-    parts.push_back(codes_->attributes_off);
-    now = {true, UNKNOWN, UNKNOWN, false, false, false};
-  }
-  if ((style.foreground < 0 && now.foreground != -1) ||
-      (style.background < 0 && now.background != -1)) {
-    parts.push_back(codes_->original_colours);
-    now.foreground = -1;
-    now.background = -1;
-  }
-  if (style.foreground >= 0 && style.foreground != now.foreground) {
-    parts.push_back(call(codes_->foreground, style.foreground));
-    now.foreground = style.foreground;
-  }
-  if (style.background >= 0 && style.background != now.background) {
-    parts.push_back(call(codes_->background, style.background));
-    now.background = style.background;
-  }
-  if (style.bold && !now.bold) {
-    parts.push_back(codes_->bold);
-    now.bold = true;
-  }
-  if (style.blink && !now.blink) {
-    parts.push_back(codes_->blink);
-    now.blink = true;
-  }
-  if (style.reverse && !now.reverse) {
-    parts.push_back(codes_->reverse);
-    now.reverse = true;
-  }
-  out_ += joined_attributes(parts);
+  out_ += change_attributes(*codes_, attributes_, style);
 }
 
 void Painter::put_glyph(char32_t glyph) {
-  out_ += glyph_bytes(glyph);
+  append_glyph(out_, glyph);
 }
 
 }  // namespace terminal

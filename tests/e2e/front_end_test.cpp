@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 #include "e2e/tmux_driver.hpp"
 
 namespace {
@@ -32,21 +33,6 @@ class FrontEnd : public ::testing::Test {
     return session;
   }
 };
-
-std::string utf8(char32_t ch) {
-  std::string text;
-  if (ch < 0x80) {
-    text += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    text += static_cast<char>(0xc0 | (ch >> 6));
-    text += static_cast<char>(0x80 | (ch & 0x3f));
-  } else {
-    text += static_cast<char>(0xe0 | (ch >> 12));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3f));
-    text += static_cast<char>(0x80 | (ch & 0x3f));
-  }
-  return text;
-}
 
 TEST_F(FrontEnd, EveryEditingKeyArrivesInEveryTerminalType) {
   struct Case {
@@ -131,7 +117,7 @@ TEST_F(FrontEnd, GlyphsAndColoursShowAsTheAttributeSays) {
     const PaneScreen& screen = probe->last();
     for (int code = 0; code < 256; ++code) {
       const auto& cell = screen.at(9 + code / 32, 1 + code % 32);
-      EXPECT_EQ(cell.glyph, utf8(console::CP437_TO_UNICODE[code]))
+      EXPECT_EQ(cell.glyph, console::utf8(console::CP437_TO_UNICODE[code]))
           << "code " << code;
     }
     for (int background = 0; background < 8; ++background) {

@@ -2,9 +2,21 @@
 
 #include <string>
 
-#include "terminal/painter.hpp"
+#include "terminal/colours.hpp"
+#include "terminal/terminal_codes.hpp"
 
 namespace test {
+
+// A cell style in two colours of the 256-colour palette.
+inline terminal::CellStyle colours(int foreground, int background) {
+  terminal::CellStyle style;
+  style.foreground = foreground;
+  style.background = background;
+  return style;
+}
+
+inline const terminal::CellStyle WHITE_ON_BLACK = colours(248, 16);
+inline const terminal::CellStyle YELLOW_ON_BLUE = colours(227, 19);
 
 // An ANSI terminal of the usual kind, spelled out by hand.
 inline terminal::TerminalCodes ansi_codes() {

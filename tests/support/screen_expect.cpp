@@ -7,22 +7,10 @@
 #include <sstream>
 
 #include "console/cp437.hpp"
+#include "console/utf8.hpp"
 
 namespace test {
 namespace {
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 std::u32string decode_utf8(const std::string& s) {
   std::u32string out;
@@ -105,7 +93,8 @@ std::string row_text(const console::Screen& screen,
                      int last) {
   std::string out;
   for (int c = first; c <= last; ++c) {
-    append_utf8(out, console::CP437_TO_UNICODE[screen.at(row, c).code]);
+    console::append_utf8(out,
+                         console::CP437_TO_UNICODE[screen.at(row, c).code]);
   }
   return out;
 }
@@ -212,7 +201,7 @@ void expect_screen(const console::Screen& screen,
     if (!text_ok) {
       std::string want;
       for (char32_t cp : text[r - 1]) {
-        append_utf8(want, cp);
+        console::append_utf8(want, cp);
       }
       problems << "row " << r << " text\n  want \"" << want << "|\"\n  got  \""
                << row_text(screen, r) << "|\"\n";

@@ -16,15 +16,9 @@ using terminal::TerminalCodes;
 
 using test::ansi_codes;
 
-CellStyle colours(int foreground, int background) {
-  CellStyle style;
-  style.foreground = foreground;
-  style.background = background;
-  return style;
-}
-
-const CellStyle WHITE_ON_BLACK = colours(248, 16);
-const CellStyle YELLOW_ON_BLUE = colours(227, 19);
+using test::colours;
+using test::WHITE_ON_BLACK;
+using test::YELLOW_ON_BLUE;
 
 // A painter on a 25 x 40 terminal that has just drawn "WHAT IS YOUR MOVE? "
 // on line 22 in white on black and left the cursor after it.
@@ -58,37 +52,13 @@ TEST(Painter, AnEchoInTheColoursSetIsTheGlyphAlone) {
   EXPECT_EQ(painter.take(), "");
 }
 
-TEST(Painter, TheCursorTakesTheShortestWay) {
-  struct Case {
-    const char* what;
-    int line;
-    int column;
-    const char* sent;
-  };
-  // The cursor stands on line 22, column 19, after "WHAT IS YOUR MOVE? ".
-  const Case cases[] = {
-      {"one back", 22, 18, "\b"},
-      {"two back", 22, 17, "\b\b"},
-      {"to the start of the line", 22, 0, "\r"},
-      {"far back", 22, 3, "\x1b[4G"},
-      {"over two blanks in the colours set", 22, 21, "  "},
-      {"far ahead", 22, 35, "\x1b[36G"},
-      {"to the next line", 23, 0, "\r\n"},
-      {"along the next line", 23, 2, "\r\n\x1b[3G"},
-      {"up a line", 21, 19, "\x1b[A"},
-      {"down two lines", 24, 19, "\x1b[2B"},
-      {"up to the top, to the start of the line", 0, 0, "\x1b[1d\r"},
-      {"far away", 3, 7, "\x1b[4;8H"},
-  };
-  for (const Case& c : cases) {
-    Painter painter = at_a_prompt();
-    painter.paint(c.line, c.column, U'x', WHITE_ON_BLACK);
-    EXPECT_EQ(painter.take(), std::string(c.sent) + "x") << c.what;
-  }
-}
-
-TEST(Painter, CellsOfOtherColoursAreNotWrittenAgainToMoveOverThem) {
+TEST(Painter, OnlyCellsInTheColoursSetAreWrittenAgainToMoveOverThem) {
   Painter painter = at_a_prompt();
+  // The prompt's blanks after the cursor are white on black, as set.
+  painter.paint(22, 21, U'x', WHITE_ON_BLACK);
+  EXPECT_EQ(painter.take(), "  x");
+  painter.show_cursor(22, 19);
+  painter.take();
   painter.paint(22, 20, U'A', YELLOW_ON_BLUE);
   painter.paint(22, 21, U'B', YELLOW_ON_BLUE);
   painter.take();
@@ -97,80 +67,6 @@ TEST(Painter, CellsOfOtherColoursAreNotWrittenAgainToMoveOverThem) {
   // "AB" are in other colours than those set: the cursor skips them.
   painter.paint(22, 22, U'C', WHITE_ON_BLACK);
   EXPECT_EQ(painter.take(), "\x1b[3C\x1b[38;5;248;48;5;16mC");
-}
-
-TEST(Painter, AttributesChangeOnlyAsFarAsNeeded) {
-  CellStyle bold = WHITE_ON_BLACK;
-  bold.bold = true;
-  CellStyle blinking = YELLOW_ON_BLUE;
-  blinking.blink = true;
-  CellStyle reverse;
-  reverse.reverse = true;
-  struct Case {
-    const char* what;
-    CellStyle before;
-    CellStyle after;
-    const char* sent;
-  };
-  const Case cases[] = {
-      {"the same", WHITE_ON_BLACK, WHITE_ON_BLACK, ""},
-      {"another foreground", WHITE_ON_BLACK, colours(227, 16),
-       "\x1b[38;5;227m"},
-      {"both colours", WHITE_ON_BLACK, YELLOW_ON_BLUE,
-       "\x1b[38;5;227;48;5;19m"},
-      {"bold on", WHITE_ON_BLACK, bold, "\x1b[1m"},
-      {"bold off", bold, WHITE_ON_BLACK, "\x1b[0;38;5;248;48;5;16m"},
-      {"blink on with colours", WHITE_ON_BLACK, blinking,
-       "\x1b[38;5;227;48;5;19;5m"},
-      {"blink off", blinking, YELLOW_ON_BLUE, "\x1b[0;38;5;227;48;5;19m"},
-      {"the terminal's own colours", WHITE_ON_BLACK, CellStyle{},
-       "\x1b[39;49m"},
-      {"reverse off to the terminal's own colours", reverse, CellStyle{},
-       "\x1b[0;39;49m"},
-  };
-  for (const Case& c : cases) {
-    Painter painter(ansi_codes());
-    painter.resize(25, 40);
-    painter.paint(0, 0, U'a', c.before);
-    painter.take();
-    painter.paint(0, 1, U'b', c.after);
-    EXPECT_EQ(painter.take(), std::string(c.sent) + "b") << c.what;
-  }
-}
-
-TEST(Painter, AttributeStringsJoinOnlyWhenAllAreSgr) {
-  // From bold white on black to blinking yellow on blue: the reset, both
-  // colours and the blink.
-  struct Case {
-    const char* what;
-    const char* attributes_off;
-    const char* blink;
-    const char* sent;
-  };
-  const Case cases[] = {
-      {"plain", "\x1b[m", "\x1b[5m", "\x1b[0;38;5;227;48;5;19;5m"},
-      {"a character set after the reset", "\x1b[m\x0f", "\x1b[5m",
-       "\x1b[0;38;5;227;48;5;19;5m\x0f"},
-      {"a character set before the reset", "\x1b(B\x1b[m", "\x1b[5m",
-       "\x1b[0;38;5;227;48;5;19;5m\x1b(B"},
-      {"a blink that is no SGR", "\x1b[m", "\x1b[5t",
-       "\x1b[m\x1b[38;5;227m\x1b[48;5;19m\x1b[5t"},
-  };
-  for (const Case& c : cases) {
-    TerminalCodes codes = ansi_codes();
-    codes.attributes_off = c.attributes_off;
-    codes.blink = c.blink;
-    Painter painter(codes);
-    painter.resize(25, 40);
-    CellStyle bold = WHITE_ON_BLACK;
-    bold.bold = true;
-    painter.paint(0, 0, U'a', bold);
-    painter.take();
-    CellStyle blinking = YELLOW_ON_BLUE;
-    blinking.blink = true;
-    painter.paint(0, 1, U'b', blinking);
-    EXPECT_EQ(painter.take(), std::string(c.sent) + "b") << c.what;
-  }
 }
 
 TEST(Painter, ABlankIsDrawnInItsOwnColours) {
@@ -343,11 +239,17 @@ TEST(Painter, TheCursorShowsAndHidesOnlyWhenThatChanges) {
 }
 
 TEST(Painter, GlyphsNeverBecomeControlBytes) {
-  EXPECT_EQ(terminal::glyph_bytes(U'A'), "A");
-  EXPECT_EQ(terminal::glyph_bytes(U'é'), "\xc3\xa9");
-  EXPECT_EQ(terminal::glyph_bytes(U'☺'), "\xe2\x98\xba");
-  for (const char32_t control : {U'\0', U'\x1b', U'\r', U'\x7f', U'\x9b'}) {
-    EXPECT_EQ(terminal::glyph_bytes(control), "?") << static_cast<int>(control);
+  const auto bytes = [](char32_t glyph) {
+    std::string out;
+    terminal::append_glyph(out, glyph);
+    return out;
+  };
+  EXPECT_EQ(bytes(U'A'), "A");
+  EXPECT_EQ(bytes(U'é'), "\xc3\xa9");
+  EXPECT_EQ(bytes(U'☺'), "\xe2\x98\xba");
+  for (const char32_t control :
+       {U'\0', U'\x1b', U'\r', U'\x7f', U'\x9b', U'\x110000'}) {
+    EXPECT_EQ(bytes(control), "?") << static_cast<int>(control);
   }
 }
 
