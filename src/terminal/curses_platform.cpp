@@ -62,6 +62,11 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   // to us instead of installing its own.
   if (options.catch_signals) {
     signals_ = std::make_unique<SignalCatcher>(out_fd_);
+    // The session's first process (a terminal's or ssh's own program, or
+    // a shell without job control and everything it starts) has no one to
+    // continue it, and the system discards its stops: there Ctrl-Z stays
+    // a key.
+    can_suspend_ = getpgrp() != getsid(0);
   }
   if (options.term.empty()) {
     const char* term = std::getenv("TERM");
@@ -188,9 +193,19 @@ std::string CursesPlatform::key_name(int code) const {
 }
 
 std::optional<console::Key> CursesPlatform::read_key() {
+  constexpr std::uint8_t SUSPEND = 26;  // Ctrl-Z
   // Bytes one by one, assembled here: curses' own wide-character reading
   // drops whatever follows a malformed sequence, Enter included.
-  while (decoded_.empty()) {
+  while (decoded_.empty() ||
+         (can_suspend_ && decoded_.front() == console::char_key(SUSPEND))) {
+    if (!decoded_.empty()) {
+      // The terminal's own suspend key is off in raw mode: Ctrl-Z does
+      // its work here, and the keys typed after it wait.
+      decoded_.pop_front();
+      suspend_asked_ = true;
+      service_signals();
+      continue;
+    }
     const int ch = wgetch(stdscr);
     if (ch == ERR) {
       return std::nullopt;
@@ -238,8 +253,9 @@ void CursesPlatform::service_signals() {
     return;
   }
   auto pending = signals_->take();
-  if (pending.stop_asked) {
-    stop_and_continue();
+  if (pending.stop_asked || suspend_asked_) {
+    stop_and_continue(suspend_asked_);
+    suspend_asked_ = false;
     // The stop's own SIGCONT comes after it, and so may a resize.
     const auto after = signals_->take();
     pending.resized = pending.resized || after.resized;
@@ -264,16 +280,16 @@ void CursesPlatform::service_signals() {
   }
 }
 
-void CursesPlatform::stop_and_continue() {
+void CursesPlatform::stop_and_continue(bool whole_group) {
   if (!active_) {
-    signals_->stop();
+    signals_->stop(whole_group);
     return;
   }
   // The terminal as it was before the game: modes, attributes, cursor,
   // keypad mode, the alternate screen left.
   renderer_->give_back();
   endwin();
-  signals_->stop();
+  signals_->stop(whole_group);
   // Continued, or never stopped: curses takes the terminal back at its next
   // refresh (modes, alternate screen) and clears it; the screen is then
   // drawn again whole, the line being typed with it.

@@ -77,7 +77,7 @@ class CursesPlatform : public console::Platform {
   std::optional<console::Key> read_key();
   void wait_readable(int timeout_ms);
   void service_signals();
-  void stop_and_continue();
+  void stop_and_continue(bool whole_group);
   void on_resized();
   bool blocked_by_size() const { return !renderer_->fits(); }
 
@@ -86,6 +86,9 @@ class CursesPlatform : public console::Platform {
   void* screen_ = nullptr;  // curses' SCREEN
   bool active_ = false;
   bool input_gone_ = false;
+  // Ctrl-Z stops the game where a shell's job control can continue it.
+  bool can_suspend_ = false;
+  bool suspend_asked_ = false;
   std::unique_ptr<SignalCatcher> signals_;
   ColourDepth depth_ = ColourDepth::NONE;
   // Writes the screen itself: curses would reset the attributes after every

@@ -176,13 +176,18 @@ SignalCatcher::Pending SignalCatcher::take() {
   return pending;
 }
 
-void SignalCatcher::stop() {
+void SignalCatcher::stop(bool whole_group) {
   struct sigaction catching {};
   struct sigaction stopping {};
   stopping.sa_handler = SIG_DFL;
   sigemptyset(&stopping.sa_mask);
   sigaction(SIGTSTP, &stopping, &catching);
-  raise(SIGTSTP);
+  // Either way the stop reaches this process before the call returns.
+  if (whole_group) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
   sigaction(SIGTSTP, &catching, nullptr);
 }
 

@@ -40,10 +40,12 @@ class SignalCatcher {
   // signal stays reported once it came.
   Pending take();
 
-  // Stops the program as SIGTSTP would have; returns once it is continued,
-  // or at once when the system discards the stop (a program that is the
-  // terminal's first process has no one to continue it).
-  void stop();
+  // Stops the program as SIGTSTP would have, with the rest of its process
+  // group when `whole_group` (as the terminal's suspend key stops a job);
+  // returns once it is continued, or at once when the system discards the
+  // stop (a program that is the terminal's first process has no one to
+  // continue it).
+  void stop(bool whole_group = false);
 };
 
 }  // namespace terminal

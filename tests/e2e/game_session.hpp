@@ -153,6 +153,9 @@ class GameSession {
     // prints "STOPPED <status>" when the game stops and continues it with
     // `fg` once a line is typed.
     bool job_control = false;
+    // The game typed at the prompt of an interactive bash, which runs it
+    // as a job, as a player does: Ctrl-Z stops it, `fg` continues it.
+    bool interactive_shell = false;
     // Run the game directly under this command (strace, say) instead of
     // the shell that reports after it.
     std::vector<std::string> wrapper;
@@ -169,7 +172,19 @@ class GameSession {
       : wrapped_(options.wrapper.empty()),
         session_(program(options), session_options(options)),
         top_(options.height > 25 ? 1 + (options.height - 25) / 2 : 1),
-        left_(1 + (options.width - 40) / 2) {}
+        left_(1 + (options.width - 40) / 2) {
+    if (options.interactive_shell) {
+      if (!session_.wait_for_text(SHELL_PROMPT)) {
+        throw std::runtime_error("no shell prompt:\n" + session_.last().dump());
+      }
+      std::string command = "'" + std::string(NOVAROUTE_BINARY) + "'";
+      for (const std::string& argument : options.arguments) {
+        command += " '" + argument + "'";
+      }
+      session_.send_text(command);
+      session_.send_keys({"Enter"});
+    }
+  }
 
   TmuxSession& tmux() { return session_; }
   // The game's screen in the last capture.
@@ -336,7 +351,12 @@ class GameSession {
     return true;
   }
 
+  static constexpr std::string_view SHELL_PROMPT = "shell$ ";
+
   static std::string program(const Options& options) {
+    if (options.interactive_shell) {
+      return "/bin/bash";
+    }
     return options.wrapper.empty() ? "/bin/sh" : options.wrapper.front();
   }
 
@@ -348,6 +368,11 @@ class GameSession {
     session.locale = options.locale;
     if (options.fixed_clock) {
       session.faketime = "@2026-12-20 12:34:56";
+    }
+    if (options.interactive_shell) {
+      session.args = {"--norc", "--noprofile", "-i"};
+      session.env = {{"PS1", std::string(SHELL_PROMPT)}, {"HISTFILE", ""}};
+      return session;
     }
     if (options.wrapper.empty()) {
       const std::string run =

@@ -1,8 +1,8 @@
-// Stopped and continued from outside (job control, `kill -TSTP`), the game
-// gives the terminal back while it is stopped and afterwards shows exactly
-// the screen it left, the line being typed included, in the same modes. A
-// stop that the system discards (the game is the terminal's first process)
-// changes nothing at all.
+// Stopped and continued (Ctrl-Z at a shell's job, job control, `kill -TSTP`),
+// the game gives the terminal back while it is stopped and afterwards shows
+// exactly the screen it left, the line being typed included, in the same
+// modes. A stop that the system discards (the game is the terminal's first
+// process) changes nothing at all; there Ctrl-Z stays a key (safety_test).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -138,6 +138,38 @@ TEST_F(Stop, AStoppedJobContinuedShowsTheScreenItLeft) {
     EXPECT_TRUE(game.tmux().alternate_screen_on());
     finish_the_answer(game, prompt, move_column);
   }
+}
+
+// Ctrl-Z at an interactive shell's job stops it as the terminal's suspend
+// key would, and `fg` brings back the screen it left.
+TEST_F(Stop, CtrlZSuspendsAJobAndFgContinuesIt) {
+  GameSession::Options options;
+  options.interactive_shell = true;
+  GameSession game(options);
+  reach(game, Prompt::MOVE);
+  const char move_column = game.choose_move(false).answer()[1];
+  type_half_an_answer(game, Prompt::MOVE);
+  const PaneScreen before = game.tmux().capture();
+
+  game.tmux().send_keys({"C-z"});
+  ASSERT_TRUE(game.tmux().wait_for([](const PaneScreen& screen) {
+    return screen.contains("Stopped") && screen.contains("shell$ ");
+  })) << game.last().dump();
+  EXPECT_FALSE(game.tmux().alternate_screen_on());
+
+  game.tmux().send_text("fg");
+  game.tmux().send_keys({"Enter"});
+  EXPECT_TRUE(game.tmux().wait_for(
+      [&before](const PaneScreen& screen) {
+        return same_screen(before, screen);
+      },
+      std::chrono::seconds(5)))
+      << differences(before, game.last());
+  EXPECT_TRUE(game.tmux().alternate_screen_on());
+  // The answer goes on where it was.
+  finish_the_answer(game, Prompt::MOVE, move_column);
+  EXPECT_EQ(e2e::prompt_of(game.last()), Prompt::PURCHASE)
+      << game.last().dump();
 }
 
 // Under a shell without job control the game's process group has no one
