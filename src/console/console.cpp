@@ -359,6 +359,10 @@ void Console::present() {
   platform_->present(Frame{screen_, cursor(), border_});
 }
 
+void Console::answer_accepted() {
+  platform_->answer_accepted(Frame{screen_, cursor(), border_});
+}
+
 void Console::pause_slice(int milliseconds) {
   present();
   platform_->sleep_ms(milliseconds);

@@ -101,6 +101,8 @@ class Console {
   void present();
   // One slice of a pause: show the screen, sleep, collect typed keys.
   void pause_slice(int milliseconds);
+  // Tells the platform that a line input took its answer.
+  void answer_accepted();
 
   // --- the platform ---
   // Another platform can stand in front of the one the console was made

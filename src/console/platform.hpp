@@ -30,6 +30,9 @@ class Platform {
   // Sleep one short slice of a pause.
   virtual void sleep_ms(int milliseconds) = 0;
   virtual void beep() = 0;
+  // The game took a whole answer, shown as in the frame. A platform that
+  // keeps the game makes what was read up to here durable now.
+  virtual void answer_accepted(const Frame& frame) { (void)frame; }
 };
 
 }  // namespace console

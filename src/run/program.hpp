@@ -11,6 +11,7 @@ struct Options {
   int computers = 0;
   // A computer types one key every this many milliseconds; 0 for no delay.
   int pace_ms = 125;
+  friend bool operator==(const Options&, const Options&) = default;
 };
 
 constexpr int MAX_COMPUTERS = 4;

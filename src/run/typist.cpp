@@ -81,4 +81,8 @@ void Typist::beep() {
   keyboard_.beep();
 }
 
+void Typist::answer_accepted(const console::Frame& frame) {
+  keyboard_.answer_accepted(frame);
+}
+
 }  // namespace run

@@ -32,6 +32,7 @@ class Typist : public console::Platform {
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
   void beep() override;
+  void answer_accepted(const console::Frame& frame) override;
 
  private:
   // F1 or Ctrl-C typed on the real keyboard; nothing else gets through.

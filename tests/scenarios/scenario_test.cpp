@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,8 @@
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
 #include "run/program.hpp"
+#include "run/record.hpp"
+#include "run/recording.hpp"
 #include "scenario_file.hpp"
 #include "state/game.hpp"
 #include "support/screen_expect.hpp"
@@ -106,37 +109,54 @@ struct Kept {
   }
 };
 
-// Hands out the script's keys and keeps the screen shown at chosen waits.
-class ScenarioPlatform : public console::HeadlessPlatform {
+// Keeps the screen shown at chosen waits of the game, whatever platform
+// serves its keys.
+class ScreenKeeper : public console::Platform {
  public:
-  ScenarioPlatform(const scenario::Script& script, bool every_wait)
-      : HeadlessPlatform(script.keys),
+  ScreenKeeper(console::Platform& below,
+               const scenario::Script& script,
+               bool every_wait,
+               const game::GameState& state)
+      : below_(below),
         wanted_(script.screens.begin(), script.screens.end()),
-        every_wait_(every_wait) {
-    set_time(script.time);
+        every_wait_(every_wait),
+        state_(state) {}
+
+  void present(const console::Frame& frame) override {
+    screen_ = frame.screen;
+    cursor_ = frame.cursor;
+    below_.present(frame);
   }
-
-  void watch(const game::GameState& state) { state_ = &state; }
-
   console::Key wait_key() override {
     if (every_wait_ || wanted_.contains(handed_)) {
-      kept.insert_or_assign(handed_,
-                            Kept{last_screen(), last_cursor(),
-                                 where(*state_, last_screen(), last_cursor())});
+      kept.insert_or_assign(
+          handed_, Kept{screen_, cursor_, where(state_, screen_, cursor_)});
     }
-    const console::Key key = HeadlessPlatform::wait_key();
+    const console::Key key = below_.wait_key();
     ++handed_;
     return key;
   }
+  std::optional<console::Key> poll_key() override { return below_.poll_key(); }
+  console::TimeOfDay time_of_day() override { return below_.time_of_day(); }
+  void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
+  void beep() override { below_.beep(); }
+  void answer_accepted(const console::Frame& frame) override {
+    below_.answer_accepted(frame);
+  }
 
   int handed() const { return handed_; }
+  const console::Screen& screen() const { return screen_; }
+  const console::CursorState& cursor() const { return cursor_; }
 
   std::map<int, Kept> kept;
 
  private:
+  console::Platform& below_;
   std::set<int> wanted_;
   bool every_wait_;
-  const game::GameState* state_ = nullptr;
+  const game::GameState& state_;
+  console::Screen screen_;
+  console::CursorState cursor_;
   int handed_ = 0;
 };
 
@@ -145,31 +165,60 @@ struct Replay {
   std::string fault;  // empty when the game ran its script out and ended
 };
 
+// The script played as a person would type it, recorded. The run's fault,
+// if any, goes into `fault`.
+std::string record_script(const scenario::Script& script, std::string& fault) {
+  console::HeadlessPlatform keyboard(script.keys);
+  keyboard.set_time(script.time);
+  std::string text;
+  run::record::Recorder recorder(
+      keyboard, [&text](std::string_view lines) { text += lines; },
+      run::record::Header{});
+  console::Console con(recorder);
+  game::Game game(con);
+  ScreenKeeper keeper(recorder, script, false, game.state);
+  con.set_platform(keeper);
+  try {
+    run::run_program(game);
+    recorder.finish();
+    if (keyboard.keys_left() != 0) {
+      fault = "the game ended with " + std::to_string(keyboard.keys_left()) +
+              " keys of the script unused";
+    }
+  } catch (const console::OutOfKeys&) {
+    fault = "the script ran out at wait " + std::to_string(keeper.handed()) +
+            " (" + where(game.state, keeper.screen(), keeper.cursor()) + ")";
+  } catch (const console::FatalError& e) {
+    fault = std::string("the game stopped with a fatal error: ") + e.what();
+  }
+  return text;
+}
+
+// Each script is recorded as it plays, and the screens are kept from the
+// replay of that record: the record reproduces every kept screen.
 Replay replay(const std::string& name, bool every_wait = false) {
   const scenario::Script script =
       scenario::read_script(SCENARIOS_DIR / name / "script");
-  ScenarioPlatform platform(script, every_wait);
-  console::Console con(platform);
-  game::Game game(con);
-  platform.watch(game.state);
   Replay result;
-  try {
-    run::run_program(game);
-    if (platform.keys_left() != 0) {
-      result.fault = "the game ended with " +
-                     std::to_string(platform.keys_left()) +
-                     " keys of the script unused";
-    }
-  } catch (const console::OutOfKeys&) {
-    result.fault =
-        "the script ran out at wait " + std::to_string(platform.handed()) +
-        " (" +
-        where(game.state, platform.last_screen(), platform.last_cursor()) + ")";
-  } catch (const console::FatalError& e) {
-    result.fault =
-        std::string("the game stopped with a fatal error: ") + e.what();
+  const std::string text = record_script(script, result.fault);
+  if (!result.fault.empty()) {
+    return result;
   }
-  result.kept = std::move(platform.kept);
+  try {
+    const run::record::Record record = run::record::parse_record(text);
+    console::HeadlessPlatform nothing_more;
+    run::record::Replayer replayer(record, nothing_more);
+    console::Console con(replayer);
+    game::Game game(con);
+    ScreenKeeper keeper(replayer, script, every_wait, game.state);
+    con.set_platform(keeper);
+    run::run_program(game);
+    replayer.check_ended();
+    result.kept = std::move(keeper.kept);
+  } catch (const std::exception& e) {
+    result.fault = std::string("its record does not replay: ") + e.what();
+    return result;
+  }
   for (const int wait : script.screens) {
     if (!result.kept.contains(wait) && result.fault.empty()) {
       result.fault = "wait " + std::to_string(wait) + " never came";
@@ -244,6 +293,34 @@ TEST_P(Scenario, ShowsItsKeptScreens) {
                     << "): kept by the script but has no screen file";
     }
   }
+}
+
+// A record holds the rules version it was played by: a record of other
+// screens would replay into another game. The kept screens stand for every
+// screen; when they change, the rules version must change with them.
+TEST(RulesVersion, ChangesWithTheKeptScreens) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(SCENARIOS_DIR)) {
+    if (entry.path().extension() == ".screen") {
+      files.push_back(fs::relative(entry.path(), SCENARIOS_DIR));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::uint64_t digest = 14695981039346656037ULL;  // FNV-1a
+  for (const fs::path& file : files) {
+    for (const char c :
+         file.generic_string() + "\n" + read_file(SCENARIOS_DIR / file)) {
+      digest = (digest ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
+    }
+  }
+  std::ostringstream now;
+  now << "rules " << run::record::RULES_VERSION << " screens " << std::hex
+      << digest << "\n";
+  const std::string kept = read_file(SCENARIOS_DIR / "rules_version");
+  EXPECT_EQ(kept, now.str())
+      << "The kept screens or the rules version changed. When a screen of "
+         "the game changed, raise RULES_VERSION in src/run/record.hpp and "
+         "write the line above into tests/scenarios/rules_version.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded,

@@ -1,0 +1,557 @@
+#include "run/record.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+namespace run::record {
+namespace {
+
+using console::Key;
+
+constexpr std::string_view MAGIC = "novaroute record ";
+
+constexpr std::array<std::uint32_t, 256> CRC_TABLE = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) {
+      c = (c & 1U) != 0 ? 0xEDB88320U ^ (c >> 1U) : c >> 1U;
+    }
+    table[n] = c;
+  }
+  return table;
+}();
+
+// CRC-32 (the one of zip and PNG), going on from an earlier result.
+std::uint32_t crc32(std::uint32_t crc, std::string_view text) {
+  crc = ~crc;
+  for (const char c : text) {
+    crc = CRC_TABLE[(crc ^ static_cast<std::uint8_t>(c)) & 0xFFU] ^ (crc >> 8U);
+  }
+  return ~crc;
+}
+
+struct NamedKey {
+  std::string_view name;
+  Key key;
+};
+
+constexpr std::array<NamedKey, 33> NAMED_KEYS = {{
+    {"Left", Key::LEFT},
+    {"Right", Key::RIGHT},
+    {"Up", Key::UP},
+    {"Down", Key::DOWN},
+    {"Ins", Key::INSERT},
+    {"Del", Key::DELETE},
+    {"Home", Key::HOME},
+    {"End", Key::END},
+    {"C-Home", Key::CTRL_HOME},
+    {"C-End", Key::CTRL_END},
+    {"C-Left", Key::CTRL_LEFT},
+    {"C-Right", Key::CTRL_RIGHT},
+    {"PgUp", Key::PAGE_UP},
+    {"PgDn", Key::PAGE_DOWN},
+    {"Other", Key::OTHER},
+    {"Esc", console::char_key(27)},
+    {"BS", console::char_key(8)},
+    {"Tab", console::char_key(9)},
+    {"C-C", console::char_key(3)},
+    {"lt", console::char_key('<')},
+    {"CR", console::char_key(13)},
+    {"F1", Key::F1},
+    {"F2", Key::F2},
+    {"F3", Key::F3},
+    {"F4", Key::F4},
+    {"F5", Key::F5},
+    {"F6", Key::F6},
+    {"F7", Key::F7},
+    {"F8", Key::F8},
+    {"F9", Key::F9},
+    {"F10", Key::F10},
+    {"F11", Key::F11},
+    {"F12", Key::F12},
+}};
+
+// Characters that open something else in the text of the reads.
+bool special(char c) {
+  return c == '\\' || c == '<' || c == '{' || c == '[';
+}
+
+void append_number(std::string& out, long value, int width = 0) {
+  std::array<char, 24> digits{};
+  const auto [end, error] =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  (void)error;
+  const auto length = static_cast<int>(end - digits.data());
+  out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
+  out.append(digits.data(), end);
+}
+
+void append_hex(std::string& out, std::uint32_t value) {
+  std::array<char, 9> text{};
+  std::snprintf(text.data(), text.size(), "%08x", value);
+  out.append(text.data(), 8);
+}
+
+// Plain decimal digits, at most max; advances `at` past them.
+std::optional<long> parse_number(std::string_view text,
+                                 std::size_t& at,
+                                 long max) {
+  const std::size_t start = at;
+  long value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at] - '0');
+    if (value > max) {
+      return std::nullopt;
+    }
+    ++at;
+  }
+  if (at == start) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::uint32_t> parse_hex(std::string_view text) {
+  if (text.size() != 8) {
+    return std::nullopt;
+  }
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = (value << 4U) | digit;
+  }
+  return value;
+}
+
+void append_time(std::string& out, const console::TimeOfDay& time) {
+  append_number(out, time.hours, 2);
+  out += ':';
+  append_number(out, time.minutes, 2);
+  out += ':';
+  append_number(out, time.seconds, 2);
+  out += '.';
+  append_number(out, time.hundredths, 2);
+}
+
+std::optional<console::TimeOfDay> parse_time(std::string_view text) {
+  // HH:MM:SS.hh
+  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
+    return std::nullopt;
+  }
+  std::array<int, 4> parts{};
+  const std::array<int, 4> limits = {23, 59, 59, 99};
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::size_t at = i * 3;
+    const auto value = parse_number(text.substr(0, at + 2), at, limits[i]);
+    if (!value || at != i * 3 + 2) {
+      return std::nullopt;
+    }
+    parts[i] = static_cast<int>(*value);
+  }
+  return console::TimeOfDay{parts[0], parts[1], parts[2], parts[3]};
+}
+
+void append_reads(std::string& out, const std::vector<Read>& reads) {
+  for (const Read& read : reads) {
+    switch (read.kind) {
+      case Read::Kind::KEY:
+        append_key(out, read.key);
+        break;
+      case Read::Kind::POLLED_KEY:
+        out += '[';
+        append_key(out, read.key);
+        out += ']';
+        break;
+      case Read::Kind::EMPTY_POLLS:
+        out += '{';
+        append_number(out, read.polls);
+        out += '}';
+        break;
+      case Read::Kind::CLOCK:
+        out += '{';
+        append_time(out, read.time);
+        out += '}';
+        break;
+    }
+  }
+}
+
+constexpr long MAX_POLLS = 1000000000;
+
+std::vector<Read> parse_reads(std::string_view text, int line) {
+  std::vector<Read> reads;
+  std::size_t at = 0;
+  try {
+    while (at < text.size()) {
+      Read read;
+      if (text[at] == '[') {
+        ++at;
+        read.kind = Read::Kind::POLLED_KEY;
+        read.key = parse_key(text, at);
+        if (at >= text.size() || text[at] != ']') {
+          throw std::invalid_argument("a [ that holds more than one key");
+        }
+        ++at;
+      } else if (text[at] == '{') {
+        const std::size_t close = text.find('}', at);
+        if (close == std::string_view::npos) {
+          throw std::invalid_argument("a { without its }");
+        }
+        const std::string_view inside = text.substr(at + 1, close - at - 1);
+        if (inside.find(':') != std::string_view::npos) {
+          const auto time = parse_time(inside);
+          if (!time) {
+            throw std::invalid_argument("a time that is not HH:MM:SS.hh");
+          }
+          read.kind = Read::Kind::CLOCK;
+          read.time = *time;
+        } else {
+          std::size_t digits = 0;
+          const auto polls = parse_number(inside, digits, MAX_POLLS);
+          if (!polls || *polls == 0 || digits != inside.size()) {
+            throw std::invalid_argument("a count of looks that is not 1 to " +
+                                        std::to_string(MAX_POLLS));
+          }
+          read.kind = Read::Kind::EMPTY_POLLS;
+          read.polls = static_cast<int>(*polls);
+        }
+        at = close + 1;
+      } else {
+        read.key = parse_key(text, at);
+      }
+      reads.push_back(read);
+    }
+  } catch (const std::invalid_argument& error) {
+    throw RecordError(line, std::string(error.what()) + " at column " +
+                                std::to_string(at + 1) + " of the reads");
+  }
+  return reads;
+}
+
+}  // namespace
+
+RecordError::RecordError(int line, const std::string& what)
+    : std::runtime_error("line " + std::to_string(line) + ": " + what),
+      line_(line) {}
+
+std::string_view program_version() {
+  return NOVAROUTE_VERSION;
+}
+
+std::uint32_t screen_digest(const console::Frame& frame) {
+  // FNV-1a over what shows: the cells, the cursor and the border.
+  std::uint32_t hash = 2166136261U;
+  const auto mix = [&hash](int value) {
+    hash = (hash ^ static_cast<std::uint8_t>(value)) * 16777619U;
+  };
+  const console::Screen& screen = frame.screen;
+  mix(screen.width);
+  for (const auto& row : screen.cells) {
+    for (int column = 0; column < screen.width && column < console::MAX_COLUMNS;
+         ++column) {
+      mix(row[static_cast<std::size_t>(column)].code);
+      mix(row[static_cast<std::size_t>(column)].attr);
+    }
+  }
+  mix(frame.cursor.row);
+  mix(frame.cursor.column);
+  mix(frame.cursor.visible ? 1 : 0);
+  mix(frame.cursor.first_line);
+  mix(frame.cursor.last_line);
+  mix(frame.border);
+  return hash;
+}
+
+void append_key(std::string& out, Key key) {
+  if (console::is_char(key)) {
+    const std::uint8_t code = console::char_code(key);
+    if (code == 13) {
+      out += "\\r";
+      return;
+    }
+    if (code == '\\') {
+      out += "\\\\";
+      return;
+    }
+    if (code >= 32 && code <= 126 && !special(static_cast<char>(code))) {
+      out += static_cast<char>(code);
+      return;
+    }
+  }
+  for (const NamedKey& named : NAMED_KEYS) {
+    if (named.key == key) {
+      out += '<';
+      out += named.name;
+      out += '>';
+      return;
+    }
+  }
+  if (console::is_char(key)) {
+    out += "<#";
+    append_number(out, console::char_code(key));
+  } else if (console::is_typed_glyph(key)) {
+    out += "<g#";
+    append_number(out, console::typed_glyph_code(key));
+  } else {
+    out += "<Other";
+  }
+  out += '>';
+}
+
+Key parse_key(std::string_view text, std::size_t& at) {
+  const char c = text[at];
+  if (c == '\\') {
+    if (at + 1 < text.size() && (text[at + 1] == 'r' || text[at + 1] == '\\')) {
+      const char next = text[at + 1];
+      at += 2;
+      return console::char_key(next == 'r' ? 13 : '\\');
+    }
+    throw std::invalid_argument(R"(a backslash is \r (Enter) or \\)");
+  }
+  if (c == '<') {
+    const std::size_t close = text.find('>', at);
+    if (close == std::string_view::npos) {
+      throw std::invalid_argument("a < without its >");
+    }
+    const std::string_view name = text.substr(at + 1, close - at - 1);
+    const bool glyph = name.starts_with("g#");
+    if (glyph || name.starts_with("#")) {
+      std::size_t digits = glyph ? 2 : 1;
+      const auto code = parse_number(name, digits, 255);
+      if (!code || digits != name.size()) {
+        throw std::invalid_argument("a character code that is not 0 to 255");
+      }
+      at = close + 1;
+      const auto byte = static_cast<std::uint8_t>(*code);
+      return glyph ? console::typed_glyph(byte) : console::char_key(byte);
+    }
+    for (const NamedKey& named : NAMED_KEYS) {
+      if (named.name == name) {
+        at = close + 1;
+        return named.key;
+      }
+    }
+    throw std::invalid_argument("no key is called <" + std::string(name) + ">");
+  }
+  if (c < 32 || c > 126 || special(c)) {
+    throw std::invalid_argument("a character that is not a key");
+  }
+  ++at;
+  return console::char_key(static_cast<std::uint8_t>(c));
+}
+
+std::string Writer::line(std::string_view text) {
+  chain_ = crc32(chain_, text);
+  ++lines_;
+  std::string out;
+  out.reserve(text.size() + 10);
+  append_hex(out, chain_);
+  out += ' ';
+  out += text;
+  out += '\n';
+  return out;
+}
+
+std::string Writer::first_line(int format) {
+  std::string first(MAGIC);
+  append_number(first, format);
+  chain_ = crc32(0, first);
+  lines_ = 1;
+  return first + '\n';
+}
+
+std::string Writer::begin(const Header& header) {
+  std::string out = first_line(header.format);
+  out += line("program " + header.program);
+  out += line("rules " + std::to_string(header.rules));
+  out += line("computers " + std::to_string(header.options.computers));
+  out += line("pace " + std::to_string(header.options.pace_ms));
+  return out;
+}
+
+void Writer::continue_after(const Record& record) {
+  chain_ = record.chain;
+  lines_ = record.lines;
+}
+
+std::string Writer::block(const Block& block) {
+  std::string text = "a ";
+  append_hex(text, block.screen);
+  if (!block.reads.empty()) {
+    text += ' ';
+    append_reads(text, block.reads);
+  }
+  return line(text);
+}
+
+std::string Writer::end() {
+  return line("end");
+}
+
+std::string format_record(const Record& record) {
+  Writer writer;
+  std::string out = writer.begin(record.header);
+  for (const Block& block : record.blocks) {
+    out += writer.block(block);
+  }
+  if (record.finished) {
+    out += writer.end();
+  }
+  return out;
+}
+
+Record parse_record(std::string_view text) {
+  Record record;
+  if (text.empty()) {
+    throw RecordError(1, "the file is empty, not a game record");
+  }
+  int number = 0;
+  bool have[4] = {false, false, false, false};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    ++number;
+    const std::size_t newline = text.find('\n', at);
+    if (newline == std::string_view::npos) {
+      throw RecordError(number, number == 1 ? "not a game record"
+                                            : "cut short: the line has no end");
+    }
+    std::string_view line = text.substr(at, newline - at);
+    at = newline + 1;
+    if (!line.empty() && line.back() == '\r') {
+      throw RecordError(number,
+                        "ends in a carriage return: the record's line ends "
+                        "were changed");
+    }
+    if (number == 1) {
+      if (!line.starts_with(MAGIC)) {
+        throw RecordError(1, "not a game record");
+      }
+      std::size_t digits = MAGIC.size();
+      const auto format = parse_number(line, digits, 1000000);
+      if (!format || digits != line.size()) {
+        throw RecordError(1, "not a game record");
+      }
+      if (*format != FORMAT_VERSION) {
+        throw RecordError(1, "a record of format " + std::to_string(*format) +
+                                 "; this program reads format " +
+                                 std::to_string(FORMAT_VERSION));
+      }
+      record.header.format = static_cast<int>(*format);
+      record.chain = crc32(0, line);
+      continue;
+    }
+    const auto sum = line.size() > 9 && line[8] == ' '
+                         ? parse_hex(line.substr(0, 8))
+                         : std::nullopt;
+    if (!sum) {
+      throw RecordError(number, "no checksum at the start of the line");
+    }
+    const std::string_view content = line.substr(9);
+    const std::uint32_t expected = crc32(record.chain, content);
+    if (*sum != expected) {
+      throw RecordError(number,
+                        "the checksum does not match: the line or one "
+                        "before it was damaged or edited");
+    }
+    record.chain = expected;
+    if (record.finished) {
+      throw RecordError(number, "a line after the end of the game");
+    }
+    const std::size_t space = content.find(' ');
+    const std::string_view word = content.substr(0, space);
+    const std::string_view rest =
+        space == std::string_view::npos ? "" : content.substr(space + 1);
+    if (word == "a") {
+      if (!(have[0] && have[1] && have[2] && have[3])) {
+        throw RecordError(number, "an answer before the whole header");
+      }
+      const auto screen = parse_hex(rest.substr(0, 8));
+      if (!screen || (rest.size() > 8 && rest[8] != ' ')) {
+        throw RecordError(number, "an answer without its screen's digest");
+      }
+      Block block;
+      block.screen = *screen;
+      block.line = number;
+      if (rest.size() > 9) {
+        block.reads = parse_reads(rest.substr(9), number);
+      }
+      record.blocks.push_back(std::move(block));
+      continue;
+    }
+    if (word == "end" && rest.empty() && space == std::string_view::npos) {
+      record.finished = true;
+      record.end_line = number;
+      continue;
+    }
+    if (!record.blocks.empty()) {
+      throw RecordError(number, "a header line among the answers");
+    }
+    const std::array<std::string_view, 4> fields = {"program", "rules",
+                                                    "computers", "pace"};
+    std::size_t field = 0;
+    while (field < fields.size() && fields[field] != word) {
+      ++field;
+    }
+    if (field == fields.size()) {
+      throw RecordError(number, "no header line is called \"" +
+                                    std::string(word.substr(0, 20)) + "\"");
+    }
+    if (have[field]) {
+      throw RecordError(number, "a second " + std::string(word) + " line");
+    }
+    have[field] = true;
+    if (field == 0) {
+      const bool plain =
+          !rest.empty() && rest.size() <= MAX_PROGRAM_TEXT &&
+          rest.find_first_not_of(
+              "0123456789abcdefghijklmnopqrstuvwxyz"
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZ.+-~_") == std::string_view::npos;
+      if (!plain) {
+        throw RecordError(number, "a program version that is not a version");
+      }
+      record.header.program = std::string(rest);
+      continue;
+    }
+    const std::array<long, 4> limits = {0, 1000000, MAX_COMPUTERS, MAX_PACE_MS};
+    std::size_t digits = 0;
+    const auto value = parse_number(rest, digits, limits[field]);
+    if (!value || digits != rest.size()) {
+      throw RecordError(number, "the " + std::string(word) +
+                                    " wants a number from 0 to " +
+                                    std::to_string(limits[field]));
+    }
+    const int whole = static_cast<int>(*value);
+    if (field == 1) {
+      if (whole != RULES_VERSION) {
+        throw RecordError(number, "a game of rules version " +
+                                      std::to_string(whole) + " (novaroute " +
+                                      record.header.program +
+                                      "); this program plays version " +
+                                      std::to_string(RULES_VERSION));
+      }
+      record.header.rules = whole;
+    } else if (field == 2) {
+      record.header.options.computers = whole;
+    } else {
+      record.header.options.pace_ms = whole;
+    }
+  }
+  if (!(have[0] && have[1] && have[2] && have[3])) {
+    throw RecordError(number, "the header ends before it is whole");
+  }
+  record.lines = number;
+  return record;
+}
+
+}  // namespace run::record

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "console/platform.hpp"
+#include "console/screen.hpp"
+#include "run/program.hpp"
+
+// The game record: what the game read through the platform (the keys, where
+// each was read, and the clock), one line per accepted answer, so that a
+// replay through the platform plays the same game screen for screen.
+// doc/record.md describes the text.
+namespace run::record {
+
+constexpr int FORMAT_VERSION = 1;
+// Raised whenever any screen of the game changes: a record made by other
+// rules would replay into another game. tests/scenarios/rules_version holds
+// the kept screens' digest that goes with it.
+constexpr int RULES_VERSION = 1;
+// A program version in a header is a short plain word.
+constexpr std::size_t MAX_PROGRAM_TEXT = 32;
+
+// The program that makes records: the version CMake gives the project.
+std::string_view program_version();
+
+struct Header {
+  int format = FORMAT_VERSION;
+  std::string program{program_version()};
+  int rules = RULES_VERSION;
+  Options options;
+  friend bool operator==(const Header&, const Header&) = default;
+};
+
+// One read of the game through the platform.
+struct Read {
+  enum class Kind : std::uint8_t {
+    KEY,          // a wait that ended with a key
+    POLLED_KEY,   // a look at the keyboard that found a key
+    EMPTY_POLLS,  // looks that found nothing, before a POLLED_KEY
+    CLOCK,        // the time of day
+  };
+  Kind kind = Kind::KEY;
+  console::Key key{};
+  int polls = 0;  // EMPTY_POLLS
+  console::TimeOfDay time{};
+  friend bool operator==(const Read& a, const Read& b) {
+    return a.kind == b.kind && a.key == b.key && a.polls == b.polls &&
+           a.time.hours == b.time.hours && a.time.minutes == b.time.minutes &&
+           a.time.seconds == b.time.seconds &&
+           a.time.hundredths == b.time.hundredths;
+  }
+};
+
+// The reads up to an accepted answer, and the digest of the screen as the
+// answer was accepted: a replay that shows another screen there went
+// another way.
+struct Block {
+  std::vector<Read> reads;
+  std::uint32_t screen = 0;
+  int line = 0;  // in the record's text; 0 before it is written
+  friend bool operator==(const Block& a, const Block& b) {
+    return a.reads == b.reads && a.screen == b.screen;
+  }
+};
+
+struct Record {
+  Header header;
+  std::vector<Block> blocks;
+  // The game ended by itself after its last block.
+  bool finished = false;
+  int end_line = 0;
+  // The checksum of the last line: the next line written goes on from it.
+  std::uint32_t chain = 0;
+  int lines = 0;
+};
+
+// A record that cannot be read or replayed: what is wrong and on which line.
+class RecordError : public std::runtime_error {
+ public:
+  RecordError(int line, const std::string& what);
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+std::uint32_t screen_digest(const console::Frame& frame);
+
+// Keys as text: plain characters stand for themselves, Enter is \r, the
+// rest go in angle brackets (<F1>, <Left>, <#27>...).
+void append_key(std::string& out, console::Key key);
+// Parses one key at `at` and moves past it; throws std::invalid_argument.
+console::Key parse_key(std::string_view text, std::size_t& at);
+
+// Writes a record's lines, each checksummed with every line before it.
+class Writer {
+ public:
+  // Starts a record: the returned text is its header.
+  std::string begin(const Header& header);
+  // Goes on writing after the lines of a record read back.
+  void continue_after(const Record& record);
+  std::string block(const Block& block);
+  std::string end();
+  // The first line, naming the format, and any line after it: the pieces
+  // the ones above are made of.
+  std::string first_line(int format);
+  std::string line(std::string_view text);
+  std::uint32_t chain() const { return chain_; }
+  int lines() const { return lines_; }
+
+ private:
+  std::uint32_t chain_ = 0;
+  int lines_ = 0;
+};
+
+std::string format_record(const Record& record);
+// Reads a whole record; throws RecordError.
+Record parse_record(std::string_view text);
+
+}  // namespace run::record

@@ -1,0 +1,312 @@
+#include "run/recording.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/console.hpp"
+#include "console/fatal.hpp"
+#include "state/game.hpp"
+
+namespace run::record {
+namespace {
+
+constexpr console::Key CTRL_C = console::char_key(3);
+// A watched replay looks for Ctrl-C at least this often.
+constexpr int WATCH_SLICE_MS = 25;
+
+std::string_view kind_name(Read::Kind kind) {
+  switch (kind) {
+    case Read::Kind::KEY:
+      return "a key";
+    case Read::Kind::POLLED_KEY:
+      return "a key typed ahead";
+    case Read::Kind::EMPTY_POLLS:
+      return "looks at the keyboard";
+    case Read::Kind::CLOCK:
+      return "the time of day";
+  }
+  return "a read";
+}
+
+}  // namespace
+
+Recorder::Recorder(console::Platform& below, Sink sink, const Header& header)
+    : below_(below), sink_(std::move(sink)) {
+  sink_(writer_.begin(header));
+}
+
+Recorder::Recorder(console::Platform& below, Sink sink, const Record& record)
+    : below_(below), sink_(std::move(sink)) {
+  writer_.continue_after(record);
+}
+
+void Recorder::finish() {
+  sink_(writer_.end());
+}
+
+void Recorder::present(const console::Frame& frame) {
+  below_.present(frame);
+}
+
+console::Key Recorder::wait_key() {
+  const console::Key key = below_.wait_key();
+  // The looks that found nothing before a wait change nothing on replay.
+  empty_polls_ = 0;
+  pending_.reads.push_back(Read{.kind = Read::Kind::KEY, .key = key});
+  return key;
+}
+
+std::optional<console::Key> Recorder::poll_key() {
+  const auto key = below_.poll_key();
+  if (!key) {
+    ++empty_polls_;
+    return key;
+  }
+  if (empty_polls_ > 0) {
+    pending_.reads.push_back(
+        Read{.kind = Read::Kind::EMPTY_POLLS, .polls = empty_polls_});
+    empty_polls_ = 0;
+  }
+  pending_.reads.push_back(Read{.kind = Read::Kind::POLLED_KEY, .key = *key});
+  return key;
+}
+
+console::TimeOfDay Recorder::time_of_day() {
+  const console::TimeOfDay time = below_.time_of_day();
+  empty_polls_ = 0;
+  pending_.reads.push_back(Read{.kind = Read::Kind::CLOCK, .time = time});
+  return time;
+}
+
+void Recorder::sleep_ms(int milliseconds) {
+  below_.sleep_ms(milliseconds);
+}
+
+void Recorder::beep() {
+  below_.beep();
+}
+
+void Recorder::answer_accepted(const console::Frame& frame) {
+  pending_.screen = screen_digest(frame);
+  sink_(writer_.block(pending_));
+  pending_.reads.clear();
+  empty_polls_ = 0;
+  below_.answer_accepted(frame);
+}
+
+Replayer::Replayer(const Record& record, console::Platform& live)
+    : record_(record), live_(live) {}
+
+Replayer::Replayer(const Record& record,
+                   console::Platform& live,
+                   int watch_pace_ms)
+    : record_(record),
+      live_(live),
+      watch_pace_ms_(std::max(0, watch_pace_ms)) {}
+
+int Replayer::line() const {
+  if (replaying()) {
+    return record_.blocks[block_].line;
+  }
+  return record_.finished ? record_.end_line : record_.lines;
+}
+
+void Replayer::check_ended() const {
+  if (replaying()) {
+    throw RecordError(line(),
+                      "the game ended before this answer of its record");
+  }
+}
+
+const Read* Replayer::next() const {
+  if (!replaying()) {
+    return nullptr;
+  }
+  const auto& reads = record_.blocks[block_].reads;
+  return read_ < reads.size() ? &reads[read_] : nullptr;
+}
+
+void Replayer::diverged(const std::string& what) const {
+  throw RecordError(line(), "the game goes another way here: " + what);
+}
+
+bool Replayer::live() {
+  if (handed_over_) {
+    return true;
+  }
+  if (replaying() || record_.finished) {
+    return false;
+  }
+  if (watch_pace_ms_) {
+    throw ReplayOver(false);
+  }
+  handed_over_ = true;
+  if (shown_) {
+    live_.present(console::Frame{screen_, cursor_, border_});
+  }
+  return true;
+}
+
+void Replayer::watch_delay() {
+  int left = *watch_pace_ms_;
+  do {
+    const int slice = std::min(left, WATCH_SLICE_MS);
+    if (slice > 0) {
+      live_.sleep_ms(slice);
+    }
+    left -= slice;
+    while (const auto key = live_.poll_key()) {
+      if (*key == CTRL_C) {
+        throw ReplayOver(true);
+      }
+    }
+  } while (left > 0);
+}
+
+void Replayer::present(const console::Frame& frame) {
+  if (handed_over_ || watch_pace_ms_) {
+    live_.present(frame);
+    return;
+  }
+  screen_ = frame.screen;
+  cursor_ = frame.cursor;
+  border_ = frame.border;
+  shown_ = true;
+}
+
+console::Key Replayer::wait_key() {
+  if (live()) {
+    return live_.wait_key();
+  }
+  const Read* read = next();
+  if (read == nullptr) {
+    diverged(replaying() ? "the game waits for a key where the record has "
+                           "the answer accepted"
+                         : "the game waits for a key after its end");
+  }
+  if (read->kind != Read::Kind::KEY) {
+    diverged("the game waits for a key where the record has " +
+             std::string(kind_name(read->kind)));
+  }
+  if (watch_pace_ms_) {
+    watch_delay();
+  }
+  ++read_;
+  return read->key;
+}
+
+std::optional<console::Key> Replayer::poll_key() {
+  if (live()) {
+    return live_.poll_key();
+  }
+  const Read* read = next();
+  if (read == nullptr) {
+    return std::nullopt;
+  }
+  if (read->kind == Read::Kind::EMPTY_POLLS) {
+    if (++polls_taken_ >= read->polls) {
+      ++read_;
+      polls_taken_ = 0;
+    }
+    return std::nullopt;
+  }
+  if (read->kind == Read::Kind::POLLED_KEY) {
+    ++read_;
+    return read->key;
+  }
+  // Every look before a wait or the clock found nothing.
+  return std::nullopt;
+}
+
+console::TimeOfDay Replayer::time_of_day() {
+  if (live()) {
+    return live_.time_of_day();
+  }
+  const Read* read = next();
+  if (read == nullptr || read->kind != Read::Kind::CLOCK) {
+    diverged("the game reads the clock where the record has " +
+             std::string(read == nullptr ? "none" : kind_name(read->kind)));
+  }
+  ++read_;
+  return read->time;
+}
+
+void Replayer::sleep_ms(int milliseconds) {
+  if (handed_over_ || watch_pace_ms_) {
+    live_.sleep_ms(milliseconds);
+  }
+  if (watch_pace_ms_) {
+    while (const auto key = live_.poll_key()) {
+      if (*key == CTRL_C) {
+        throw ReplayOver(true);
+      }
+    }
+  }
+}
+
+void Replayer::beep() {
+  if (handed_over_ || watch_pace_ms_) {
+    live_.beep();
+  }
+}
+
+void Replayer::answer_accepted(const console::Frame& frame) {
+  if (!replaying()) {
+    if (record_.finished) {
+      diverged("the game takes an answer after its end");
+    }
+    if (live()) {
+      live_.answer_accepted(frame);
+    }
+    return;
+  }
+  const Read* read = next();
+  if (read != nullptr) {
+    diverged("the game takes an answer before " +
+             std::string(kind_name(read->kind)) + " of the record's line");
+  }
+  if (screen_digest(frame) != record_.blocks[block_].screen) {
+    diverged("the screen differs where the answer was accepted");
+  }
+  ++block_;
+  read_ = 0;
+  polls_taken_ = 0;
+  // The game goes on live from the very answer the record ends with.
+  live();
+}
+
+namespace {
+
+// What the game meets at the end of a record checked alone.
+struct AtTheEnd {};
+
+class EndOfRecord : public console::Platform {
+ public:
+  void present(const console::Frame& /*frame*/) override {}
+  console::Key wait_key() override { throw AtTheEnd(); }
+  std::optional<console::Key> poll_key() override { throw AtTheEnd(); }
+  console::TimeOfDay time_of_day() override { throw AtTheEnd(); }
+  void sleep_ms(int /*milliseconds*/) override {}
+  void beep() override {}
+};
+
+}  // namespace
+
+Replayed check_record(const Record& record) {
+  EndOfRecord end;
+  Replayer replayer(record, end);
+  console::Console con(replayer);
+  game::Game game(con);
+  try {
+    run_program(game, record.header.options);
+  } catch (const AtTheEnd&) {
+    return Replayed::AT_ITS_END;
+  } catch (const console::FatalError& error) {
+    throw RecordError(replayer.line(),
+                      "the game stops here with \"" + error.message() + "\"");
+  }
+  replayer.check_ended();
+  return Replayed::FINISHED;
+}
+
+}  // namespace run::record

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/platform.hpp"
+#include "console/screen.hpp"
+#include "run/record.hpp"
+
+namespace run::record {
+
+// Stands between the game and the keyboard it reads (below a computer's
+// typist: the computer's keys are made again on replay, not kept) and
+// hands each accepted answer's reads to the sink as one line of the
+// record. The sink keeps them: a file made durable, a room's log.
+class Recorder : public console::Platform {
+ public:
+  using Sink = std::function<void(std::string_view lines)>;
+
+  // A new record: the sink gets its header at once.
+  Recorder(console::Platform& below, Sink sink, const Header& header);
+  // Goes on with a record read back (after its replay).
+  Recorder(console::Platform& below, Sink sink, const Record& record);
+
+  // The game ended by itself: the record says so.
+  void finish();
+
+  void present(const console::Frame& frame) override;
+  console::Key wait_key() override;
+  std::optional<console::Key> poll_key() override;
+  console::TimeOfDay time_of_day() override;
+  void sleep_ms(int milliseconds) override;
+  void beep() override;
+  void answer_accepted(const console::Frame& frame) override;
+
+ private:
+  console::Platform& below_;
+  Sink sink_;
+  Writer writer_;
+  Block pending_;
+  int empty_polls_ = 0;
+};
+
+// Ends a replay that was watched: Ctrl-C, or the end of a record of a game
+// that had not ended.
+class ReplayOver : public std::exception {
+ public:
+  explicit ReplayOver(bool stopped) : stopped_(stopped) {}
+  bool stopped() const { return stopped_; }
+  const char* what() const noexcept override {
+    return stopped_ ? "the replay was stopped" : "the record ends here";
+  }
+
+ private:
+  bool stopped_;
+};
+
+// Plays a record back through the platform: each read of the game is
+// served from the record at the place it was made. Fast (to resume): no
+// pauses and nothing shown; when the record is used up, the frame as it
+// stood goes to the live platform and every read after it is live. Watched
+// (a pace per key): the screens shown, the pauses taken, and the end of
+// the record ends the replay (ReplayOver). A game that reads otherwise
+// than the record says, or shows another screen where an answer was
+// accepted, ends with a RecordError naming the record's line.
+class Replayer : public console::Platform {
+ public:
+  Replayer(const Record& record, console::Platform& live);
+  Replayer(const Record& record, console::Platform& live, int watch_pace_ms);
+
+  // Still serving the record.
+  bool replaying() const { return block_ < record_.blocks.size(); }
+  // The record's line being replayed (its last line once used up).
+  int line() const;
+  // After the game ended: throws RecordError unless it ended where its
+  // record says it did.
+  void check_ended() const;
+
+  void present(const console::Frame& frame) override;
+  console::Key wait_key() override;
+  std::optional<console::Key> poll_key() override;
+  console::TimeOfDay time_of_day() override;
+  void sleep_ms(int milliseconds) override;
+  void beep() override;
+  void answer_accepted(const console::Frame& frame) override;
+
+ private:
+  // The next read of the record, or nothing at the end of its block.
+  const Read* next() const;
+  [[noreturn]] void diverged(const std::string& what) const;
+  // Hands over to the live platform once the record is used up.
+  bool live();
+  void watch_delay();
+
+  const Record& record_;
+  console::Platform& live_;
+  std::optional<int> watch_pace_ms_;
+  std::size_t block_ = 0;
+  std::size_t read_ = 0;
+  int polls_taken_ = 0;  // of the EMPTY_POLLS read at read_
+  bool handed_over_ = false;
+  console::Screen screen_;
+  console::CursorState cursor_;
+  int border_ = 0;
+  bool shown_ = false;
+};
+
+// How a record's game ends when replayed alone.
+enum class Replayed { AT_ITS_END, FINISHED };
+
+// Replays a record headless through the program entry, as far as it goes;
+// throws RecordError when its game goes another way.
+Replayed check_record(const Record& record);
+
+}  // namespace run::record

@@ -1,0 +1,471 @@
+// The game record: its text read back as written, every kind of damage
+// refused with its line, and games recorded, resumed after any of their
+// answers and replayed, call for call as they were played.
+
+#include "run/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/headless.hpp"
+#include "run/program.hpp"
+#include "run/recording.hpp"
+#include "state/game.hpp"
+#include "support/key_script.hpp"
+#include "support/platform_trace.hpp"
+#include "support/scripted_player.hpp"
+
+namespace {
+
+namespace record = run::record;
+using console::Key;
+using record::Read;
+
+TEST(RecordKeys, EveryKeyHasOneText) {
+  struct Case {
+    Key key;
+    const char* text;
+  };
+  const Case cases[] = {
+      {console::char_key('A'), "A"},
+      {console::char_key(' '), " "},
+      {console::char_key(13), "\\r"},
+      {console::char_key('\\'), "\\\\"},
+      {console::char_key('<'), "<lt>"},
+      {console::char_key('{'), "<#123>"},
+      {console::char_key('['), "<#91>"},
+      {console::char_key(']'), "]"},
+      {console::char_key(27), "<Esc>"},
+      {console::char_key(3), "<C-C>"},
+      {console::char_key(200), "<#200>"},
+      {console::char_key(0), "<#0>"},
+      {Key::F1, "<F1>"},
+      {Key::CTRL_END, "<C-End>"},
+      {Key::OTHER, "<Other>"},
+      {console::typed_glyph(13), "<g#13>"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    record::append_key(text, c.key);
+    EXPECT_EQ(text, c.text);
+    std::size_t at = 0;
+    EXPECT_EQ(record::parse_key(text, at), c.key) << text;
+    EXPECT_EQ(at, text.size());
+  }
+  // Every key value the platform can deliver comes back from its text.
+  for (int value = 0; value <= 0x2FF; ++value) {
+    const auto key = static_cast<Key>(value);
+    if (value > static_cast<int>(Key::OTHER) && !console::is_typed_glyph(key)) {
+      continue;
+    }
+    std::string text;
+    record::append_key(text, key);
+    std::size_t at = 0;
+    EXPECT_EQ(record::parse_key(text, at), key) << text;
+  }
+}
+
+record::Record sample() {
+  record::Record r;
+  r.header.options = {.computers = 1, .pace_ms = 60};
+  r.blocks.push_back(
+      {.reads = {Read{.kind = Read::Kind::CLOCK, .time = {9, 5, 7, 3}},
+                 Read{.key = console::char_key('2')},
+                 Read{.key = console::char_key(13)}},
+       .screen = 0x12ab34cd});
+  r.blocks.push_back(
+      {.reads = {Read{.kind = Read::Kind::EMPTY_POLLS, .polls = 17},
+                 Read{.kind = Read::Kind::POLLED_KEY, .key = Key::F1},
+                 Read{.key = console::char_key(' ')}},
+       .screen = 7});
+  r.blocks.push_back({.reads = {}, .screen = 0xffffffff});
+  r.finished = true;
+  return r;
+}
+
+TEST(RecordText, ReadsBackAsWritten) {
+  const record::Record r = sample();
+  const std::string text = record::format_record(r);
+  // The header a person reads, then one line per answer.
+  EXPECT_TRUE(text.starts_with("novaroute record 1\n"));
+  EXPECT_NE(
+      text.find(" program " + std::string(record::program_version()) + "\n"),
+      std::string::npos);
+  EXPECT_NE(text.find(" computers 1\n"), std::string::npos);
+  EXPECT_NE(text.find(" pace 60\n"), std::string::npos);
+  EXPECT_NE(text.find(" a 12ab34cd {09:05:07.03}2\\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" a 00000007 {17}[<F1>] \n"), std::string::npos);
+  EXPECT_NE(text.find(" a ffffffff\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with(" end\n"));
+
+  const record::Record back = record::parse_record(text);
+  EXPECT_EQ(back.header, r.header);
+  EXPECT_EQ(back.blocks, r.blocks);
+  EXPECT_TRUE(back.finished);
+  EXPECT_EQ(back.blocks[0].line, 6);
+  EXPECT_EQ(back.end_line, 9);
+  EXPECT_EQ(back.lines, 9);
+  // A writer going on after it checksums as if it had written it all.
+  record::Writer on;
+  record::Record unfinished = r;
+  unfinished.finished = false;
+  const std::string first = record::format_record(unfinished);
+  on.continue_after(record::parse_record(first));
+  EXPECT_EQ(first + on.end(), text);
+}
+
+// A record of these lines, each with a good checksum: what is wrong in it
+// is only what the lines say.
+std::string checksummed(const std::vector<std::string>& lines) {
+  record::Writer writer;
+  std::string out = writer.first_line(record::FORMAT_VERSION);
+  for (const std::string& line : lines) {
+    out += writer.line(line);
+  }
+  return out;
+}
+
+TEST(RecordText, DamageIsRefusedWithItsLine) {
+  const std::string good = record::format_record(sample());
+  const auto line_of = [&good](int number) {
+    std::size_t at = 0;
+    for (int n = 1; n < number; ++n) {
+      at = good.find('\n', at) + 1;
+    }
+    return at;
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    int line;
+    const char* says;
+  };
+  std::string flipped = good;
+  flipped[line_of(6) + 14] = '3';  // the answer 2 made 3
+  std::string sum = good;
+  sum[line_of(3)] = sum[line_of(3)] == '0' ? '1' : '0';
+  std::string swapped_lines = good;
+  {
+    const std::size_t a = line_of(6);
+    const std::size_t b = line_of(7);
+    const std::size_t c = line_of(8);
+    swapped_lines = good.substr(0, a) + good.substr(b, c - b) +
+                    good.substr(a, b - a) + good.substr(c);
+  }
+  std::string crlf = good;
+  crlf.insert(line_of(3) - 1, "\r");
+  const Case cases[] = {
+      {"empty", "", 1, "empty"},
+      {"not a record", "hello\nworld\n", 1, "not a game record"},
+      {"binary",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0",
+                   9),
+       1, "not a game record"},
+      {"other format", "novaroute record 2\n", 1, "format 2"},
+      {"cut short", good.substr(0, good.size() - 3), 9, "cut short"},
+      {"only the first line", "novaroute record 1\n", 1, "header"},
+      {"edited key", flipped, 6, "checksum"},
+      {"edited checksum", sum, 3, "checksum"},
+      {"lines swapped", swapped_lines, 6, "checksum"},
+      {"line ends changed", crlf, 2, "carriage return"},
+      {"a line after the end", good + good.substr(line_of(9)), 10, "checksum"},
+  };
+  const std::string program = "program 1.0.0";
+  const std::vector<std::string> header = {program, "rules 1", "computers 0",
+                                           "pace 125"};
+  const auto with = [&header](std::vector<std::string> more) {
+    std::vector<std::string> lines = header;
+    lines.insert(lines.end(), more.begin(), more.end());
+    return checksummed(lines);
+  };
+  const Case made[] = {
+      {"other rules",
+       checksummed({program, "rules 2", "computers 0", "pace 125"}), 3,
+       "rules version 2 (novaroute 1.0.0)"},
+      {"unknown header line", with({"level 3"}), 6, "no header line"},
+      {"a second pace", with({"pace 0"}), 6, "a second pace"},
+      {"too many computers",
+       checksummed({program, "rules 1", "computers 5", "pace 125"}), 4,
+       "from 0 to 4"},
+      {"a path for a version", checksummed({"program ../../etc/passwd"}), 2,
+       "not a version"},
+      {"header unfinished", checksummed({program, "rules 1", "a 00000000"}), 4,
+       "before the whole header"},
+      {"header among answers", with({"a 00000000", "pace 1"}), 7,
+       "among the answers"},
+      {"after the end", with({"end", "a 00000000"}), 7, "after the end"},
+      {"no digest", with({"a 12"}), 6, "digest"},
+      {"a byte that is no key", with({"a 00000000 AB\tC"}), 6, "column 3"},
+      {"unknown named key", with({"a 00000000 <F13>"}), 6, "<F13>"},
+      {"code too large", with({"a 00000000 <#256>"}), 6, "0 to 255"},
+      {"no looks", with({"a 00000000 {0}[A]"}), 6, "count of looks"},
+      {"bad time", with({"a 00000000 {25:00:00.00}"}), 6, "HH:MM:SS.hh"},
+      {"two keys in brackets", with({"a 00000000 [AB]"}), 6, "more than one"},
+      {"unclosed", with({"a 00000000 <F1"}), 6, "without its >"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(made), std::end(made));
+  for (const Case& c : all) {
+    try {
+      (void)record::parse_record(c.text);
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const record::RecordError& error) {
+      EXPECT_EQ(error.line(), c.line) << c.name << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+          << c.name << ": " << error.what();
+      EXPECT_TRUE(std::string(error.what())
+                      .starts_with("line " + std::to_string(c.line) + ": "))
+          << error.what();
+    }
+  }
+}
+
+// A whole program run on the scripted player below a recorder, with every
+// call the game made below the recorder.
+struct Played {
+  std::vector<test::PlatformCall> calls;
+  std::vector<std::string> lines;  // as the sink got them: the header first
+  std::string text;
+  game::GameState state;
+};
+
+test::ScriptedPlayer& set_up(test::ScriptedPlayer& player) {
+  player.set_time({10, 11, 12, 13});
+  // F1 while typing a name, and one found by a look (see F1AtALook).
+  player.names = {"AN<F1>N", "BOB"};
+  player.maxima = {"3", "5"};
+  player.purchase = [](const game::GameState& s) {
+    return s.move_count % 2 == 0 ? "1" : "X";
+  };
+  player.add_keys(test::keys("2\r"));
+  return player;
+}
+
+// The keyboard finds F1 at one of the game's looks: typed during a pause,
+// or while a computer types.
+class F1AtALook : public console::Platform {
+ public:
+  F1AtALook(console::Platform& below, int look) : below_(below), look_(look) {}
+  void present(const console::Frame& frame) override { below_.present(frame); }
+  Key wait_key() override { return below_.wait_key(); }
+  std::optional<Key> poll_key() override {
+    if (++looks_ == look_) {
+      return Key::F1;
+    }
+    return below_.poll_key();
+  }
+  console::TimeOfDay time_of_day() override { return below_.time_of_day(); }
+  void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
+  void beep() override { below_.beep(); }
+
+ private:
+  console::Platform& below_;
+  int look_;
+  int looks_ = 0;
+};
+
+Played play(const run::Options& options) {
+  Played played;
+  test::ScriptedPlayer player;
+  F1AtALook looks(set_up(player), options.computers > 0 ? 40 : 100);
+  test::PlatformTracer tracer(looks);
+  record::Header header;
+  header.options = options;
+  record::Recorder recorder(
+      tracer,
+      [&played](std::string_view lines) {
+        played.lines.emplace_back(lines);
+        played.text += lines;
+      },
+      header);
+  console::Console con(recorder);
+  game::Game game(con);
+  player.watch(game.state);
+  run::run_program(game, options);
+  recorder.finish();
+  played.calls = std::move(tracer.calls);
+  played.state = game.state;
+  return played;
+}
+
+// The record as kept after its first `blocks` answers.
+std::string kept(const Played& played, int blocks) {
+  std::string text;
+  for (int i = 0; i <= blocks; ++i) {
+    text += played.lines[static_cast<std::size_t>(i)];
+  }
+  return text;
+}
+
+int answers(const Played& played) {
+  return static_cast<int>(played.lines.size()) - 2;
+}
+
+// Resumes from the record kept after `blocks` answers and plays on with
+// the same keys: every call after the resume must be the one the game
+// made, the record must go on as it went, and the game end as it did.
+void expect_resumes(const Played& played, int blocks) {
+  SCOPED_TRACE("resumed after answer " + std::to_string(blocks));
+  const record::Record record = record::parse_record(kept(played, blocks));
+  EXPECT_EQ(record::check_record(record), record::Replayed::AT_ITS_END);
+  test::TraceFollower follower(played.calls, blocks);
+  std::string more;
+  record::Recorder recorder(
+      follower, [&more](std::string_view lines) { more += lines; }, record);
+  record::Replayer replayer(record, recorder);
+  console::Console con(replayer);
+  game::Game game(con);
+  try {
+    run::run_program(game, record.header.options);
+  } catch (const std::exception& error) {
+    FAIL() << error.what();
+  }
+  recorder.finish();
+  EXPECT_TRUE(follower.used_up());
+  EXPECT_EQ(kept(played, blocks) + more, played.text);
+  EXPECT_TRUE(game.state == played.state);
+}
+
+TEST(RecordedGame, ResumesAfterEveryAnswer) {
+  for (const run::Options options :
+       {run::Options{}, run::Options{.computers = 1, .pace_ms = 60}}) {
+    SCOPED_TRACE("computers " + std::to_string(options.computers));
+    const Played played = play(options);
+    const record::Record whole = record::parse_record(played.text);
+    EXPECT_TRUE(whole.finished);
+    EXPECT_EQ(record::check_record(whole), record::Replayed::FINISHED);
+    ASSERT_GE(answers(played), 10);
+    for (int blocks = 0; blocks <= answers(played); ++blocks) {
+      expect_resumes(played, blocks);
+    }
+  }
+}
+
+TEST(RecordedGame, AComputersKeysAreNotKept) {
+  const Played people = play({});
+  const Played computer = play({.computers = 1, .pace_ms = 60});
+  // The second seat's name and answers are typed again on replay.
+  EXPECT_NE(people.text.find(" BOB\\r\n"), std::string::npos);
+  EXPECT_EQ(computer.text.find("BOB"), std::string::npos);
+  // Its answers are lines without reads: "checksum a digest".
+  EXPECT_TRUE(std::any_of(computer.lines.begin(), computer.lines.end(),
+                          [](const std::string& line) {
+                            return line.size() == 20 && line[9] == 'a';
+                          }));
+}
+
+// A record whose game goes another way on replay is refused at the answer
+// where it does.
+TEST(RecordedGame, AReplayThatGoesAnotherWayIsRefused) {
+  const Played played = play({});
+  const record::Record whole = record::parse_record(played.text);
+  struct Case {
+    const char* name;
+    std::function<void(record::Record&)> edit;
+    int block;  // whose line is named
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a move not offered",
+       [](record::Record& r) {
+         // The first move: its row digit made 0, which is never offered.
+         for (Read& read : r.blocks[4].reads) {
+           if (read.kind == Read::Kind::KEY) {
+             read.key = console::char_key('0');
+             break;
+           }
+         }
+       },
+       4, "screen differs"},
+      {"another screen", [](record::Record& r) { r.blocks[5].screen ^= 1U; }, 5,
+       "screen differs"},
+      {"looks that were not made",
+       [](record::Record& r) {
+         r.blocks[4].reads.insert(
+             r.blocks[4].reads.begin(),
+             Read{.kind = Read::Kind::EMPTY_POLLS, .polls = 100000});
+       },
+       4, "looks at the keyboard"},
+      {"no clock",
+       [](record::Record& r) {
+         r.blocks[0].reads.erase(r.blocks[0].reads.begin());
+       },
+       0, "another way"},
+      {"an answer too many at the end",
+       [](record::Record& r) { r.blocks.push_back(r.blocks.back()); }, -1,
+       "ended before"},
+      {"the last answer missing",
+       [](record::Record& r) { r.blocks.pop_back(); }, -1, "after its end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record::Record r = whole;
+    c.edit(r);
+    const record::Record bad = record::parse_record(record::format_record(r));
+    const int line =
+        c.block >= 0 ? bad.blocks[static_cast<std::size_t>(c.block)].line : -1;
+    try {
+      (void)record::check_record(bad);
+      ADD_FAILURE() << "replayed";
+    } catch (const record::RecordError& error) {
+      if (line > 0) {
+        EXPECT_EQ(error.line(), line) << error.what();
+      }
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
+TEST(RecordedGame, WatchedAtAPace) {
+  const Played played = play({});
+  const record::Record whole = record::parse_record(played.text);
+  {
+    // To its end: the screens shown, the pauses and the pace taken.
+    console::HeadlessPlatform screen;
+    record::Replayer replayer(whole, screen, 100);
+    console::Console con(replayer);
+    game::Game game(con);
+    run::run_program(game);
+    replayer.check_ended();
+    EXPECT_TRUE(game.state == played.state);
+    EXPECT_GT(screen.presents(), 50);
+    EXPECT_GT(screen.slept_ms(), 100L * 30);
+  }
+  {
+    // Ctrl-C stops it.
+    console::HeadlessPlatform screen;
+    screen.add_polled_keys({console::char_key('x'), console::char_key(3)});
+    record::Replayer replayer(whole, screen, 100);
+    console::Console con(replayer);
+    game::Game game(con);
+    try {
+      run::run_program(game);
+      ADD_FAILURE() << "not stopped";
+    } catch (const record::ReplayOver& over) {
+      EXPECT_TRUE(over.stopped());
+    }
+  }
+  {
+    // A game that had not ended: its record's end ends the replay.
+    const record::Record part = record::parse_record(kept(played, 8));
+    console::HeadlessPlatform screen;
+    record::Replayer replayer(part, screen, 0);
+    console::Console con(replayer);
+    game::Game game(con);
+    try {
+      run::run_program(game);
+      ADD_FAILURE() << "went on";
+    } catch (const record::ReplayOver& over) {
+      EXPECT_FALSE(over.stopped());
+    }
+  }
+}
+
+}  // namespace

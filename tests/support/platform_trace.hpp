@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/platform.hpp"
+#include "run/record.hpp"
+
+namespace test {
+
+// One call of the game to the platform, as it went.
+struct PlatformCall {
+  enum class Kind { PRESENT, WAIT, POLL, CLOCK, SLEEP, BEEP, ACCEPT };
+  Kind kind = Kind::PRESENT;
+  std::optional<console::Key> key;  // WAIT, POLL
+  console::TimeOfDay time{};        // CLOCK
+  std::uint32_t screen = 0;         // PRESENT, ACCEPT
+  int ms = 0;                       // SLEEP
+
+  bool same(const PlatformCall& other) const {
+    return kind == other.kind && key == other.key && screen == other.screen &&
+           ms == other.ms && time.hours == other.time.hours &&
+           time.minutes == other.time.minutes &&
+           time.seconds == other.time.seconds &&
+           time.hundredths == other.time.hundredths;
+  }
+  std::string text() const {
+    static const char* const NAMES[] = {"present", "wait", "poll",  "clock",
+                                        "sleep",   "beep", "accept"};
+    std::string out = NAMES[static_cast<int>(kind)];
+    if (key) {
+      out += " key " + std::to_string(static_cast<int>(*key));
+    }
+    if (kind == Kind::PRESENT || kind == Kind::ACCEPT) {
+      out += " screen " + std::to_string(screen);
+    }
+    return out;
+  }
+};
+
+// Passes every call through to the platform below and keeps it.
+class PlatformTracer : public console::Platform {
+ public:
+  explicit PlatformTracer(console::Platform& below) : below_(below) {}
+
+  void present(const console::Frame& frame) override {
+    calls.push_back({.kind = PlatformCall::Kind::PRESENT,
+                     .screen = run::record::screen_digest(frame)});
+    below_.present(frame);
+  }
+  console::Key wait_key() override {
+    const console::Key key = below_.wait_key();
+    calls.push_back({.kind = PlatformCall::Kind::WAIT, .key = key});
+    return key;
+  }
+  std::optional<console::Key> poll_key() override {
+    const auto key = below_.poll_key();
+    calls.push_back({.kind = PlatformCall::Kind::POLL, .key = key});
+    return key;
+  }
+  console::TimeOfDay time_of_day() override {
+    const console::TimeOfDay time = below_.time_of_day();
+    calls.push_back({.kind = PlatformCall::Kind::CLOCK, .time = time});
+    return time;
+  }
+  void sleep_ms(int milliseconds) override {
+    calls.push_back({.kind = PlatformCall::Kind::SLEEP, .ms = milliseconds});
+    below_.sleep_ms(milliseconds);
+  }
+  void beep() override {
+    calls.push_back({.kind = PlatformCall::Kind::BEEP});
+    below_.beep();
+  }
+  void answer_accepted(const console::Frame& frame) override {
+    calls.push_back({.kind = PlatformCall::Kind::ACCEPT,
+                     .screen = run::record::screen_digest(frame)});
+    below_.answer_accepted(frame);
+  }
+
+  std::vector<PlatformCall> calls;
+
+ private:
+  console::Platform& below_;
+};
+
+// Plays a game's calls back from just after its n-th accepted answer and
+// demands that the game make the very same calls: the same frames, pauses
+// and beeps, the keys read at the same waits and looks. The first call may
+// be the frame shown last before that point, shown again after a resume.
+class TraceFollower : public console::Platform {
+ public:
+  TraceFollower(const std::vector<PlatformCall>& calls, int accepted)
+      : calls_(calls) {
+    for (int seen = 0; at_ < calls_.size() && seen < accepted; ++at_) {
+      if (calls_[at_].kind == PlatformCall::Kind::ACCEPT) {
+        ++seen;
+      }
+      if (calls_[at_].kind == PlatformCall::Kind::PRESENT) {
+        last_shown_ = calls_[at_].screen;
+      }
+    }
+  }
+
+  bool used_up() const { return at_ == calls_.size(); }
+
+  void present(const console::Frame& frame) override {
+    const std::uint32_t screen = run::record::screen_digest(frame);
+    if (first_ && last_shown_ == screen) {
+      first_ = false;
+      return;
+    }
+    follow({.kind = PlatformCall::Kind::PRESENT, .screen = screen});
+  }
+  console::Key wait_key() override {
+    return *follow({.kind = PlatformCall::Kind::WAIT}).key;
+  }
+  std::optional<console::Key> poll_key() override {
+    return follow({.kind = PlatformCall::Kind::POLL}).key;
+  }
+  console::TimeOfDay time_of_day() override {
+    return follow({.kind = PlatformCall::Kind::CLOCK}).time;
+  }
+  void sleep_ms(int milliseconds) override {
+    follow({.kind = PlatformCall::Kind::SLEEP, .ms = milliseconds});
+  }
+  void beep() override { follow({.kind = PlatformCall::Kind::BEEP}); }
+  void answer_accepted(const console::Frame& frame) override {
+    follow({.kind = PlatformCall::Kind::ACCEPT,
+            .screen = run::record::screen_digest(frame)});
+  }
+
+ private:
+  // The recorded call, when the game's call is the same (its result aside).
+  const PlatformCall& follow(const PlatformCall& made) {
+    first_ = false;
+    if (at_ >= calls_.size()) {
+      throw std::runtime_error("call " + std::to_string(at_) + ": " +
+                               made.text() + " after the game's last call");
+    }
+    const PlatformCall& expected = calls_[at_];
+    PlatformCall result = made;
+    result.key = expected.key;
+    result.time = expected.time;
+    if (!result.same(expected)) {
+      throw std::runtime_error("call " + std::to_string(at_) + ": " +
+                               made.text() + " where the game made " +
+                               expected.text());
+    }
+    return calls_[at_++];
+  }
+
+  const std::vector<PlatformCall>& calls_;
+  std::size_t at_ = 0;
+  std::uint32_t last_shown_ = 0;
+  bool first_ = true;
+};
+
+}  // namespace test
