@@ -235,8 +235,11 @@ std::optional<console::Key> CursesPlatform::read_key() {
   return key;
 }
 
-void CursesPlatform::wait_readable(int timeout_ms) {
-  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+void CursesPlatform::wait_readable(int timeout_ms, bool for_keys) {
+  // Asked for no event, the input still reports a hang-up (or the end of a
+  // pipe), but not the keys typed meanwhile: those wait for their turn.
+  pollfd fds[2] = {{in_fd_, static_cast<short>(for_keys ? POLLIN : 0), 0},
+                   {-1, POLLIN, 0}};
   nfds_t count = 1;
   if (signals_) {
     fds[1].fd = signals_->wake_fd();
@@ -311,7 +314,7 @@ console::Key CursesPlatform::wait_key() {
     if (input_gone_) {
       throw Interrupted(SIGHUP);
     }
-    wait_readable(-1);
+    wait_readable(-1, true);
   }
 }
 
@@ -321,6 +324,12 @@ std::optional<console::Key> CursesPlatform::poll_key() {
     if (!blocked_by_size() || *key == console::char_key(3)) {
       return key;
     }
+  }
+  // The game polls while nobody needs to type (a computer's turn): a
+  // terminal gone meanwhile must end it now, not at the next key wait.
+  wait_readable(0, false);
+  if (input_gone_) {
+    throw Interrupted(SIGHUP);
   }
   return std::nullopt;
 }
@@ -345,8 +354,10 @@ void CursesPlatform::sleep_ms(int milliseconds) {
     if (left <= 0) {
       return;
     }
-    pollfd wake = {signals_ ? signals_->wake_fd() : -1, POLLIN, 0};
-    poll(&wake, 1, static_cast<int>(left));
+    wait_readable(static_cast<int>(left), false);
+    if (input_gone_) {
+      throw Interrupted(SIGHUP);
+    }
   }
 }
 

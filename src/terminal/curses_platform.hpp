@@ -75,7 +75,9 @@ class CursesPlatform : public console::Platform {
   void bind_common_keys();
   std::string key_name(int code) const;
   std::optional<console::Key> read_key();
-  void wait_readable(int timeout_ms);
+  // Until a signal, the time-out or, with for_keys, a key; notes a
+  // terminal that went away.
+  void wait_readable(int timeout_ms, bool for_keys);
   void service_signals();
   void stop_and_continue(bool whole_group);
   void on_resized();

@@ -3,10 +3,13 @@
 // and the person's F1 in the computer's turn opens the game-length box for
 // the person to answer.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/game_session.hpp"
@@ -105,6 +108,51 @@ TEST_F(ComputerPlayer, OnePersonPlaysAgainstTheComputerToTheStandings) {
   EXPECT_EQ(standings.row_trimmed(11), "ANOTHER GAME?");
   game.type_line("N");
   e2e::expect_sane_terminal(game, 0);
+}
+
+// The process is gone, or ended and not yet reaped.
+bool ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field;
+  std::string name;
+  std::string state;
+  stat >> pid_field >> name >> state;
+  return !stat || state == "Z";
+}
+
+// A closed terminal window under a shell that ignores hang-ups: nothing
+// tells the game but its terminal, while only computers play and it only
+// polls for keys and pauses.
+TEST_F(ComputerPlayer, AKilledPaneEndsAComputersGameWithinASecond) {
+  GameSession::Options options;
+  // The exit keeps the shell from handing its process over to the game.
+  options.wrapper = {"/bin/sh", "-c", "trap '' HUP; \"$0\" \"$@\"; exit $?"};
+  options.arguments = {"--computer", "4"};
+  GameSession game(options);
+  game.expect_prompt(Prompt::PLAYERS);
+  game.type_line("4");
+  ASSERT_TRUE(game.tmux().wait_for_text("MAP OF THE GALAXY"))
+      << game.last().dump();
+  const pid_t shell = game.tmux().program_pid();
+  std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
+                         std::to_string(shell) + "/children");
+  pid_t pid = -1;
+  children >> pid;
+  ASSERT_GT(pid, 0);
+
+  game.tmux().kill_pane();
+  const auto killed = std::chrono::steady_clock::now();
+  while (!ended(pid) &&
+         std::chrono::steady_clock::now() - killed < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - killed);
+  EXPECT_TRUE(ended(pid));
+  EXPECT_LT(took.count(), 1000);
+  if (!ended(pid)) {
+    kill(pid, SIGKILL);
+  }
 }
 
 TEST_F(ComputerPlayer,

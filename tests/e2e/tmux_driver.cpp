@@ -508,6 +508,10 @@ void TmuxSession::signal(int signal_number) {
   }
 }
 
+void TmuxSession::kill_pane() {
+  tmux({"kill-pane", "-t", "main"});
+}
+
 PaneScreen TmuxSession::capture() {
   PaneScreen screen;
   const auto geometry =

@@ -95,6 +95,9 @@ class TmuxSession {
   void resize(int width, int height);
   // Sends a signal to the program itself.
   void signal(int signal_number);
+  // Closes the pane as a closed terminal window does: its terminal hangs
+  // up under the program.
+  void kill_pane();
 
   PaneScreen capture();
   // Polls the pane until the predicate holds or the time runs out; the last

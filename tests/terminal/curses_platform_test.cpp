@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <clocale>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -451,16 +452,33 @@ TEST(CursesSignals, AContinueRepaintsTheWholeScreen) {
             std::string::npos);
 }
 
-TEST(CursesKeys, AGoneTerminalEndsTheWait) {
-  PipeTerminal term("tmux-256color");
-  term.type("x");
-  term.hang_up();
-  EXPECT_EQ(term.platform().wait_key(), console::char_key('x'));
-  try {
-    term.platform().wait_key();
-    FAIL() << "waited on a terminal that is gone";
-  } catch (const terminal::Interrupted& interrupted) {
-    EXPECT_EQ(interrupted.signal(), SIGHUP);
+// The keys typed before it still count; then every wait ends, the polls
+// and pauses of a computer's turn as well as a key wait.
+TEST(CursesKeys, AGoneTerminalEndsEveryWait) {
+  struct Case {
+    const char* what;
+    std::function<void(terminal::CursesPlatform&)> wait;
+    bool reads_keys;
+  };
+  const Case cases[] = {
+      {"key wait", [](auto& platform) { platform.wait_key(); }, true},
+      {"key poll", [](auto& platform) { platform.poll_key(); }, true},
+      {"pause", [](auto& platform) { platform.sleep_ms(2'000); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PipeTerminal term("tmux-256color");
+    term.type("x");
+    term.hang_up();
+    if (c.reads_keys) {
+      EXPECT_EQ(term.platform().poll_key(), console::char_key('x'));
+    }
+    try {
+      c.wait(term.platform());
+      FAIL() << "went on with a terminal that is gone";
+    } catch (const terminal::Interrupted& interrupted) {
+      EXPECT_EQ(interrupted.signal(), SIGHUP);
+    }
   }
 }
 
