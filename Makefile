@@ -105,8 +105,9 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	./fuzz/run-fuzzers build-fuzz/fuzz 600
 
+# Stripped, as the package is: the debugging symbols are most of its size.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }

@@ -1,7 +1,8 @@
 #!/bin/bash
-# An install into a scratch DESTDIR under the default prefix puts exactly the
-# program, the manual page, the changelog and the copyright file in place, and
-# the install manifest that `make uninstall` reads names every one of them.
+# An install into a scratch DESTDIR under the default prefix, stripped as
+# `make install` does it, puts exactly the program (without its symbols), the
+# manual page, the changelog and the copyright file in place, and the install
+# manifest that `make uninstall` reads names every one of them.
 #
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -10,6 +11,10 @@ source=$2
 
 if ! command -v gzip >/dev/null; then
   echo "SKIP: gzip is missing, so the manual page is installed uncompressed"
+  exit 77
+fi
+if ! command -v file >/dev/null; then
+  echo "SKIP: file is missing, so the program's symbols cannot be checked"
   exit 77
 fi
 
@@ -25,7 +30,7 @@ prefix=/usr/local
 while read -r component; do
   [[ -n $component ]] || continue
   if ! DESTDIR=$root cmake --install "$build" --prefix "$prefix" \
-    --component "$component" >"$work/log" 2>&1; then
+    --component "$component" --strip >"$work/log" 2>&1; then
     cat "$work/log"
     exit 1
   fi
@@ -55,6 +60,10 @@ fi
 game=$root$prefix/games/novaroute
 if [[ -e $game && ! -x $game ]]; then
   echo "FAIL: $prefix/games/novaroute is not executable"
+  status=1
+fi
+if [[ -e $game && $(file -b "$game") != *", stripped"* ]]; then
+  echo "FAIL: the installed program is not stripped: $(file -b "$game")"
   status=1
 fi
 for doc in man/man6/novaroute.6 doc/novaroute/changelog; do
