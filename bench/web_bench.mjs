@@ -1,5 +1,6 @@
 // The web edition's figures: what the page weighs on the wire, how soon
-// its first prompt shows, and how soon a key's cells are painted.
+// its first prompt shows, how soon a key's cells are painted, and what the
+// page costs while it waits at a prompt.
 // `node bench/web_bench.mjs` after `make web` (make bench runs it).
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,9 +11,14 @@ import { PAGE, launchBrowser, openGame, pressKey, skipUnlessReady,
 
 skipUnlessReady();
 
-const FILES = ['index.html', 'page.js', 'novaroute.js', 'novaroute.wasm', 'unifont-cp437.otf'];
+// every file the page loads: the list its service worker keeps
+const FILES = [...readFileSync(join(PAGE, 'sw.js'), 'utf8')
+    .match(/const FILES = \[(.*)\];/)[1].matchAll(/'([^']+)'/g)]
+    .map((m) => m[1]).filter((name) => name !== './');
+FILES.push('sw.js');
 const LOADS = 30;
 const KEYS = 200;
+const IDLE_MS = 30000;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -119,4 +125,25 @@ console.log(`  program run, key to changed cells: median ${ms(median(program))},
             `95% ${ms(percentile(program, 0.95))}`);
 console.log(`  key to the next frame rendered:   median ${ms(median(painted))}, ` +
             `95% ${ms(percentile(painted, 0.95))} (target < 16.7 ms)`);
+
+// 4. Idle at the first move, the offers blinking and the cursor on: the
+// share of the main thread's time spent in tasks over IDLE_MS.
+const idle = await openGame(session, { time: { hours: 12, minutes: 34, seconds: 56 } });
+await idle.page.bringToFront();
+taken = 0;
+for (const key of ['2', 'Enter', 'A', 'N', 'N', 'Enter', 'B', 'O', 'B', 'Enter']) {
+  await pressKey(idle, key);
+}
+await waitForKeyWait(idle, 10);
+await idle.cdp.send('Performance.enable');
+const taskSeconds = async () => (await idle.cdp.send('Performance.getMetrics'))
+    .metrics.find((m) => m.name === 'TaskDuration').value;
+const busyBefore = await taskSeconds();
+const wallBefore = performance.now();
+await new Promise((done) => setTimeout(done, IDLE_MS));
+const busy = (await taskSeconds()) - busyBefore;
+const wall = (performance.now() - wallBefore) / 1000;
+console.log(`\nidle at the first move for ${(wall).toFixed(1)} s (offers blinking, cursor on):`);
+console.log(`  main thread busy ${(busy * 1000).toFixed(0)} ms, ` +
+            `${(100 * busy / wall).toFixed(2)} % of the time (target < 1 %)`);
 await session.close();

@@ -189,6 +189,7 @@ describe('keys', () => {
        await game.page.evaluate(() => {
          const range = document.createRange();
          range.selectNodeContents(document.querySelector('#screen .row'));
+         window.getSelection().removeAllRanges();
          window.getSelection().addRange(range);
        });
        await pressKey(game, 'Ctrl+c');

@@ -1,12 +1,12 @@
 // The page around the game: it idles while the game waits, blinks at the
-// adapter's rates, scales in whole pixels, knows its focus, asks before a
-// game is left, and takes the README's picture.
+// adapter's rates, fills the window in whole pixels a cell, knows its
+// focus, asks before a game is left, and takes the README's picture.
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { PAGE, launchBrowser, openGame, pressKey, readScreen, skipUnlessReady,
+import { PAGE, launchBrowser, openGame, pcPalette, pressKey, readScreen, skipUnlessReady,
          waitForKeyWait, waitUntil, typeScript } from './harness.mjs';
 
 skipUnlessReady();
@@ -48,104 +48,131 @@ const COUNT_CALLBACKS = `(() => {
 })();`;
 
 describe('page', () => {
-  it('does nothing but blink while the game waits for a key', async () => {
-    const game = await openGame(session, { time: CLOCK, init: COUNT_CALLBACKS });
-    const keys = await typeScript(game, TO_FIRST_MOVE);
-    await waitForKeyWait(game, keys);
-    await game.cdp.send('Performance.enable');
-    const metric = async (name) => (await game.cdp.send('Performance.getMetrics'))
-        .metrics.find((m) => m.name === name).value;
-    await game.page.evaluate(() => {
-      window.pageCallbacks.timeouts = [];
-      window.pageCallbacks.intervals = 0;
-      window.pageCallbacks.frames = 0;
-    });
-    const busyBefore = await metric('TaskDuration');
-    const wall = 2000;
-    await pause(wall);
-    const busy = (await metric('TaskDuration')) - busyBefore;
-    const calls = await game.page.evaluate(() => window.pageCallbacks);
-    assert.equal(calls.frames, 0, 'no animation frames');
-    assert.equal(calls.intervals, 0, 'no interval timer');
-    // the blink's timer: one callback for each turn of the cursor, 8 frames
-    const cursorTurn = 8000 / 60;
-    assert.ok(calls.timeouts.every((delay) => delay <= cursorTurn + 1), calls.timeouts);
-    assert.ok(calls.timeouts.length <= wall / cursorTurn + 2, calls.timeouts);
-    // a spinning wait would keep the main thread busy all the time; the
-    // blink needs a few per cent even on a loaded machine
-    assert.ok(busy < 0.25 * wall / 1000, `main thread busy ${busy} s in ${wall} ms`);
-    await game.page.close();
-  });
+  it('runs no script while the game waits for a key: the blink is the compositor\'s',
+     async () => {
+       const game = await openGame(session, { time: CLOCK, init: COUNT_CALLBACKS });
+       const keys = await typeScript(game, TO_FIRST_MOVE);
+       await waitForKeyWait(game, keys);
+       await game.cdp.send('Performance.enable');
+       const metric = async (name) => (await game.cdp.send('Performance.getMetrics'))
+           .metrics.find((m) => m.name === name).value;
+       await game.page.evaluate(() => {
+         window.pageCallbacks.timeouts = [];
+         window.pageCallbacks.intervals = 0;
+         window.pageCallbacks.frames = 0;
+       });
+       const busyBefore = await metric('TaskDuration');
+       const stylesBefore = await metric('RecalcStyleCount');
+       const wall = 2000;
+       await pause(wall);
+       const busy = (await metric('TaskDuration')) - busyBefore;
+       const calls = await game.page.evaluate(() => window.pageCallbacks);
+       assert.deepEqual(calls, { timeouts: [], intervals: 0, frames: 0 });
+       // no style work a frame: a blink left running on a cell of an earlier
+       // screen would cost one each frame (the text field's caret costs two
+       // a second)
+       const styles = (await metric('RecalcStyleCount')) - stylesBefore;
+       assert.ok(styles < 20, `${styles} style updates in ${wall} ms`);
+       // every animation is of opacity alone, which the compositor runs
+       const animated = await game.page.evaluate(() => document.getAnimations()
+           .map((a) => Object.keys(a.effect.getKeyframes()[0])
+               .filter((k) => !['offset', 'easing', 'composite', 'computedOffset'].includes(k))));
+       assert.ok(animated.length >= 2, JSON.stringify(animated));
+       assert.ok(animated.every((properties) => properties.join() === 'opacity'),
+                 JSON.stringify(animated));
+       // a spinning wait would keep the main thread busy all the time
+       assert.ok(busy < 0.25 * wall / 1000, `main thread busy ${busy} s in ${wall} ms`);
+       await game.page.close();
+     });
 
-  it('blinks the offers every 16 frames and the cursor every 8', async () => {
+  it('blinks the offers every 16 frames and the cursor every 8, all in step', async () => {
     const game = await openGame(session, { time: CLOCK });
     await waitForKeyWait(game, await typeScript(game, TO_FIRST_MOVE));
     const screen = await readScreen(game);
-    const row = screen.attr.findIndex((cells) => cells.some((a) => a & 0x80));
-    const column = screen.attr[row].findIndex((a) => a & 0x80);
-    assert.ok(row >= 0, 'the offered squares blink');
-    const states = await game.page.evaluate(async (r, c) => {
-      const el = document.getElementById('screen');
-      const cell = el.querySelectorAll('.row')[r].children[c];
-      const seen = [];
-      const look = () => {
-        const style = getComputedStyle(cell);
-        seen.push({ text: el.classList.contains('text-off'),
-                    cursor: el.classList.contains('cursor-off'),
-                    colour: style.color, ground: style.backgroundColor });
-      };
-      const watcher = new MutationObserver(look);
-      watcher.observe(el, { attributes: true, attributeFilter: ['class'] });
-      await new Promise((done) => setTimeout(done, 1200));
-      watcher.disconnect();
-      return seen;
-    }, row, column);
-    const textTurns = states.filter((s, i) => i > 0 && s.text !== states[i - 1].text);
-    const cursorTurns = states.filter((s, i) => i > 0 && s.cursor !== states[i - 1].cursor);
-    assert.ok(textTurns.length >= 3, JSON.stringify(states));
-    assert.ok(Math.abs(cursorTurns.length - 2 * textTurns.length) <= 2, JSON.stringify(states));
-    for (const state of states) {
-      // the glyph goes, the ground stays
-      assert.equal(state.colour === 'rgba(0, 0, 0, 0)', state.text);
-      assert.equal(state.ground, states[0].ground);
+    const blinking = [];
+    screen.attr.forEach((cells, row) => cells.forEach((attr, column) => {
+      if (attr & 0x80) {
+        blinking.push({ row, column, ground: pcPalette()[(attr >> 4) & 7] });
+      }
+    }));
+    assert.ok(blinking.length >= 5, 'the five offered squares blink');
+    const seen = await game.page.evaluate(async () => {
+      const covers = [...document.querySelectorAll('#screen .cover')];
+      const cursor = document.getElementById('cursor');
+      const samples = [];
+      const end = performance.now() + 1200;
+      while (performance.now() < end) {
+        await new Promise((done) => setTimeout(done, 15));
+        samples.push({ time: document.timeline.currentTime,
+                       covers: covers.map((c) => getComputedStyle(c).opacity),
+                       cursor: getComputedStyle(cursor).opacity });
+      }
+      return { samples,
+               covers: covers.map((c) => ({ row: parseFloat(c.style.top) / 16,
+                                            column: parseFloat(c.style.left) / 8,
+                                            ground: getComputedStyle(c).backgroundColor })) };
+    });
+    // a cover in the cell's ground over each blinking cell, none elsewhere
+    const key = ({ row, column, ground }) => `${row},${column},${ground}`;
+    assert.deepEqual(seen.covers.map(key).sort(), blinking.map(key).sort());
+    const text = 16000 / 60;
+    const cursorTurn = 8000 / 60;
+    let sampled = 0;
+    for (const { time, covers, cursor } of seen.samples) {
+      const near = (period) => Math.abs(time / period - Math.round(time / period)) * period < 4;
+      if (!near(text) && !near(cursorTurn)) {
+        // the glyph hidden in every odd 16 frames, the cursor in every odd 8
+        const hidden = Math.floor(time / text) % 2 === 1;
+        assert.deepEqual(covers, covers.map(() => (hidden ? '1' : '0')), `at ${time} ms`);
+        assert.equal(cursor, Math.floor(time / cursorTurn) % 2 === 1 ? '0' : '1', `at ${time} ms`);
+        ++sampled;
+      }
     }
+    assert.ok(sampled >= 20, `${sampled} samples`);
     await game.page.close();
   });
 
-  it('scales the screen in whole device pixels where the window has room', async () => {
+  it('fills the window, each cell whole device pixels, the PC\'s 4:3 picture', async () => {
     const kCases = [
-      // viewport, device pixels per font pixel (across, down)
-      { width: 1024, height: 768, scale: [2, 1] },
-      { width: 1920, height: 1080, scale: [3, 2] },
-      { width: 1000, height: 1300, scale: [3, 2] },  // the width limits it
-      { width: 640, height: 400, scale: [2, 1] },
-      { width: 600, height: 500, scale: null },       // smaller: shrunk to fit
+      // viewport (CSS pixels), device pixels per CSS pixel; the laptops'
+      // screens fill at least 80 % of the window where it binds
+      { width: 1366, height: 768, laptop: true },
+      { width: 1280, height: 720, laptop: true },
+      { width: 1920, height: 1080, laptop: true },
+      { width: 1440, height: 900, deviceScaleFactor: 2, laptop: true },
+      { width: 1024, height: 768 },
+      { width: 1000, height: 1300 },  // the width limits it
+      { width: 640, height: 400 },
+      { width: 300, height: 200 },    // narrow: the key set beside it
     ];
     const game = await openGame(session, { time: CLOCK });
-    for (const { width, height, scale } of kCases) {
-      await game.page.setViewport({ width, height });
+    for (const { width, height, deviceScaleFactor = 1, laptop } of kCases) {
+      await game.page.setViewport({ width, height, deviceScaleFactor });
       // the page fits itself at the resize, which comes before the next frame
       await game.page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
       const box = await game.page.evaluate(() => {
-        const matrix = new DOMMatrix(getComputedStyle(document.getElementById('screen')).transform);
-        const rect = document.getElementById('screen').getBoundingClientRect();
+        const screen = document.getElementById('screen');
+        const matrix = new DOMMatrix(getComputedStyle(screen).transform);
+        const rect = screen.getBoundingClientRect();
+        const stage = document.getElementById('stage').getBoundingClientRect();
         return { a: matrix.a, d: matrix.d, left: rect.left, top: rect.top,
-                 right: rect.right, bottom: rect.bottom };
+                 right: rect.right, bottom: rect.bottom,
+                 stage: [stage.left, stage.top, stage.right, stage.bottom] };
       });
-      const where = `${width} x ${height}: ${JSON.stringify(box)}`;
-      if (scale) {
-        assert.deepEqual([box.a, box.d], scale, where);
-        assert.ok(Number.isInteger(box.left) && Number.isInteger(box.top), where);
-      } else {
-        // the PC's 4:3 picture, as large as fits
-        const across = box.right - box.left;
-        const down = box.bottom - box.top;
-        assert.ok(Math.abs(across / down - 4 / 3) < 0.01, `${where}: ${across} x ${down}`);
-        assert.ok(across <= width + 0.5 && down <= height + 0.5, where);
-        assert.ok(Math.abs(across - width) < 1 || Math.abs(down - height) < 1, where);
-      }
-      assert.ok(Math.abs(box.left + box.right - width) <= 1, `${where}: centred across`);
-      assert.ok(Math.abs(box.top + box.bottom - height) <= 1, `${where}: centred down`);
+      const where = `${width} x ${height} at ${deviceScaleFactor}: ${JSON.stringify(box)}`;
+      const cell = [box.a * 8 * deviceScaleFactor, box.d * 16 * deviceScaleFactor];
+      assert.ok(cell.every(Number.isInteger), `${where}: cells of ${cell}`);
+      const across = box.right - box.left;
+      const down = box.bottom - box.top;
+      // 4:3 as near as whole cells come
+      assert.ok(Math.abs(across / down - 4 / 3) < 2 / cell[0], `${where}: ${across} x ${down}`);
+      const [left, top, right, bottom] = box.stage;
+      assert.ok(box.left >= left && box.right <= right + 0.01 &&
+                box.top >= top && box.bottom <= bottom + 0.01, `${where}: in the stage`);
+      assert.ok(Math.abs(box.left + box.right - left - right) <= 1, `${where}: centred across`);
+      assert.ok(Math.abs(box.top + box.bottom - top - bottom) <= 1, `${where}: centred down`);
+      const fill = Math.max(across / width, down / height);
+      assert.ok(!laptop || fill >= 0.8, `${where}: fills ${fill}`);
     }
     await game.page.close();
   });
@@ -213,11 +240,10 @@ describe('page', () => {
     assert.match(screen.text[0], /MAP OF THE GALAXY/);
     assert.match(screen.text[22], /WHAT IS YOUR MOVE\?/);
     // the picture shows the glyphs and the cursor, not a blink's dark phase
-    await game.page.evaluate(() => {
-      const el = document.getElementById('screen');
-      el.classList.remove('text-off', 'cursor-off');
-      el.style.animation = 'none';
-    });
+    await game.page.evaluate(() => document.getAnimations().forEach((blink) => {
+      blink.pause();
+      blink.currentTime = 0;
+    }));
     const file = process.env.NOVAROUTE_SCREENSHOT ?? join(PAGE, 'screenshot.png');
     mkdirSync(dirname(file), { recursive: true });
     await game.page.screenshot({ path: file });

@@ -1,0 +1,42 @@
+// After one visit the page plays with no network: its service worker
+// (sw.js) keeps this build's files in a cache named after the build. A new
+// build's worker waits until no game would mix the two builds' files: at
+// once when nothing has been typed, else when the player says so.
+export function startOffline({ idle, offer }) {
+  const workers = navigator.serviceWorker;
+  if (!workers) {
+    return;
+  }
+  let asked = false;
+  workers.addEventListener('controllerchange', () => {
+    if (asked) {
+      window.location.reload();
+    }
+  });
+  workers.register('sw.js').then((registration) => {
+    const take = () => {
+      const waiting = registration.waiting;
+      if (!waiting || !workers.controller) {
+        return;  // nothing new, or the first visit's worker
+      }
+      const activate = () => {
+        asked = true;
+        waiting.postMessage('activate');
+      };
+      if (idle()) {
+        activate();
+      } else {
+        offer(activate);
+      }
+    };
+    registration.addEventListener('updatefound', () => {
+      const worker = registration.installing;
+      worker?.addEventListener('statechange', () => {
+        if (worker.state === 'installed') {
+          take();
+        }
+      });
+    });
+    take();
+  }, () => {});  // a page from a file or an old browser plays online only
+}
