@@ -191,7 +191,8 @@ document.getElementById('help-button').addEventListener('click', () => {
 helpEl.addEventListener('close', takeKeyboard);
 
 window.addEventListener('keydown', onKeyDown);
-window.addEventListener('resize', screen.fit);
+// the stage changes with the window, the key set and the status line
+new ResizeObserver(screen.fit).observe(document.getElementById('stage'));
 window.addEventListener('blur', showFocus);
 window.addEventListener('focus', showFocus);
 window.addEventListener('mousedown', () => {

@@ -212,3 +212,64 @@ describe('keys', () => {
        await game.page.close();
      });
 });
+
+describe('text input', () => {
+  // Counts the oscillators the page starts: two for each refusal it sounds.
+  const COUNT_TONES = `(() => {
+    window.tones = 0;
+    const create = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      ++window.tones;
+      return create.call(this);
+    };
+  })();`;
+
+  async function namePrompt() {
+    const game = await openGame(session, { time: CLOCK, init: COUNT_TONES });
+    await typeScript(game, '2\r');
+    await waitForKeyWait(game, 2);
+    return game;
+  }
+
+  const name = async (game) => (await readScreen(game)).text[5].replace(/ +$/, '');
+
+  it('types what an input method or a dead key composes, and inserted text, as keys',
+     async () => {
+       const game = await namePrompt();
+       await typeScript(game, 'Zo');
+       // a dead key: the composition shows ¨, the key after it commits ë
+       await game.cdp.send('Input.imeSetComposition',
+                           { text: '¨', selectionStart: 1, selectionEnd: 1 });
+       await game.cdp.send('Input.insertText', { text: 'ë' });
+       await waitForKeyWait(game, 5);
+       assert.equal(await name(game), 'PLAYER  1 WHAT IS YOUR NAME? Zoë');
+       // text with no key behind it: an accent menu, a phone's keyboard;
+       // a decomposed e and diaeresis is the code page's ë too
+       await game.cdp.send('Input.insertText', { text: 'ë' });
+       await game.cdp.send('Input.insertText', { text: 'e\u0308' });
+       await waitForKeyWait(game, 7);
+       assert.equal(await name(game), 'PLAYER  1 WHAT IS YOUR NAME? Zoëëë');
+       await typeScript(game, '<BS><BS>\r');
+       await waitForKeyWait(game, 10);
+       assert.match((await readScreen(game)).text[7], /PLAYER {2}2 WHAT IS YOUR NAME\?/);
+       assert.equal(await game.page.evaluate(() => window.tones), 0);
+       assert.deepEqual(game.errors, []);
+       await game.page.close();
+     });
+
+  it('refuses text the code page lacks, sounding once for a burst', async () => {
+    const game = await namePrompt();
+    await game.cdp.send('Input.insertText', { text: 'AЖ' });
+    await waitForKeyWait(game, 4);
+    assert.equal(await name(game), 'PLAYER  1 WHAT IS YOUR NAME? A');
+    await waitUntil(game, () => window.tones === 2);
+    await new Promise((done) => setTimeout(done, 300));  // the burst is over
+    // a paste of two thousand refused characters: one refusal sounds
+    await game.cdp.send('Input.insertText', { text: 'Ж'.repeat(2000) });
+    await waitForKeyWait(game, 2004);
+    await new Promise((done) => setTimeout(done, 300));
+    assert.equal(await game.page.evaluate(() => window.tones), 4);
+    assert.equal(await name(game), 'PLAYER  1 WHAT IS YOUR NAME? A');
+    await game.page.close();
+  });
+});
