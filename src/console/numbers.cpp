@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "console/fatal.hpp"
 
@@ -34,6 +35,13 @@ std::int16_t round_whole(long double x) {
     fatal_error("Overflow");
   }
   return *whole;
+}
+
+std::int16_t whole(int value) {
+  if (!std::in_range<std::int16_t>(value)) {
+    fatal_error("Overflow");
+  }
+  return static_cast<std::int16_t>(value);
 }
 
 std::int16_t round_whole(float x) {

@@ -17,6 +17,9 @@ float floor_of(float x);
 // -32768..32767. The long double form takes a scanned number at full width.
 std::int16_t round_whole(float x);
 std::int16_t round_whole(long double x);
+// A count of the game as the whole number it prints as; "Overflow" outside
+// -32768..32767.
+std::int16_t whole(int value);
 // The same rounding without the fatal error: empty when out of range, for
 // callers that refuse the value instead (the line input).
 std::optional<std::int16_t> round_whole_checked(long double x);

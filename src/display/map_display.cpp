@@ -2,22 +2,13 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
-#include <utility>
 
-#include "console/fatal.hpp"
+#include "console/numbers.hpp"
 #include "console/text_ops.hpp"
 
 namespace display {
 namespace {
-
-std::int16_t whole(int value) {
-  if (!std::in_range<std::int16_t>(value)) {
-    console::fatal_error("Overflow");
-  }
-  return static_cast<std::int16_t>(value);
-}
 
 constexpr std::string_view BLANKS = "                                    ";
 
@@ -29,15 +20,16 @@ int symbol_column(int column) {
 }  // namespace
 
 void draw_galaxy_map(game::Game& game) {
-  const auto& state = game.state;
+  auto& state = game.state;
   auto& con = game.console;
+  state.map_covered = false;
   con.set_colour(7, 0, 0);
   con.clear_screen();
   con.print_text(console::spaces(9));
   con.set_colour(15, 1);
   con.print_text("MAP OF THE GALAXY");
   con.print_text("  Move");
-  con.print_number(whole(state.move_count));
+  con.print_number(console::whole(state.move_count));
   con.end_line();
   con.set_colour(4, 6);
   con.print_text("    A  B  C  D  E  F  G  H  I  J  K  L ");
@@ -45,7 +37,7 @@ void draw_galaxy_map(game::Game& game) {
   con.set_colour(7, 1);
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
     con.set_colour(4, 6);
-    con.print_number(whole(row));
+    con.print_number(console::whole(row));
     con.set_colour(7, 1);
     // The row's squares in one text: it starts in column 4, so it fits
     // where the blanks and symbols one by one did.
@@ -76,8 +68,7 @@ void draw_galaxy_map(game::Game& game) {
 void mark_candidate(game::Game& game, int k) {
   const auto& state = game.state;
   auto& con = game.console;
-  // After a report the map is no longer on the screen.
-  if (!state.move_answer.empty() && state.move_answer[0] == 'S') {
+  if (state.map_covered) {
     return;
   }
   if (k < 1 || k > state.candidate_count) {

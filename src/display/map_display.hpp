@@ -5,6 +5,7 @@
 namespace display {
 
 void draw_galaxy_map(game::Game& game);
+// Candidate k's blinking mark on the map, unless a report covers the map.
 void mark_candidate(game::Game& game, int k);
 
 }  // namespace display

@@ -1,9 +1,11 @@
 #include "display/reports.hpp"
 
+#include "state/worth.hpp"
+
 namespace display {
 
 void holdings_report(game::Game& game) {
-  const auto& state = game.state;
+  auto& state = game.state;
   auto& con = game.console;
   con.clear_screen();
   con.end_line();
@@ -17,8 +19,7 @@ void holdings_report(game::Game& game) {
   con.set_colour(1, 0);
   for (int c = 1; c <= game::COMPANIES; ++c) {
     const game::Company& company = state.companies[c];
-    // Only a company out of play stands at 100.
-    if (company.share_price == 100.0f) {
+    if (company.share_price == game::OPENING_PRICE) {
       continue;
     }
     con.print_text(game::COMPANY_NAMES[c]);
@@ -29,6 +30,7 @@ void holdings_report(game::Game& game) {
     con.end_line();
   }
   con.end_line();
+  state.map_covered = true;
 }
 
 void print_worth_heading(console::Console& con) {
@@ -70,18 +72,12 @@ void totals_report(game::Game& game) {
   print_worth_heading(con);
   con.set_colour(7, 0);
   for (int p = 1; p <= state.player_count; ++p) {
-    float stock_value = 0.0f;
-    for (int c = 1; c <= game::COMPANIES; ++c) {
-      stock_value =
-          stock_value + state.holdings[c][p] * state.companies[c].share_price;
-    }
-    print_worth_row(con, state.players[p].name, stock_value,
+    print_worth_row(con, state.players[p].name, game::stock_value(state, p),
                     state.players[p].cash);
   }
   con.end_line();
   con.end_line();
-  // The turn screen then draws no candidate marks over the report.
-  state.move_answer.assign(1, 'S');
+  state.map_covered = true;
 }
 
 }  // namespace display

@@ -6,6 +6,7 @@
 
 namespace display {
 
+// Each covers the map until it is drawn again.
 void holdings_report(game::Game& game);
 void totals_report(game::Game& game);
 

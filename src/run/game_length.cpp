@@ -49,8 +49,7 @@ void game_length_dialogue(game::Game& game) {
   }
   con.locate(1, 1);
   con.print_text("Present move=");
-  con.print_number(
-      console::round_whole(static_cast<float>(game.state.move_count)));
+  con.print_number(console::whole(game.state.move_count));
   con.end_line();
   con.print_text("Present max.=");
   con.print_number(game.state.max_moves);

@@ -74,21 +74,25 @@ void show_title(game::Game& game) {
   con.set_colour(7, 0);
 }
 
-int set_up_game(game::Game& game, const Seats& seats) {
-  auto& state = game.state;
-  auto& con = game.console;
+void reset_for_new_game(game::GameState& state) {
   for (int c = 1; c <= game::COMPANIES; ++c) {
     state.companies[c].size = 0;
-    state.companies[c].share_price = 100.0f;
+    state.companies[c].share_price = game::OPENING_PRICE;
     for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
       state.holdings[c][p] = 0.0f;
     }
   }
   for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
-    state.players[p].cash = 6000.0f;
+    state.players[p].cash = STARTING_CASH;
     state.players[p].stock_value = 0.0f;
   }
   state.cell_symbols = game::CELL_SYMBOLS;
+}
+
+int set_up_game(game::Game& game, const Seats& seats) {
+  auto& state = game.state;
+  auto& con = game.console;
+  reset_for_new_game(state);
 
   // 108 draws, row by row: one square in twenty is a star.
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
@@ -120,7 +124,7 @@ void read_player_names(game::Game& game, const Seats& seats) {
     std::string answer;
     do {
       con.print_text("PLAYER ");
-      con.print_number(static_cast<std::int16_t>(p));
+      con.print_number(console::whole(p));
       seats.answer_name(game, p);
       answer = console::input_text(con, "WHAT IS YOUR NAME");
     } while (answer.empty());

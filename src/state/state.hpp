@@ -80,10 +80,14 @@ struct GalaxyMap {
   friend bool operator==(const GalaxyMap&, const GalaxyMap&) = default;
 };
 
+// A company out of play stands at this price, and only such a company: a
+// company in play has gained at least a star's or an outpost's worth.
+constexpr float OPENING_PRICE = 100.0f;
+
 struct Company {
   // The name is COMPANY_NAMES's, the same in every game.
   int size = 0;  // squares owned; 0 means not in play
-  float share_price = 100.0f;
+  float share_price = OPENING_PRICE;
   friend bool operator==(const Company&, const Company&) = default;
 };
 
@@ -154,6 +158,8 @@ struct GameState {
   int move_row = 0;
   int move_column = 0;
   std::string move_answer;
+  // A report covers the map: the turn screen then marks no candidates.
+  bool map_covered = false;
 
   friend bool operator==(const GameState&, const GameState&) = default;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/reports.hpp"
 #include "support/galaxy.hpp"
 
 namespace {
@@ -180,27 +181,36 @@ TEST(MarkCandidate, BlinkingStarsOverTheSymbolsThenBackToTheNameLine) {
 }
 
 TEST(MarkCandidate, NothingOverAReport) {
+  using Show = void (*)(game::Game&);
   struct Case {
-    const char* answer;
+    const char* what;
+    std::vector<Show> shown;
     bool drawn;
   };
   const Case cases[] = {
-      {"S", false}, {"STK", false}, {"S3C", false}, {"", true},
-      {"M", true},  {"MAP", true},  {"3C", true},   {"s", true},
+      {"the holdings", {display::holdings_report}, false},
+      {"the totals", {display::totals_report}, false},
+      {"the map", {display::draw_galaxy_map}, true},
+      {"a report, then the map again",
+       {display::totals_report, display::draw_galaxy_map},
+       true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     test::GameFixture f;
     f.game.state.candidates[1] = {5, 7};
     f.game.state.candidate_count = 1;
-    f.game.state.move_answer = c.answer;
+    for (Show show : c.shown) {
+      show(f.game);
+    }
     f.console.locate(22, 4);
     f.console.set_colour(6, 0);
     display::mark_candidate(f.game, 1);
-    EXPECT_EQ(f.console.screen().at(11, 23).code == '*', c.drawn) << c.answer;
-    EXPECT_EQ(f.console.cursor_row(), 22) << c.answer;
-    EXPECT_EQ(f.console.cursor_column(), 4) << c.answer;
-    EXPECT_EQ(f.console.foreground(), c.drawn ? 2 : 6) << c.answer;
-    EXPECT_EQ(f.console.background(), c.drawn ? 1 : 0) << c.answer;
+    EXPECT_EQ(f.console.screen().at(11, 23).code == '*', c.drawn);
+    EXPECT_EQ(f.console.cursor_row(), 22);
+    EXPECT_EQ(f.console.cursor_column(), 4);
+    EXPECT_EQ(f.console.foreground(), c.drawn ? 2 : 6);
+    EXPECT_EQ(f.console.background(), c.drawn ? 1 : 0);
   }
 }
 

@@ -37,7 +37,7 @@ TEST(HoldingsReport, CompaniesInPlayWithTheMoversHoldings) {
                      "gggggggggggggggggggggggggggggggggggggggg|*19"},
             .legend = {{'g', 0x02}, {'R', 0x04}, {'b', 0x01}},
             .cursor = {{8, 1}}});
-  EXPECT_EQ(f.game.state.move_answer, "");
+  EXPECT_TRUE(f.game.state.map_covered);
 }
 
 TEST(HoldingsReport, NoCompanyInPlayShowsTheHeaderOnly) {
@@ -64,7 +64,6 @@ TEST(TotalsReport, EveryPlayersWorthWithLongNumbersPushedDown) {
   f.holdings('A', 3) = 10.0f;
   f.holdings('C', 3) = 2.5f;
   f.holdings('A', 4) = 50.0f;  // beyond the number of players
-  f.game.state.move_answer = "T";
   // The move prompt asks in red; the report clears in that colour.
   f.console.set_colour(4, 0);
   display::totals_report(f.game);
@@ -91,7 +90,7 @@ TEST(TotalsReport, EveryPlayersWorthWithLongNumbersPushedDown) {
                      "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr|*16"},
             .legend = {{'r', 0x04}, {'n', 0x06}, {'w', 0x07}},
             .cursor = {{13, 1}}});
-  EXPECT_EQ(f.game.state.move_answer, "S");
+  EXPECT_TRUE(f.game.state.map_covered);
   // Nothing is stored: the final standings keep their own totals.
   EXPECT_EQ(f.game.state.players[1].stock_value, 0.0f);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
+#include "rules/market/split.hpp"
 #include "state/state.hpp"
 
 namespace soak {
@@ -199,11 +200,11 @@ class GameAudit {
         return name(c) + " has the price " + std::to_string(price);
       }
       if (company.size == 0) {
-        if (price != 100.0f) {
+        if (price != game::OPENING_PRICE) {
           return name(c) + " is out of play at the price " +
                  std::to_string(price);
         }
-      } else if (price <= 100.0f || price >= 3000.0f) {
+      } else if (price <= game::OPENING_PRICE || price >= market::SPLIT_PRICE) {
         // Founding needs a star or an outpost next to it, and a price of
         // 3000 splits at once.
         return name(c) + " is in play at the price " + std::to_string(price);

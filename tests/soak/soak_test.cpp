@@ -60,15 +60,12 @@ bool any_square_offerable(const game::GameState& state) {
       if (company_free) {
         return true;
       }
-      const int codes[] = {game::code_value(state.map.at(row - 1, column)),
-                           game::code_value(state.map.at(row + 1, column)),
-                           game::code_value(state.map.at(row, column - 1)),
-                           game::code_value(state.map.at(row, column + 1))};
       bool company = false;
       bool blocked = false;
-      for (int code : codes) {
-        company = company || code > 3;
-        blocked = blocked || code == 2 || code == 3;
+      for (game::CellCode code : game::sides_of(state.map, {row, column})) {
+        company = company || game::is_company(code);
+        blocked = blocked || code == game::CellCode::OUTPOST ||
+                  code == game::CellCode::STAR;
       }
       if (company || !blocked) {
         return true;

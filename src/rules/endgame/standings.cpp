@@ -5,6 +5,7 @@
 #include "console/line_input.hpp"
 #include "display/announcement.hpp"
 #include "display/reports.hpp"
+#include "state/worth.hpp"
 
 namespace endgame {
 
@@ -22,11 +23,7 @@ bool final_standings(game::Game& game) {
   display::print_worth_heading(con);
 
   for (int p = 1; p <= state.player_count; ++p) {
-    for (int x = 1; x <= game::COMPANIES; ++x) {
-      state.players[p].stock_value =
-          state.holdings[x][p] * state.companies[x].share_price +
-          state.players[p].stock_value;
-    }
+    state.players[p].stock_value = game::stock_value(state, p);
   }
 
   for (int p = 1; p <= state.player_count; ++p) {

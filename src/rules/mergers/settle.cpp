@@ -65,7 +65,7 @@ game::Merger settle_merger(game::GameState& state,
     merger.split = true;
   }
 
-  state.companies[absorbed].share_price = 100.0f;
+  state.companies[absorbed].share_price = game::OPENING_PRICE;
   state.companies[absorbed].size = 0;
   for (int p = 1; p <= players; ++p) {
     state.holdings[absorbed][p] = 0.0f;

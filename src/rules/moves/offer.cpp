@@ -6,7 +6,6 @@ namespace moves {
 namespace {
 
 using game::CellCode;
-using game::code_value;
 
 bool any_acceptable(const game::GameState& state, int k) {
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
@@ -57,7 +56,7 @@ bool is_acceptable(const game::GameState& state, int row, int column, int k) {
       return false;
     }
   }
-  if (code_value(state.map.at(row, column)) > 1) {
+  if (!game::is_blank(state.map.at(row, column))) {
     return false;
   }
   for (int c = 1; c <= game::COMPANIES; ++c) {
@@ -67,11 +66,9 @@ bool is_acceptable(const game::GameState& state, int row, int column, int k) {
   }
   // All five companies are in play, so a square that would found one must
   // not be offered.
-  const CellCode neighbours[] = {
-      state.map.at(row - 1, column), state.map.at(row + 1, column),
-      state.map.at(row, column - 1), state.map.at(row, column + 1)};
+  const game::Sides neighbours = game::sides_of(state.map, {row, column});
   for (CellCode code : neighbours) {
-    if (code_value(code) > 3) {
+    if (game::is_company(code)) {
       return true;
     }
   }

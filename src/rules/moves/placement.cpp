@@ -69,7 +69,7 @@ game::MoveOutcome apply_move(game::GameState& state, game::Square move) {
     }
     outcome.kind = game::MoveKind::GREW;
     state.companies[working].size += 1;
-    state.companies[working].share_price += 100.0f;
+    state.companies[working].share_price += SQUARE_PRICE;
     square = game::company_code(working);
   } else {
     working = free_company(state);
@@ -79,8 +79,8 @@ game::MoveOutcome apply_move(game::GameState& state, game::Square move) {
     }
     outcome.kind = game::MoveKind::FOUNDED;
     outcome.company = working;
-    state.holdings[working][state.current_player] += 5.0f;
-    // A company out of play already stands at 100.
+    state.holdings[working][state.current_player] += FOUNDER_SHARES;
+    // A company out of play already stands at the opening price.
     state.companies[working].size = 1;
   }
   outcome.squares = 1;
@@ -88,13 +88,13 @@ game::MoveOutcome apply_move(game::GameState& state, game::Square move) {
   game::Company& company = state.companies[working];
   for (CellCode code : sides) {
     if (code == CellCode::STAR) {
-      company.share_price += 500.0f;
+      company.share_price += STAR_PRICE;
       outcome.stars += 1;
     }
   }
   for (int side = 0; side < game::SIDES; ++side) {
     if (sides[side] == CellCode::OUTPOST) {
-      company.share_price += 100.0f;
+      company.share_price += SQUARE_PRICE;
       company.size += 1;
       outcome.squares += 1;
       const game::Square taken = game::side_square(move, side);

@@ -109,7 +109,7 @@ std::vector<std::string> LeadPlayer::purchase_answers(
     const double own =
         total > 0.0 ? static_cast<double>(state.holdings[c][me]) / total : 0.0;
     const double score =
-        (room.empty + 2.0 * room.outposts + 6.0 * room.stars) * (1.0 + own) /
+        room.reach() * (1.0 + own) /
         std::sqrt(static_cast<double>(state.companies[c].share_price));
     if (best == 0 || score > best_score) {
       best = c;

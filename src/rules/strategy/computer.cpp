@@ -4,13 +4,20 @@
 #include <array>
 #include <limits>
 
+#include "rules/moves/placement.hpp"
 #include "rules/strategy/lookahead.hpp"
 #include "rules/strategy/market_view.hpp"
+#include "state/worth.hpp"
 
 namespace strategy {
 namespace {
 
 using Prospects = std::array<double, game::COMPANIES + 1>;
+
+// A company's reach at which a square next to it counts twice.
+constexpr double REACH_FOR_DOUBLE = 10.0;
+// The part of the chances of growing that movers take.
+constexpr double CHANCES_TAKEN = 0.35;
 
 int turns_left(const game::GameState& state) {
   return std::max(0, state.max_moves - state.move_count - 1);
@@ -32,21 +39,21 @@ Prospects prospects(const game::GameState& state) {
   const double turns = turns_left(state);
   for (int c : companies_in_play(state)) {
     const Room room = room_to_grow(state, c);
-    const double reach = room.empty + 2.0 * room.outposts + 6.0 * room.stars;
     const double chance =
-        std::min(1.0, 5.0 * room.empty / std::max(1, free_squares));
-    gain[c] = turns * chance * 100.0 * (1.0 + reach / 10.0) * 0.35;
+        std::min(1.0, static_cast<double>(game::CANDIDATES) * room.empty /
+                          std::max(1, free_squares));
+    gain[c] = turns * chance * static_cast<double>(moves::SQUARE_PRICE) *
+              (1.0 + room.reach() / REACH_FOR_DOUBLE) * CHANCES_TAKEN;
   }
   return gain;
 }
 
 double value(const game::GameState& state, int player, const Prospects& gain) {
-  auto worth = static_cast<double>(state.players[player].cash);
-  for (int c = 1; c <= game::COMPANIES; ++c) {
-    worth += static_cast<double>(state.holdings[c][player]) *
-             (static_cast<double>(state.companies[c].share_price) + gain[c]);
-  }
-  return worth;
+  return game::shares_worth(
+      state, player, static_cast<double>(state.players[player].cash),
+      [&](int c) {
+        return static_cast<double>(state.companies[c].share_price) + gain[c];
+      });
 }
 
 // Amounts to trade of each company in play, in company order.

@@ -1,6 +1,7 @@
 #include "rules/strategy/lookahead.hpp"
 
 #include "rules/moves/placement.hpp"
+#include "state/worth.hpp"
 
 namespace strategy {
 
@@ -12,12 +13,7 @@ game::GameState after_placement(const game::GameState& state,
 }
 
 float net_worth(const game::GameState& state, int player) {
-  float stock_value = 0.0f;
-  for (int c = 1; c <= game::COMPANIES; ++c) {
-    stock_value = state.holdings[c][player] * state.companies[c].share_price +
-                  stock_value;
-  }
-  return state.players[player].cash + stock_value;
+  return state.players[player].cash + game::stock_value(state, player);
 }
 
 std::string square_text(game::Square square) {

@@ -30,6 +30,9 @@ struct Room {
   int empty = 0;
   int outposts = 0;
   int stars = 0;
+  // How much growth they promise together: an outpost brings a square with
+  // it, a star five squares' worth of price.
+  double reach() const { return empty + 2.0 * outposts + 6.0 * stars; }
 };
 Room room_to_grow(const game::GameState& state, int company);
 
