@@ -91,7 +91,8 @@ game::GameState state_at_turn(int turn) {
     void watch(const game::GameState& state) { state_ = &state; }
     Key wait_key() override {
       if (state_->move_count == turn_ && state_->candidate_count > 0 &&
-          bench::wait_kind(last_screen(), last_cursor()) == bench::Wait::MOVE) {
+          bench::wait_kind(last_screen(), last_cursor()) ==
+              test::Prompt::MOVE) {
         throw Stop();
       }
       return HeadlessPlatform::wait_key();

@@ -10,6 +10,7 @@
 
 #include <cwchar>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,12 +178,13 @@ Output measure(test::TerminalPipes& sink, Render render) {
   platform.set_time(bench::SCRIPT_TIME);
   platform.on_wait = [&](console::Key key) {
     const int cells = changed_cells(shown, last);
-    const bench::Wait wait = bench::wait_kind(last, last_cursor);
+    const std::optional<test::Prompt> wait =
+        bench::wait_kind(last, last_cursor);
     if (typed_char) {
       output.echoes.add(bytes, cells);
-    } else if (wait == bench::Wait::MOVE) {
+    } else if (wait == test::Prompt::MOVE) {
       output.turn_screens.add(bytes, cells);
-    } else if (wait == bench::Wait::PURCHASE) {
+    } else if (wait == test::Prompt::PURCHASE) {
       output.purchase_rounds.add(bytes, cells);
     }
     output.all.add(bytes, cells);

@@ -6,9 +6,9 @@
 // answering the prompts as they come, and then replayed as a plain script.
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -17,6 +17,7 @@
 #include "console/keys.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
+#include "support/prompt.hpp"
 
 namespace bench {
 
@@ -32,44 +33,12 @@ inline std::string before_cursor(const console::Screen& screen,
   return text;
 }
 
-inline bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.substr(text.size() - tail.size()) == tail;
-}
-
-// What the game waits for at a key wait, judged from the screen.
-enum class Wait {
-  PLAYERS,
-  NAME,
-  MOVE,
-  PURCHASE,
-  MAXIMUM,
-  ANOTHER_GAME,
-  TYPING
-};
-
-inline Wait wait_kind(const console::Screen& screen,
-                      const console::CursorState& cursor) {
-  const std::string text = before_cursor(screen, cursor);
-  if (ends_with(text, "HOW MANY PLAYERS (2-4)? ")) {
-    return Wait::PLAYERS;
-  }
-  if (ends_with(text, "WHAT IS YOUR NAME? ")) {
-    return Wait::NAME;
-  }
-  if (ends_with(text, "WHAT IS YOUR MOVE? ")) {
-    return Wait::MOVE;
-  }
-  if (ends_with(text, "New maximum=? ")) {
-    return Wait::MAXIMUM;
-  }
-  if (ends_with(text, "ANOTHER GAME? ")) {
-    return Wait::ANOTHER_GAME;
-  }
-  if (ends_with(text, "? ")) {
-    return Wait::PURCHASE;
-  }
-  return Wait::TYPING;
+// What the game waits for at a key wait, judged from the screen: nothing
+// while a line is being typed.
+inline std::optional<test::Prompt> wait_kind(
+    const console::Screen& screen,
+    const console::CursorState& cursor) {
+  return test::unanswered(test::prompt_line(screen, cursor));
 }
 
 class ScriptRecorder : public console::HeadlessPlatform {
@@ -98,20 +67,25 @@ class ScriptRecorder : public console::HeadlessPlatform {
   }
 
   void answer() {
-    switch (wait_kind(last_screen(), last_cursor())) {
-      case Wait::PLAYERS:
+    const std::optional<test::Prompt> wait =
+        wait_kind(last_screen(), last_cursor());
+    if (!wait) {
+      throw std::runtime_error("the scripted game waits in a typed line");
+    }
+    switch (*wait) {
+      case test::Prompt::PLAYERS:
         type("2");
         return;
-      case Wait::NAME:
+      case test::Prompt::NAME:
         type(names_++ == 0 ? "ANN" : "BOB");
         return;
-      case Wait::MOVE: {
+      case test::Prompt::MOVE: {
         const game::Square square = state_->candidates[1];
         type(std::string{static_cast<char>('0' + square.row),
                          static_cast<char>('A' + square.column - 1)});
         return;
       }
-      case Wait::PURCHASE: {
+      case test::Prompt::PURCHASE: {
         // "MAX= n" on the answer's row tells what can be paid.
         const std::string row = before_cursor(last_screen(), last_cursor());
         const std::size_t at = row.find("MAX=");
@@ -121,11 +95,10 @@ class ScriptRecorder : public console::HeadlessPlatform {
         type(affordable ? "1" : "");
         return;
       }
-      case Wait::ANOTHER_GAME:
+      case test::Prompt::ANOTHER_GAME:
         type("N");
         return;
-      case Wait::MAXIMUM:
-      case Wait::TYPING:
+      case test::Prompt::MAXIMUM:
         break;
     }
     throw std::runtime_error("the scripted game met a prompt it cannot answer");

@@ -49,6 +49,24 @@ std::optional<std::uint8_t> code_of(Key key) {
   }
 }
 
+// The codes refused with a beep: Home, Ctrl-Home, cursor up and down,
+// Ctrl-Left, Ctrl-Right, line feed; code 0 cannot be part of a line.
+constexpr bool is_refused(std::uint8_t code) {
+  switch (code) {
+    case 0:
+    case 2:
+    case 6:
+    case 10:
+    case 11:
+    case 12:
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The codes that act below rather than being stored: the editing keys,
 // Enter, Ctrl-C, and those refused outright.
 constexpr bool acts_on(std::uint8_t code) {
@@ -64,17 +82,9 @@ constexpr bool acts_on(std::uint8_t code) {
     case ESCAPE:
     case INSERT:
     case CTRL_C:
-    case 0:
-    case 2:
-    case 6:
-    case 10:
-    case 11:
-    case 12:
-    case 30:
-    case 31:
       return true;
     default:
-      return false;
+      return is_refused(code);
   }
 }
 
@@ -178,20 +188,12 @@ class LineEditor {
         con_.end_line();
         con_.print_text("*Break*");
         throw FatalError(FatalError::Kind::BREAK, "*Break*", "");
-      // Home, Ctrl-Home, cursor up and down, Ctrl-Left, Ctrl-Right, line
-      // feed; code 0 cannot be part of a line.
-      case 0:
-      case 2:
-      case 6:
-      case 10:
-      case 11:
-      case 12:
-      case 30:
-      case 31:
-        con_.beep();
-        break;
       default:
-        type_char(*code);
+        if (is_refused(*code)) {
+          con_.beep();
+        } else {
+          type_char(*code);
+        }
         break;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "console/numbers.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -80,8 +81,6 @@ class Reader {
   std::size_t position() const { return position_; }
 
  private:
-  static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
   std::string_view text_;
   std::size_t position_;
 };
@@ -136,6 +135,23 @@ ScanResult scan_radix(Reader& in) {
       static_cast<long double>(value >= 0x8000 ? value - 0x10000 : value);
   result.digits = static_cast<std::uint64_t>(std::fabs(result.value));
   return result;
+}
+
+// digits x 10^power as a text for strtold and strtof, which round a decimal
+// correctly; without a decimal point the locale plays no part.
+struct DecimalText {
+  std::array<char, 48> chars{};
+  const char* c_str() const { return chars.data(); }
+};
+
+DecimalText decimal_text(std::uint64_t digits, long long power) {
+  DecimalText text;
+  char* const last = text.chars.data() + text.chars.size() - 1;
+  auto written = std::to_chars(text.chars.data(), last, digits);
+  *written.ptr++ = 'e';
+  written = std::to_chars(written.ptr, last, power);
+  *written.ptr = '\0';
+  return text;
 }
 
 constexpr int KEPT_DIGITS = 19;
@@ -206,6 +222,7 @@ ScanResult scan_number(std::string_view text, std::size_t start) {
 
   ScanResult result;
   result.end = in.position();
+  result.negative = negative;
   if (digits == 0 || power < -55) {
     return result;  // a zero mantissa is zero whatever its exponent
   }
@@ -213,14 +230,8 @@ ScanResult scan_number(std::string_view text, std::size_t start) {
     result.status = ScanResult::Status::OVERFLOW;
     return result;
   }
-  // strtold rounds the decimal correctly; no decimal point, so no locale.
-  char buffer[48];
-  char* const last = buffer + sizeof buffer - 1;
-  auto written = std::to_chars(buffer, last, digits);
-  *written.ptr++ = 'e';
-  written = std::to_chars(written.ptr, last, power);
-  *written.ptr = '\0';
-  const long double magnitude = std::strtold(buffer, nullptr);
+  const long double magnitude =
+      std::strtold(decimal_text(digits, power).c_str(), nullptr);
   result.value = negative ? -magnitude : magnitude;
   result.digits = digits;
   result.power = static_cast<int>(power);  // -55 to 38 here
@@ -236,15 +247,9 @@ FloatResult to_single(const ScanResult& scanned) {
   }
   // Rounded from the decimal itself: going through the long double would
   // round twice, and near a midpoint between two floats that can pick the
-  // wrong one ("1.000000298023223877"). strtof rounds correctly; the text has
-  // no decimal point, so the locale plays no part.
-  char buffer[48];
-  char* const last = buffer + sizeof buffer - 1;
-  auto written = std::to_chars(buffer, last, scanned.digits);
-  *written.ptr++ = 'e';
-  written = std::to_chars(written.ptr, last, scanned.power);
-  *written.ptr = '\0';
-  const float magnitude = std::strtof(buffer, nullptr);
+  // wrong one ("1.000000298023223877").
+  const float magnitude =
+      std::strtof(decimal_text(scanned.digits, scanned.power).c_str(), nullptr);
   if (std::isinf(magnitude)) {
     return {true, 0.0f};  // beyond the largest float
   }

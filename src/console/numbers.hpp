@@ -10,6 +10,11 @@
 
 namespace console {
 
+// The blanks that typed numbers and values may stand among.
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
 // Largest whole value not above x (-2.5 gives -3).
 float floor_of(float x);
 
@@ -35,6 +40,9 @@ struct ScanResult {
   // that the conversion to single precision rounds it only once.
   std::uint64_t digits = 0;
   int power = 0;
+  // A minus sign stood before the number: kept when it overflows, where the
+  // value says nothing.
+  bool negative = false;
 };
 
 // Reads a number starting at position `start` (0-based) of the text: blanks

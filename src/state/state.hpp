@@ -38,7 +38,7 @@ constexpr bool is_company(CellCode code) {
 }
 
 // Border or empty space: nothing a move could join.
-constexpr bool is_blank(CellCode code) {
+constexpr bool is_empty_or_border(CellCode code) {
   return code <= CellCode::EMPTY_SPACE;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/tmux_driver.hpp"
+#include "support/prompt.hpp"
 
 namespace e2e {
 
@@ -32,30 +33,8 @@ class FixedClockTest : public ::testing::Test {
   }
 };
 
-// The prompts at which the game waits for a line.
-enum class Prompt { PLAYERS, NAME, MOVE, PURCHASE, MAXIMUM, ANOTHER_GAME };
-
-inline const char* prompt_name(Prompt prompt) {
-  switch (prompt) {
-    case Prompt::PLAYERS:
-      return "players";
-    case Prompt::NAME:
-      return "name";
-    case Prompt::MOVE:
-      return "move";
-    case Prompt::PURCHASE:
-      return "purchase";
-    case Prompt::MAXIMUM:
-      return "new maximum";
-    case Prompt::ANOTHER_GAME:
-      return "another game";
-  }
-  return "?";
-}
-
-inline void PrintTo(Prompt prompt, std::ostream* out) {
-  *out << prompt_name(prompt);
-}
+using test::Prompt;
+using test::prompt_name;
 
 // The cells of a row before the cursor's column, as UTF-8.
 inline std::string text_before_cursor(const PaneScreen& screen) {
@@ -75,36 +54,9 @@ inline std::optional<Prompt> prompt_of(const PaneScreen& screen) {
   if (!screen.cursor_visible) {
     return std::nullopt;
   }
-  const std::string before = text_before_cursor(screen);
-  const auto ends = [&before](std::string_view tail) {
-    return before.size() >= tail.size() &&
-           before.compare(before.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  if (ends("HOW MANY PLAYERS (2-4)? ")) {
-    return Prompt::PLAYERS;
-  }
-  if (ends("WHAT IS YOUR NAME? ")) {
-    return Prompt::NAME;
-  }
-  if (ends("WHAT IS YOUR MOVE? ")) {
-    return Prompt::MOVE;
-  }
-  if (ends("New maximum=? ")) {
-    return Prompt::MAXIMUM;
-  }
-  if (ends("ANOTHER GAME? ")) {
-    return Prompt::ANOTHER_GAME;
-  }
-  // A limit line of 40 characters wraps and scrolls: the answer field then
-  // stands on the row below it.
-  if (ends("? ") &&
-      (before.find("YOU NOW OWN") != std::string::npos ||
-       (screen.cursor_row > 1 &&
-        screen.row_text(screen.cursor_row - 1).find("YOU NOW OWN") !=
-            std::string::npos))) {
-    return Prompt::PURCHASE;
-  }
-  return std::nullopt;
+  const std::string above =
+      screen.cursor_row > 1 ? screen.row_text(screen.cursor_row - 1) : "";
+  return test::unanswered(test::prompt_line(above, text_before_cursor(screen)));
 }
 
 // A map square as a move answer: the row digit and the column letter.

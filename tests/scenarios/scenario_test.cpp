@@ -28,6 +28,7 @@
 #include "run/recording.hpp"
 #include "scenario_file.hpp"
 #include "state/game.hpp"
+#include "support/prompt.hpp"
 #include "support/screen_expect.hpp"
 
 namespace {
@@ -36,10 +37,6 @@ namespace fs = std::filesystem;
 
 const fs::path SCENARIOS_DIR = NOVAROUTE_SCENARIOS_DIR;
 const fs::path FAILED_DIR = NOVAROUTE_FAILED_DIR;
-
-bool contains(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
@@ -58,10 +55,15 @@ std::string where(const game::GameState& state,
       cursor.column > 1
           ? test::row_text(screen, cursor.row, 1, cursor.column - 1)
           : "";
+  const std::optional<test::PromptLine> line = test::prompt_line(
+      cursor.row > 1 ? test::row_text(screen, cursor.row - 1) : "", before);
+  const auto asks = [&line](test::Prompt prompt) {
+    return line && line->prompt == prompt;
+  };
   std::string phase;
-  if (contains(before, "HOW MANY PLAYERS") || contains(before, "YOUR NAME")) {
+  if (asks(test::Prompt::PLAYERS) || asks(test::Prompt::NAME)) {
     phase = "set-up";
-  } else if (contains(before, "ANOTHER GAME")) {
+  } else if (asks(test::Prompt::ANOTHER_GAME)) {
     phase = "end of game";
   } else {
     phase = "turn " + std::to_string(state.move_count + 1);
@@ -71,9 +73,9 @@ std::string where(const game::GameState& state,
     }
   }
   std::string prompt;
-  if (contains(before, "New maximum=")) {
+  if (asks(test::Prompt::MAXIMUM)) {
     prompt = "F1 dialogue";
-  } else if (contains(before, "YOU NOW OWN") && cursor.row > 1) {
+  } else if (asks(test::Prompt::PURCHASE) && cursor.row > 1) {
     const std::string offer = test::row_text(screen, cursor.row - 1);
     const auto from = offer.find("BUY ");
     const auto to = offer.find(" AT $");
@@ -83,10 +85,8 @@ std::string where(const game::GameState& state,
   } else {
     return phase + ": \"" + trimmed(before) + "\"";
   }
-  // Keys typed so far on the answer line, if any.
-  const auto mark = before.rfind("? ");
-  if (mark != std::string::npos && mark + 2 < before.size()) {
-    prompt += ", typed \"" + before.substr(mark + 2) + "\"";
+  if (!line->typed.empty()) {
+    prompt += ", typed \"" + line->typed + "\"";
   }
   return phase + ": " + prompt;
 }

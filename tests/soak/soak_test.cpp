@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include "support/answer_judge.hpp"
 #include "support/dice.hpp"
 #include "support/key_script.hpp"
+#include "support/prompt.hpp"
 #include "terminal/layout.hpp"
 
 namespace {
@@ -38,11 +40,6 @@ constexpr int GAMES_PER_SHARD = 125;
 constexpr int KEY_LIMIT = 400000;
 
 using test::Dice;
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.substr(text.size() - tail.size()) == tail;
-}
 
 // Whether any empty square could still be offered: while a company is out
 // of play every empty square can; then only those that touch a company or
@@ -85,9 +82,9 @@ struct ShardTally {
 };
 
 // Answers every prompt from what the screen asks and what the state holds.
-class RandomPlayer : public console::HeadlessPlatform {
+class SoakPlayer : public console::HeadlessPlatform {
  public:
-  RandomPlayer(Dice& dice, ShardTally& tally, int games_wanted, int first_game)
+  SoakPlayer(Dice& dice, ShardTally& tally, int games_wanted, int first_game)
       : dice_(dice),
         tally_(tally),
         games_left_(games_wanted),
@@ -136,26 +133,10 @@ class RandomPlayer : public console::HeadlessPlatform {
     throw std::runtime_error(report);
   }
 
-  // The row text before the cursor, with the row above it for a prompt that
-  // wrapped.
+  // The row text before the cursor, for a report.
   std::string before_cursor() const {
     const console::CursorState& cursor = last_cursor();
-    std::string text;
-    if (cursor.row > 1) {
-      text = soak::row_bytes(last_screen(), cursor.row - 1);
-    }
-    return text +
-           soak::row_bytes(last_screen(), cursor.row, 1, cursor.column - 1);
-  }
-
-  bool screen_has(std::string_view what, int rows_up) const {
-    const int row = last_cursor().row;
-    for (int r = std::max(1, row - rows_up); r <= row; ++r) {
-      if (soak::row_bytes(last_screen(), r).find(what) != std::string::npos) {
-        return true;
-      }
-    }
-    return false;
+    return soak::row_bytes(last_screen(), cursor.row, 1, cursor.column - 1);
   }
 
   void type(const std::string& prompt, std::string answer) {
@@ -190,23 +171,34 @@ class RandomPlayer : public console::HeadlessPlatform {
   }
 
   void answer() {
-    const std::string asked = before_cursor();
-    if (ends_with(asked, "HOW MANY PLAYERS (2-4)? ")) {
-      static const char* const WRONG[] = {"0", "1", "5", "2.5", "", "X", "3X"};
-      type("players", dice_.percent(85) ? std::to_string(2 + dice_.below(3))
-                                        : dice_.pick(WRONG));
-    } else if (ends_with(asked, "WHAT IS YOUR NAME? ")) {
-      name();
-    } else if (ends_with(asked, "WHAT IS YOUR MOVE? ")) {
-      move();
-    } else if (ends_with(asked, "New maximum=? ")) {
-      new_maximum();
-    } else if (ends_with(asked, "ANOTHER GAME? ")) {
-      another_game();
-    } else if (ends_with(asked, "? ") && screen_has("MAX=", 2)) {
-      purchase();
-    } else {
-      fail("no answer for the prompt \"" + asked + "\"");
+    const std::optional<test::Prompt> prompt =
+        test::unanswered(test::prompt_line(last_screen(), last_cursor()));
+    if (!prompt) {
+      fail("no answer for the prompt \"" + before_cursor() + "\"");
+    }
+    switch (*prompt) {
+      case test::Prompt::PLAYERS: {
+        static const char* const WRONG[] = {"0", "1", "5", "2.5",
+                                            "",  "X", "3X"};
+        type("players", dice_.percent(85) ? std::to_string(2 + dice_.below(3))
+                                          : dice_.pick(WRONG));
+        break;
+      }
+      case test::Prompt::NAME:
+        name();
+        break;
+      case test::Prompt::MOVE:
+        move();
+        break;
+      case test::Prompt::MAXIMUM:
+        new_maximum();
+        break;
+      case test::Prompt::ANOTHER_GAME:
+        another_game();
+        break;
+      case test::Prompt::PURCHASE:
+        purchase();
+        break;
     }
   }
 
@@ -428,7 +420,7 @@ TEST_P(Soak, RandomGamesFinishWithTheStateWhole) {
   while (tally.games < GAMES_PER_SHARD) {
     ++run;
     const int games = 1 + dice.below(3);
-    RandomPlayer player(dice, tally, games, tally.games);
+    SoakPlayer player(dice, tally, games, tally.games);
     player.set_time(
         {dice.below(24), dice.below(60), dice.below(60), dice.below(100)});
     console::Console con(player);

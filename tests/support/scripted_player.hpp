@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "state/game.hpp"
 #include "support/fresh_state.hpp"
 #include "support/key_script.hpp"
+#include "support/prompt.hpp"
 #include "support/screen_expect.hpp"
 
 namespace test {
@@ -71,23 +73,23 @@ class ScriptedPlayer : public console::HeadlessPlatform {
     if (++answers_ > 20000) {
       throw std::runtime_error("the game asks forever");
     }
-    const std::string row =
-        row_text(last_screen(), last_cursor().row, 1, last_cursor().column);
-    const auto asks = [&row](const char* prompt) {
-      return row.find(prompt) != std::string::npos;
-    };
-    if (asks("New maximum=?")) {
+    // Scripted keys may have begun the answer: the rest is typed after them.
+    const std::optional<PromptLine> line =
+        prompt_line(last_screen(), last_cursor());
+    const std::optional<Prompt> prompt =
+        line ? std::optional<Prompt>(line->prompt) : std::nullopt;
+    if (prompt == Prompt::MAXIMUM) {
       ++dialogues;
       boxes.push_back(row_text(last_screen(), 1, 1, 20) + "/" +
                       row_text(last_screen(), 2, 1, 20));
       add_keys(keys(take(maxima, "New maximum") + "\r"));
-    } else if (asks("ANOTHER GAME?")) {
+    } else if (prompt == Prompt::ANOTHER_GAME) {
       ++standings;
       add_keys(
           keys((another_game.empty() ? "NO" : take(another_game, "")) + "\r"));
-    } else if (asks("WHAT IS YOUR NAME?")) {
+    } else if (prompt == Prompt::NAME) {
       add_keys(keys(names[names_given++ % state().player_count] + "\r"));
-    } else if (asks("WHAT IS YOUR MOVE?")) {
+    } else if (prompt == Prompt::MOVE) {
       const game::GameState& s = state();
       if (s.candidate_count < 1) {
         throw std::runtime_error("a move is asked with nothing offered");
@@ -98,10 +100,12 @@ class ScriptedPlayer : public console::HeadlessPlatform {
                          s.dividend_rate, s.map, s.candidates});
       }
       add_keys(keys((move ? move(s) : first_candidate(s)) + "\r"));
-    } else if (asks("YOU NOW OWN")) {
+    } else if (prompt == Prompt::PURCHASE) {
       add_keys(keys((purchase ? purchase(state()) : "") + "\r"));
     } else {
-      throw std::runtime_error("no answer for the prompt: " + row);
+      throw std::runtime_error(
+          "no answer for the prompt: " +
+          row_text(last_screen(), last_cursor().row, 1, last_cursor().column));
     }
   }
 

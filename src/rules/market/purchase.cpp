@@ -15,17 +15,6 @@ namespace {
 
 enum class Answer { OFFER_AGAIN, WARNED, DONE };
 
-// An amount beyond the float range carries only its sign: the sign the
-// number scanner would read, after any blanks.
-bool written_negative(std::string_view text) {
-  for (char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n') {
-      return c == '-';
-    }
-  }
-  return false;
-}
-
 // The warning colour runs through the seven blinking colours, one step per
 // warning for the whole run.
 void start_warning(game::Game& game) {
@@ -144,9 +133,11 @@ Answer take_answer(game::Game& game,
     }
   }
 
-  const console::FloatResult typed = console::value_of_checked(answer);
+  const console::ScanResult scanned = console::scan_number(answer);
+  const console::FloatResult typed = console::to_single(scanned);
   if (typed.overflow) {
-    if (written_negative(answer)) {
+    // An amount beyond the float range carries only its sign.
+    if (scanned.negative) {
       holdings_warning(game, holdings, warning_end);
     } else {
       cash_warning(game, player.cash, warning_end);

@@ -56,7 +56,7 @@ bool is_acceptable(const game::GameState& state, int row, int column, int k) {
       return false;
     }
   }
-  if (!game::is_blank(state.map.at(row, column))) {
+  if (!game::is_empty_or_border(state.map.at(row, column))) {
     return false;
   }
   for (int c = 1; c <= game::COMPANIES; ++c) {

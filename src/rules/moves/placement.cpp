@@ -34,7 +34,7 @@ game::MoveOutcome apply_move(game::GameState& state, game::Square move) {
 
   bool lonely = true;
   for (CellCode code : sides) {
-    lonely = lonely && game::is_blank(code);
+    lonely = lonely && game::is_empty_or_border(code);
   }
   if (lonely) {
     square = CellCode::OUTPOST;

@@ -43,15 +43,6 @@ std::vector<std::string> all_into(const game::GameState& state, int company) {
 
 }  // namespace
 
-int RandomPlayer::below(int n) {
-  // splitmix64
-  std::uint64_t z = (dice_ += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<int>(z % static_cast<std::uint64_t>(n));
-}
-
 std::string RandomPlayer::move_answer(const game::GameState& state) {
   return square_text(state.candidates[1 + below(state.candidate_count)]);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "console/random.hpp"
 #include "rules/strategy/strategy.hpp"
 
 namespace strategy {
@@ -20,8 +21,8 @@ class RandomPlayer : public Strategy {
 
  private:
   // 0 to n - 1, from its own numbers: never the game's generator.
-  int below(int n);
-  std::uint64_t dice_;
+  int below(int n) { return dice_.below(n); }
+  console::SplitMix64 dice_;
 };
 
 // The candidate after which its own net worth is highest; then all its cash
