@@ -104,13 +104,18 @@ TEST(FrameRenderer, ALineShortShowsRowsOneTo24WhileTheLastIsBlank) {
   test::EmulatedTerminal shown(24, 80);
   console::Screen screen = prompt_screen();
   screen.at(24, 40) = {'Z', 0x1E};
+  // Rows 1 to 24, centred across; the cursor at the prompt.
+  const auto expect_the_game = [&] {
+    EXPECT_TRUE(term.renderer().fits());
+    EXPECT_EQ(shown.at(0, 19).glyph, U' ');
+    EXPECT_EQ(shown.at(0, 20).glyph, U'H');
+    EXPECT_EQ(shown.at(23, 59).glyph, U'Z');
+    EXPECT_TRUE(shown.cursor_visible());
+    EXPECT_EQ(shown.cursor_line(), 0);
+    EXPECT_EQ(shown.cursor_column(), 44);
+  };
   shown.feed(term.present(screen, AT_THE_PROMPT));
-  EXPECT_TRUE(term.renderer().fits());
-  EXPECT_EQ(shown.at(0, 20).glyph, U'H');
-  EXPECT_EQ(shown.at(23, 59).glyph, U'Z');
-  EXPECT_TRUE(shown.cursor_visible());
-  EXPECT_EQ(shown.cursor_line(), 0);
-  EXPECT_EQ(shown.cursor_column(), 44);
+  expect_the_game();
 
   // Something on row 25 asks for the missing line until it goes again.
   screen.at(25, 1) = {'Y', 0x1E};
@@ -121,10 +126,7 @@ TEST(FrameRenderer, ALineShortShowsRowsOneTo24WhileTheLastIsBlank) {
   EXPECT_FALSE(shown.cursor_visible());
   screen.at(25, 1) = {' ', 0x07};
   shown.feed(term.present(screen, AT_THE_PROMPT));
-  EXPECT_TRUE(term.renderer().fits());
-  EXPECT_EQ(shown.at(0, 20).glyph, U'H');
-  EXPECT_EQ(shown.at(0, 0).glyph, U' ');
-  EXPECT_TRUE(shown.cursor_visible());
+  expect_the_game();
 
   // A taller terminal shows row 25 again.
   screen.at(25, 3) = {'V', 0x07};
