@@ -1,8 +1,10 @@
 #include <unistd.h>
 
+#include <array>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -11,22 +13,36 @@
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "run/program.hpp"
+#include "run/record.hpp"
+#include "run/recording.hpp"
 #include "state/game.hpp"
 #include "terminal/curses_platform.hpp"
+#include "terminal/kept_games.hpp"
 
 namespace {
 
 constexpr const char* USAGE =
-    "usage: novaroute [--computer N] [--pace MS]\n"
+    "usage: novaroute [--computer N] [--pace MS] [--new] [--record FILE]\n"
+    "       novaroute --resume [FILE] [--record FILE]\n"
+    "       novaroute --replay FILE [--pace MS]\n"
     "\n"
-    "A trading game for two to four players at one keyboard.\n"
+    "A trading game for two to four players at one keyboard. Every game is\n"
+    "kept as it is played, and a game that was left goes on where it was.\n"
     "\n"
-    "  --computer N  the last N seats (1 to 4) are computer players; with N\n"
-    "                not less than the number of players the computer plays\n"
-    "                every seat and you watch\n"
-    "  --pace MS     a computer types one key every MS milliseconds\n"
-    "                (0 to 10000, default 125; 0 for no delay)\n"
-    "  --help        show this and exit\n";
+    "  --computer N   the last N seats (1 to 4) are computer players; with N\n"
+    "                 not less than the number of players the computer plays\n"
+    "                 every seat and you watch\n"
+    "  --pace MS      a computer types one key every MS milliseconds\n"
+    "                 (0 to 10000, default 125; 0 for no delay); with\n"
+    "                 --replay, the time each key of the record takes\n"
+    "  --new          start a new game, putting a kept one aside unasked\n"
+    "  --resume       go on with the kept game without asking\n"
+    "  --resume FILE  go on with the game of a record file\n"
+    "  --replay FILE  play a record back to watch (Ctrl-C ends it)\n"
+    "  --record FILE  write the game's record to FILE as well\n"
+    "  --help         show this and exit\n"
+    "\n"
+    "Games are kept in $XDG_STATE_HOME/novaroute (~/.local/state/novaroute).\n";
 
 // A whole number from low to high, written in plain digits.
 std::optional<int> whole_in(std::string_view text, int low, int high) {
@@ -48,9 +64,31 @@ std::optional<int> whole_in(std::string_view text, int low, int high) {
 
 struct Parsed {
   run::Options options;
+  bool computer_given = false;
+  bool pace_given = false;
+  bool fresh = false;   // --new
+  bool resume = false;  // --resume, with or without a file
+  std::string resume_file;
+  std::string replay_file;
+  std::string record_file;
   bool help = false;
   std::string error;  // empty when the command line is good
 };
+
+// Options that do not go together, or go only with another.
+std::string conflicts(const Parsed& parsed) {
+  const bool replay = !parsed.replay_file.empty();
+  if (replay && (parsed.resume || parsed.fresh || parsed.computer_given ||
+                 !parsed.record_file.empty())) {
+    return "'--replay' plays a record back as it is: it takes only '--pace'";
+  }
+  if (parsed.resume &&
+      (parsed.fresh || parsed.computer_given || parsed.pace_given)) {
+    return "'--resume' goes on with a game as it was: its record sets the "
+           "computers and the pace";
+  }
+  return "";
+}
 
 Parsed parse(int argc, char** argv) {
   Parsed parsed;
@@ -60,6 +98,18 @@ Parsed parse(int argc, char** argv) {
       parsed.help = true;
       continue;
     }
+    if (arg == "--new") {
+      parsed.fresh = true;
+      continue;
+    }
+    if (arg == "--resume") {
+      parsed.resume = true;
+      // A file may follow; an option may not be one.
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        parsed.resume_file = argv[++i];
+      }
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> value;
     if (const auto eq = arg.find('='); eq != std::string_view::npos) {
@@ -67,7 +117,8 @@ Parsed parse(int argc, char** argv) {
       value = arg.substr(eq + 1);
     }
     const bool computer = name == "--computer";
-    if (!computer && name != "--pace") {
+    const bool file = name == "--replay" || name == "--record";
+    if (!computer && !file && name != "--pace") {
       parsed.error = (arg.starts_with("-") ? "unknown option '"
                                            : "unexpected argument '") +
                      std::string(arg) + "'";
@@ -80,6 +131,14 @@ Parsed parse(int argc, char** argv) {
       }
       value = argv[++i];
     }
+    if (file) {
+      if (value->empty()) {
+        parsed.error = "option '" + std::string(name) + "' needs a file name";
+        return parsed;
+      }
+      (name == "--replay" ? parsed.replay_file : parsed.record_file) = *value;
+      continue;
+    }
     const auto number = computer ? whole_in(*value, 1, run::MAX_COMPUTERS)
                                  : whole_in(*value, 0, run::MAX_PACE_MS);
     if (!number) {
@@ -90,30 +149,189 @@ Parsed parse(int argc, char** argv) {
       return parsed;
     }
     (computer ? parsed.options.computers : parsed.options.pace_ms) = *number;
+    (computer ? parsed.computer_given : parsed.pace_given) = true;
   }
+  parsed.error = conflicts(parsed);
   return parsed;
 }
 
-int play(const run::Options& options) {
+// Shows a fatal error as the game does, and again on standard error once
+// the terminal is back, so that it stays readable.
+int report(console::Console& con,
+           terminal::CursesPlatform& platform,
+           const console::FatalError& error) {
+  console::report_fatal(con, error);
+  platform.restore();
+  if (error.kind() == console::FatalError::Kind::ERROR) {
+    std::fprintf(stderr, "%s in %s\n", error.message().c_str(),
+                 error.place().c_str());
+  } else {
+    std::fprintf(stderr, "*Break*\n");
+  }
+  return 1;
+}
+
+// Where the kept game stands, for the question whether to go on with it.
+std::string kept_game_text(const game::GameState& state) {
+  std::string names;
+  for (int p = 1; p <= state.player_count; ++p) {
+    const std::string& name = state.players[p].name;
+    if (name.empty()) {
+      return "still in its set-up";
+    }
+    names += (p == 1 ? "" : p == state.player_count ? " and " : ", ") + name;
+  }
+  if (names.empty()) {
+    return "still in its set-up";
+  }
+  return names + ", at move " + std::to_string(state.move_count + 1) + " of " +
+         std::to_string(state.max_moves);
+}
+
+enum class Answer { GO_ON, NEW_GAME, LEAVE };
+
+// Asked once, before the game's first screen, in plain lines.
+Answer ask_to_go_on(const terminal::LoadedRecord& kept) {
+  std::printf("novaroute: a game is kept (%s).\n",
+              kept_game_text(kept.checked.state).c_str());
+  for (;;) {
+    std::printf(
+        "Press Enter to go on with it, or N and Enter for a new "
+        "game: ");
+    std::fflush(stdout);
+    std::array<char, 64> line{};
+    if (std::fgets(line.data(), line.size(), stdin) == nullptr) {
+      std::printf("\n");
+      return Answer::LEAVE;
+    }
+    const std::string_view answer(line.data());
+    if (answer == "\n") {
+      return Answer::GO_ON;
+    }
+    if (answer == "n\n" || answer == "N\n") {
+      return Answer::NEW_GAME;
+    }
+  }
+}
+
+// A game, new or going on from its record, kept as it is played.
+int play(const run::Options& options,
+         const terminal::LoadedRecord* going_on,
+         terminal::KeptGames& kept,
+         terminal::DurableFile* copy) {
+  const auto keep = [&kept, copy](std::string_view lines) {
+    kept.write(lines);
+    if (copy != nullptr) {
+      copy->append(lines);
+    }
+  };
   terminal::CursesPlatform platform;
-  console::Console con(platform);
+  std::optional<run::record::Recorder> recorder;
+  std::optional<run::record::Replayer> replayer;
+  if (going_on != nullptr) {
+    recorder.emplace(platform, keep, going_on->record);
+    replayer.emplace(going_on->record, *recorder);
+  } else {
+    run::record::Header header;
+    header.options = options;
+    recorder.emplace(platform, keep, header);
+  }
+  console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
+                                : *recorder);
   game::Game game(con);
   try {
     run::run_program(game, options);
   } catch (const console::FatalError& error) {
-    console::report_fatal(con, error);
-    // The report goes to standard error as well, once the terminal is back,
-    // so that it stays readable.
-    platform.restore();
+    // A game that stopped with an error has ended; a break can go on.
     if (error.kind() == console::FatalError::Kind::ERROR) {
-      std::fprintf(stderr, "%s in %s\n", error.message().c_str(),
-                   error.place().c_str());
-    } else {
-      std::fprintf(stderr, "*Break*\n");
+      recorder->finish();
+      kept.keep_finished();
     }
+    return report(con, platform, error);
+  }
+  recorder->finish();
+  kept.keep_finished();
+  return 0;
+}
+
+// A record played back to watch; the last screen stays until a key.
+int watch(const terminal::LoadedRecord& loaded, int pace_ms) {
+  terminal::CursesPlatform platform;
+  run::record::Replayer replayer(loaded.record, platform, pace_ms);
+  console::Console con(replayer);
+  game::Game game(con);
+  try {
+    run::run_program(game, loaded.record.header.options);
+  } catch (const run::record::ReplayOver& over) {
+    if (over.stopped()) {
+      return 0;
+    }
+  } catch (const console::FatalError& error) {
+    return report(con, platform, error);
+  }
+  platform.wait_key();
+  return 0;
+}
+
+// Settles which game to play from the kept games and the command line, and
+// plays it. Records are read and checked before the terminal is touched.
+int play_kept(const Parsed& parsed,
+              std::optional<terminal::LoadedRecord> from_file) {
+  terminal::KeptGames kept(terminal::kept_games_folder(
+      std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  std::optional<terminal::LoadedRecord> going_on;
+  if (from_file) {
+    if (kept.has_current()) {
+      const auto aside = kept.set_aside();
+      std::fprintf(stderr, "novaroute: the game kept before is now %s\n",
+                   aside.c_str());
+    }
+    kept.start_from(from_file->text);
+    going_on = std::move(from_file);
+  } else if (kept.has_current() && parsed.fresh) {
+    kept.set_aside();
+  } else if (kept.has_current()) {
+    try {
+      going_on = terminal::load_record(kept.current());
+    } catch (const terminal::RecordFileError& error) {
+      std::fprintf(stderr,
+                   "%s\nnovaroute: 'novaroute --new' starts a new game and "
+                   "keeps this record aside\n",
+                   error.what());
+      return 2;
+    }
+    if (going_on->checked.end == run::record::Replayed::FINISHED) {
+      // Left between its end and being kept as finished.
+      kept.keep_finished();
+      going_on.reset();
+    } else if (!parsed.resume) {
+      const Answer answer = ask_to_go_on(*going_on);
+      if (answer == Answer::LEAVE) {
+        return 0;
+      }
+      if (answer == Answer::NEW_GAME) {
+        kept.set_aside();
+        going_on.reset();
+      }
+    }
+    if (going_on) {
+      kept.go_on();
+    }
+  }
+  if (parsed.resume && !going_on) {
+    std::fprintf(stderr, "novaroute: no game is kept in %s to go on with\n",
+                 kept.folder().c_str());
     return 1;
   }
-  return 0;
+  std::optional<terminal::DurableFile> copy;
+  if (!parsed.record_file.empty()) {
+    copy.emplace(terminal::DurableFile::create(parsed.record_file));
+    if (going_on) {
+      copy->append(going_on->text);
+    }
+  }
+  return play(going_on ? going_on->record.header.options : parsed.options,
+              going_on ? &*going_on : nullptr, kept, copy ? &*copy : nullptr);
 }
 
 }  // namespace
@@ -130,12 +348,39 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::setlocale(LC_ALL, "");
+  // A record named on the command line is read and its game checked
+  // first: a bad one is refused before anything else happens.
+  std::optional<terminal::LoadedRecord> loaded;
+  const std::string& named =
+      parsed.replay_file.empty() ? parsed.resume_file : parsed.replay_file;
+  if (!named.empty()) {
+    try {
+      loaded = terminal::load_record(named);
+    } catch (const terminal::RecordFileError& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return 2;
+    }
+    if (!parsed.resume_file.empty() &&
+        loaded->checked.end == run::record::Replayed::FINISHED) {
+      std::fprintf(stderr,
+                   "novaroute: the game of %s has ended: 'novaroute --replay "
+                   "%s' plays it back\n",
+                   named.c_str(), named.c_str());
+      return 2;
+    }
+  }
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "novaroute: needs a terminal to play in\n");
     return 1;
   }
   try {
-    return play(parsed.options);
+    if (!parsed.replay_file.empty()) {
+      return watch(*loaded, parsed.options.pace_ms);
+    }
+    return play_kept(parsed, std::move(loaded));
+  } catch (const terminal::RecordFileError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
   } catch (const terminal::Interrupted& interrupted) {
     // The terminal is back by now: end as the signal itself would have, so
     // whoever waits for us sees which one it was.

@@ -292,7 +292,7 @@ class EndOfRecord : public console::Platform {
 
 }  // namespace
 
-Replayed check_record(const Record& record) {
+Checked check_record(const Record& record) {
   EndOfRecord end;
   Replayer replayer(record, end);
   console::Console con(replayer);
@@ -300,13 +300,13 @@ Replayed check_record(const Record& record) {
   try {
     run_program(game, record.header.options);
   } catch (const AtTheEnd&) {
-    return Replayed::AT_ITS_END;
+    return Checked{Replayed::AT_ITS_END, game.state};
   } catch (const console::FatalError& error) {
     throw RecordError(replayer.line(),
                       "the game stops here with \"" + error.message() + "\"");
   }
   replayer.check_ended();
-  return Replayed::FINISHED;
+  return Checked{Replayed::FINISHED, game.state};
 }
 
 }  // namespace run::record

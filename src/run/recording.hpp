@@ -8,6 +8,7 @@
 #include "console/platform.hpp"
 #include "console/screen.hpp"
 #include "run/record.hpp"
+#include "state/state.hpp"
 
 namespace run::record {
 
@@ -110,8 +111,13 @@ class Replayer : public console::Platform {
 // How a record's game ends when replayed alone.
 enum class Replayed { AT_ITS_END, FINISHED };
 
+struct Checked {
+  Replayed end = Replayed::AT_ITS_END;
+  game::GameState state;  // as the record leaves the game
+};
+
 // Replays a record headless through the program entry, as far as it goes;
 // throws RecordError when its game goes another way.
-Replayed check_record(const Record& record);
+Checked check_record(const Record& record);
 
 }  // namespace run::record

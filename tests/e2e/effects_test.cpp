@@ -1,6 +1,7 @@
-// A whole game touches nothing outside its terminal: no file opened for
-// writing, no socket, no other program; it reads only what the terminal
-// library, the locale and the clock need.
+// A whole game touches nothing outside its terminal but its own record:
+// no other file opened for writing, no socket, no other program; it reads
+// only what the terminal library, the locale and the clock need, and its
+// kept games.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ bool may_read(const std::string& path) {
          path.rfind(std::string(home) + "/.terminfo", 0) == 0;
 }
 
-TEST(OutsideEffects, AWholeGameWritesNoFileAndOpensNoSocket) {
+TEST(OutsideEffects, AWholeGameWritesOnlyItsRecordAndOpensNoSocket) {
   if (!e2e::tmux_available()) {
     GTEST_SKIP() << "tmux is not installed: the end-to-end tests need it";
   }
@@ -72,11 +73,16 @@ TEST(OutsideEffects, AWholeGameWritesNoFileAndOpensNoSocket) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
   const std::string trace = (dir / "trace").string();
+  const std::string state = (dir / "state").string();
+  const auto kept = [&state](const std::string& path) {
+    return path.rfind(state + "/", 0) == 0 || path == state;
+  };
 
   {
     GameSession::Options options;
     // The clock is the real one: libfaketime would read files of its own.
     options.fixed_clock = false;
+    options.state_home = state;
     options.wrapper = {strace, "-f", "-qq",
                        // LeakSanitizer cannot work under ptrace.
                        "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace, "-e",
@@ -117,12 +123,28 @@ TEST(OutsideEffects, AWholeGameWritesNoFileAndOpensNoSocket) {
   ASSERT_TRUE(in) << "no trace written";
   const std::regex open_call(
       R"re((?:open|openat|openat2|creat)\((?:[A-Z_]+, )?"([^"]*)"(?:, ([A-Z_|0-9]+))?)re");
+  // Folders made and records moved in the folder of kept games only.
+  const std::regex keeping(
+      R"(^\d+ +(mkdir|mkdirat|rename|renameat|renameat2)\()");
+  const std::regex quoted(R"re("([^"]*)")re");
   const std::regex harmful(
       R"(^\d+ +(truncate|mkdir|mkdirat|mknod|mknodat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|unlink|unlinkat|rmdir|chmod|fchmodat|chown|fchownat|utimensat|socket|socketpair|connect|bind|listen|accept|accept4|sendto|sendmsg|fork|vfork|clone|clone3)\()");
   std::string line;
   int opened = 0;
   int programs = 0;
+  int records_kept = 0;
   while (std::getline(in, line)) {
+    if (std::regex_search(line, keeping)) {
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), quoted);
+           it != std::sregex_iterator(); ++it) {
+        EXPECT_TRUE(kept((*it)[1])) << line;
+      }
+      records_kept += line.find("game.rec\", ") != std::string::npos &&
+                              line.find("last-1.rec") != std::string::npos
+                          ? 1
+                          : 0;
+      continue;
+    }
     if (std::regex_search(line, harmful)) {
       ADD_FAILURE() << line;
       continue;
@@ -145,14 +167,17 @@ TEST(OutsideEffects, AWholeGameWritesNoFileAndOpensNoSocket) {
                         flags.find("O_TRUNC") != std::string::npos ||
                         flags.find("O_APPEND") != std::string::npos;
     const bool terminal = path == "/dev/tty" || path.rfind("/dev/pts/", 0) == 0;
-    EXPECT_FALSE(writes && !terminal) << line;
+    EXPECT_FALSE(writes && !terminal && !kept(path)) << line;
     // A file that is not there was only looked for.
     if (line.find("ENOENT") == std::string::npos) {
-      EXPECT_TRUE(may_read(path)) << line;
+      EXPECT_TRUE(may_read(path) || kept(path)) << line;
     }
   }
   EXPECT_GT(opened, 0) << "the trace shows no file opened at all";
   EXPECT_EQ(programs, 1) << "the game started another program";
+  // The game ended: its record is kept as the last one.
+  EXPECT_EQ(records_kept, 1);
+  EXPECT_TRUE(fs::exists(fs::path(state) / "novaroute" / "last-1.rec"));
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }

@@ -117,6 +117,9 @@ class GameSession {
     // it, and the session sees only that.
     int width = 40;
     int height = 25;
+    // Where the game keeps its records (XDG_STATE_HOME); a folder of the
+    // session's own when empty.
+    std::string state_home;
   };
 
   GameSession() : GameSession(Options{}) {}
@@ -321,9 +324,13 @@ class GameSession {
     if (options.fixed_clock) {
       session.faketime = "@2026-12-20 12:34:56";
     }
+    if (!options.state_home.empty()) {
+      session.env.emplace_back("XDG_STATE_HOME", options.state_home);
+    }
     if (options.interactive_shell) {
       session.args = {"--norc", "--noprofile", "-i"};
-      session.env = {{"PS1", std::string(SHELL_PROMPT)}, {"HISTFILE", ""}};
+      session.env.emplace_back("PS1", std::string(SHELL_PROMPT));
+      session.env.emplace_back("HISTFILE", "");
       return session;
     }
     if (options.wrapper.empty()) {

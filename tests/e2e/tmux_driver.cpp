@@ -379,6 +379,8 @@ TmuxSession::TmuxSession(const std::string& program, SessionOptions options)
     // A sanitizer build must accept a library preloaded before its runtime.
     command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   }
+  // Each session keeps its games apart, unless a test names the folder.
+  command.push_back("XDG_STATE_HOME=" + dir_ + "/state");
   for (const auto& [name, value] : options_.env) {
     command.push_back(name + "=" + value);
   }

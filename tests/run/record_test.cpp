@@ -313,7 +313,7 @@ int answers(const Played& played) {
 void expect_resumes(const Played& played, int blocks) {
   SCOPED_TRACE("resumed after answer " + std::to_string(blocks));
   const record::Record record = record::parse_record(kept(played, blocks));
-  EXPECT_EQ(record::check_record(record), record::Replayed::AT_ITS_END);
+  EXPECT_EQ(record::check_record(record).end, record::Replayed::AT_ITS_END);
   test::TraceFollower follower(played.calls, blocks);
   std::string more;
   record::Recorder recorder(
@@ -339,7 +339,9 @@ TEST(RecordedGame, ResumesAfterEveryAnswer) {
     const Played played = play(options);
     const record::Record whole = record::parse_record(played.text);
     EXPECT_TRUE(whole.finished);
-    EXPECT_EQ(record::check_record(whole), record::Replayed::FINISHED);
+    const record::Checked checked = record::check_record(whole);
+    EXPECT_EQ(checked.end, record::Replayed::FINISHED);
+    EXPECT_TRUE(checked.state == played.state);
     ASSERT_GE(answers(played), 10);
     for (int blocks = 0; blocks <= answers(played); ++blocks) {
       expect_resumes(played, blocks);

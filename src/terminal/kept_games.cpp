@@ -1,0 +1,294 @@
+#include "terminal/kept_games.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+namespace terminal {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const fs::path& file) {
+  return file.string();
+}
+
+[[noreturn]] void fail_system(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// The folder's own entry on the disk too, after a file in it was made or
+// renamed.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// Like mkdir -p, each folder made private to its owner.
+void make_folders(const fs::path& folder) {
+  fs::path partial;
+  for (const fs::path& part : folder) {
+    partial /= part;
+    std::error_code ignored;
+    if (fs::is_directory(partial, ignored)) {
+      continue;
+    }
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw RecordFileError("novaroute: cannot make " + quoted(partial) +
+                            " to keep the games in: " + std::strerror(errno));
+    }
+  }
+  if (!fs::is_directory(folder)) {
+    throw RecordFileError("novaroute: " + quoted(folder) +
+                          " is not a folder to keep the games in");
+  }
+}
+
+std::string read_whole(const fs::path& file) {
+  const int fd =
+      ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    throw RecordFileError("novaroute: " + quoted(file) + ": " +
+                          std::strerror(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw RecordFileError("novaroute: " + quoted(file) +
+                          ": not a file, so not a game record");
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > MAX_RECORD_BYTES) {
+    ::close(fd);
+    throw RecordFileError("novaroute: " + quoted(file) +
+                          ": far too large to be a game record");
+  }
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
+  return text;
+}
+
+}  // namespace
+
+LoadedRecord load_record(const fs::path& file) {
+  LoadedRecord loaded;
+  loaded.text = read_whole(file);
+  try {
+    loaded.record = run::record::parse_record(loaded.text);
+    loaded.checked = run::record::check_record(loaded.record);
+  } catch (const run::record::RecordError& error) {
+    throw RecordFileError("novaroute: " + quoted(file) + ", " + error.what());
+  }
+  return loaded;
+}
+
+fs::path kept_games_folder(const char* xdg_state_home, const char* home) {
+  if (xdg_state_home != nullptr && xdg_state_home[0] == '/') {
+    return fs::path(xdg_state_home) / "novaroute";
+  }
+  if (home != nullptr && home[0] == '/') {
+    return fs::path(home) / ".local" / "state" / "novaroute";
+  }
+  throw RecordFileError(
+      "novaroute: neither XDG_STATE_HOME nor HOME says where to keep the "
+      "games");
+}
+
+DurableFile::DurableFile(int fd, fs::path file, std::uintmax_t size)
+    : fd_(fd), file_(std::move(file)), size_(size) {}
+
+DurableFile DurableFile::create(const fs::path& file) {
+  const int fd = ::open(
+      file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    fail_system("cannot make " + quoted(file));
+  }
+  sync_folder(file.parent_path());
+  return DurableFile(fd, file, 0);
+}
+
+DurableFile DurableFile::open(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    fail_system("cannot write " + quoted(file));
+  }
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  if (end < 0) {
+    ::close(fd);
+    fail_system("cannot write " + quoted(file));
+  }
+  return DurableFile(fd, file, static_cast<std::uintmax_t>(end));
+}
+
+DurableFile::DurableFile(DurableFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      file_(std::move(other.file_)),
+      size_(other.size_) {}
+
+DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::move(other.file_);
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+DurableFile::~DurableFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void DurableFile::append(std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done,
+                               static_cast<off_t>(size_ + done));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      // No half line stays behind: the record ends at its last whole answer.
+      if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
+        ::fdatasync(fd_);
+      }
+      errno = error;
+      fail_system("cannot keep the game in " + quoted(file_));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fdatasync(fd_) != 0) {
+    fail_system("cannot keep the game in " + quoted(file_));
+  }
+  size_ += text.size();
+}
+
+KeptGames::KeptGames(fs::path folder) : folder_(std::move(folder)) {
+  make_folders(folder_);
+  const fs::path lock = folder_ / "lock";
+  lock_fd_ =
+      ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd_ < 0) {
+    throw RecordFileError("novaroute: cannot open " + quoted(lock) + ": " +
+                          std::strerror(errno));
+  }
+  if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+    throw RecordFileError(
+        error == EWOULDBLOCK
+            ? "novaroute: another novaroute is playing the game kept in " +
+                  quoted(folder_) +
+                  "; finish that one first, or set XDG_STATE_HOME to keep "
+                  "this one elsewhere"
+            : "novaroute: cannot lock " + quoted(lock) + ": " +
+                  std::strerror(error));
+  }
+}
+
+KeptGames::~KeptGames() {
+  file_.reset();
+  if (lock_fd_ >= 0) {
+    ::close(lock_fd_);
+  }
+}
+
+bool KeptGames::has_current() const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(current(), ignored));
+}
+
+fs::path KeptGames::set_aside() {
+  file_.reset();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::array<char, 32> stamp{};
+  std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
+  fs::path aside;
+  for (int n = 1;; ++n) {
+    aside = folder_ / ("aside-" + std::string(stamp.data()) +
+                       (n > 1 ? "-" + std::to_string(n) : "") + ".rec");
+    std::error_code ignored;
+    if (!fs::exists(fs::symlink_status(aside, ignored))) {
+      break;
+    }
+  }
+  if (::rename(current().c_str(), aside.c_str()) != 0) {
+    fail_system("cannot move " + quoted(current()) + " aside");
+  }
+  sync_folder(folder_);
+  return aside;
+}
+
+void KeptGames::keep_finished() {
+  file_.reset();
+  held_.clear();
+  if (!has_current()) {
+    return;
+  }
+  const auto last = [this](int n) {
+    return folder_ / ("last-" + std::to_string(n) + ".rec");
+  };
+  for (int n = FINISHED_KEPT - 1; n >= 1; --n) {
+    ::rename(last(n).c_str(), last(n + 1).c_str());
+  }
+  if (::rename(current().c_str(), last(1).c_str()) != 0) {
+    fail_system("cannot keep the finished game as " + quoted(last(1)));
+  }
+  sync_folder(folder_);
+}
+
+void KeptGames::go_on() {
+  held_.clear();
+  file_ = DurableFile::open(current());
+}
+
+void KeptGames::start_from(std::string_view text) {
+  held_.clear();
+  file_ = DurableFile::create(current());
+  file_->append(text);
+}
+
+void KeptGames::write(std::string_view lines) {
+  if (!file_) {
+    if (held_.empty()) {
+      held_ = lines;
+      return;
+    }
+    file_ = DurableFile::create(current());
+    file_->append(held_);
+    held_.clear();
+  }
+  file_->append(lines);
+}
+
+}  // namespace terminal

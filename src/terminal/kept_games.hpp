@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "run/record.hpp"
+#include "run/recording.hpp"
+
+namespace terminal {
+
+// Far more than the record of any game (a whole game is a few kilobytes):
+// a larger file is not a record, and is not read into memory.
+constexpr std::uintmax_t MAX_RECORD_BYTES = 4U << 20U;
+
+// A record file that cannot be used, or a folder of kept games that
+// cannot: the text names the file and what is wrong with it.
+class RecordFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A record file read and its game replayed headless to where it stands.
+struct LoadedRecord {
+  std::string text;
+  run::record::Record record;
+  run::record::Checked checked;
+};
+
+// Throws RecordFileError ("FILE, line N: what is wrong").
+LoadedRecord load_record(const std::filesystem::path& file);
+
+// $XDG_STATE_HOME/novaroute, or ~/.local/state/novaroute when that is not
+// set (or not an absolute path, which does not count). Throws
+// RecordFileError when neither it nor HOME says where.
+std::filesystem::path kept_games_folder(const char* xdg_state_home,
+                                        const char* home);
+
+// A file that text is appended to, each append on the disk (fdatasync)
+// before it returns. An append that fails is cut off again, so that the
+// file never ends in half a line, and throws std::system_error.
+class DurableFile {
+ public:
+  // Creates the file, which must not exist yet.
+  static DurableFile create(const std::filesystem::path& file);
+  // An existing file, written at its end.
+  static DurableFile open(const std::filesystem::path& file);
+  DurableFile(DurableFile&& other) noexcept;
+  DurableFile& operator=(DurableFile&& other) noexcept;
+  DurableFile(const DurableFile&) = delete;
+  DurableFile& operator=(const DurableFile&) = delete;
+  ~DurableFile();
+
+  void append(std::string_view text);
+
+ private:
+  DurableFile(int fd, std::filesystem::path file, std::uintmax_t size);
+
+  int fd_ = -1;
+  std::filesystem::path file_;
+  std::uintmax_t size_ = 0;
+};
+
+// The folder of kept games, held (an exclusive lock) for as long as this
+// lives, so that two games started at once never write one record:
+// game.rec is the game being played, aside-*.rec games that were not
+// finished when a new one was started, last-1.rec to last-3.rec the most
+// recent finished games. Nothing here deletes a record that was not
+// finished.
+class KeptGames {
+ public:
+  static constexpr int FINISHED_KEPT = 3;
+
+  // Makes the folder if need be and takes the lock; throws RecordFileError
+  // when another game holds it.
+  explicit KeptGames(std::filesystem::path folder);
+  KeptGames(const KeptGames&) = delete;
+  KeptGames& operator=(const KeptGames&) = delete;
+  ~KeptGames();
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path current() const { return folder_ / "game.rec"; }
+  bool has_current() const;
+
+  // Moves the current record aside; returns where it went.
+  std::filesystem::path set_aside();
+  // The current record is a finished game: it becomes last-1.rec.
+  void keep_finished();
+  // The next writes go on at the end of the current record.
+  void go_on();
+  // The current record becomes a copy of this text, and the next writes go
+  // on at its end.
+  void start_from(std::string_view text);
+
+  // The recorder's sink. A new game's header waits for its first answer,
+  // so that a game left before any answer leaves no record.
+  void write(std::string_view lines);
+
+ private:
+  std::filesystem::path folder_;
+  int lock_fd_ = -1;
+  std::optional<DurableFile> file_;
+  std::string held_;
+};
+
+}  // namespace terminal
