@@ -50,6 +50,10 @@ class GameOnPty {
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
+      // The games it keeps go to a folder of the benchmark's own.
+      const std::string state =
+          (fs::temp_directory_path() / "novaroute-bench-state").string();
+      setenv("XDG_STATE_HOME", state.c_str(), 1);
       execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -301,7 +301,13 @@ int play_kept(const Parsed& parsed,
       return 2;
     }
     if (going_on->checked.end == run::record::Replayed::FINISHED) {
-      // Left between its end and being kept as finished.
+      // Left between its last answer and being kept as finished.
+      if (!going_on->record.finished) {
+        kept.go_on();
+        run::record::Writer writer;
+        writer.continue_after(going_on->record);
+        kept.write(writer.end());
+      }
       kept.keep_finished();
       going_on.reset();
     } else if (!parsed.resume) {

@@ -277,17 +277,22 @@ void Replayer::answer_accepted(const console::Frame& frame) {
 
 namespace {
 
-// What the game meets at the end of a record checked alone.
+// What the game meets at the end of a record checked alone: it goes on to
+// its next wait, clock reading or answer, so that its state is the one a
+// resume shows.
 struct AtTheEnd {};
 
 class EndOfRecord : public console::Platform {
  public:
   void present(const console::Frame& /*frame*/) override {}
   console::Key wait_key() override { throw AtTheEnd(); }
-  std::optional<console::Key> poll_key() override { throw AtTheEnd(); }
+  std::optional<console::Key> poll_key() override { return std::nullopt; }
   console::TimeOfDay time_of_day() override { throw AtTheEnd(); }
   void sleep_ms(int /*milliseconds*/) override {}
   void beep() override {}
+  void answer_accepted(const console::Frame& /*frame*/) override {
+    throw AtTheEnd();
+  }
 };
 
 }  // namespace
@@ -302,6 +307,10 @@ Checked check_record(const Record& record) {
   } catch (const AtTheEnd&) {
     return Checked{Replayed::AT_ITS_END, game.state};
   } catch (const console::FatalError& error) {
+    if (!replayer.replaying()) {
+      // The game's own end, after its record.
+      return Checked{Replayed::AT_ITS_END, game.state};
+    }
     throw RecordError(replayer.line(),
                       "the game stops here with \"" + error.message() + "\"");
   }

@@ -264,24 +264,7 @@ class GameSession {
                              " prompt never came");
   }
 
-  // The game's own process (under the reporting shell).
-  pid_t game_pid() {
-    const pid_t shell = session_.program_pid();
-    if (!wrapped_ || shell <= 0) {
-      return shell;
-    }
-    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
-                           std::to_string(shell) + "/children");
-    pid_t child = -1;
-    children >> child;
-    return child;
-  }
-
- private:
-  PaneScreen game_area(const PaneScreen& pane) const {
-    return pane.area(top_, left_, 40, 25);
-  }
-
+  // Every cell, colour and the cursor alike.
   static bool same(const PaneScreen& a, const PaneScreen& b) {
     if (a.width != b.width || a.height != b.height ||
         a.cursor_row != b.cursor_row || a.cursor_column != b.cursor_column ||
@@ -304,6 +287,24 @@ class GameSession {
       }
     }
     return true;
+  }
+
+  // The game's own process (under the reporting shell).
+  pid_t game_pid() {
+    const pid_t shell = session_.program_pid();
+    if (!wrapped_ || shell <= 0) {
+      return shell;
+    }
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" +
+                           std::to_string(shell) + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+  }
+
+ private:
+  PaneScreen game_area(const PaneScreen& pane) const {
+    return pane.area(top_, left_, 40, 25);
   }
 
   static constexpr std::string_view SHELL_PROMPT = "shell$ ";

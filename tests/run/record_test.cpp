@@ -313,7 +313,10 @@ int answers(const Played& played) {
 void expect_resumes(const Played& played, int blocks) {
   SCOPED_TRACE("resumed after answer " + std::to_string(blocks));
   const record::Record record = record::parse_record(kept(played, blocks));
-  EXPECT_EQ(record::check_record(record).end, record::Replayed::AT_ITS_END);
+  // Cut after its last answer, the game ends by itself.
+  EXPECT_EQ(record::check_record(record).end,
+            blocks == answers(played) ? record::Replayed::FINISHED
+                                      : record::Replayed::AT_ITS_END);
   test::TraceFollower follower(played.calls, blocks);
   std::string more;
   record::Recorder recorder(

@@ -1,0 +1,346 @@
+// Kept games of the real program in tmux with a fixed clock: a game killed
+// with SIGKILL at an answer, in the middle of a line or while an answer is
+// being taken goes on (with --resume, or Enter at the question) with the
+// very screens of the game played without the kill; a new game puts the old
+// record aside; bad records are refused with status 2 and left as they
+// were; a second game does not write into the first one's record; a record
+// plays back to watch.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/game_session.hpp"
+#include "e2e/tmux_driver.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::GameSession;
+using e2e::PaneScreen;
+using e2e::Prompt;
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+int lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Waits until the pane shows the text, which may wrap from row to row.
+bool shows(GameSession& game, const std::string& wanted) {
+  return game.tmux().wait_for([&wanted](const PaneScreen& pane) {
+    std::string text;
+    for (int row = 1; row <= pane.height; ++row) {
+      text += pane.row_text(row);
+    }
+    return text.find(wanted) != std::string::npos;
+  });
+}
+
+// The program ended with this status (the shell around it says so).
+void expect_ended(GameSession& game, int status) {
+  EXPECT_TRUE(shows(game, "AFTER " + std::to_string(status)))
+      << game.tmux().last().dump();
+}
+
+// The screens of a record's answers, by their digests: two records of one
+// game are alike in these whatever the timing of their keys.
+std::vector<std::string> answer_screens(const std::string& record) {
+  std::vector<std::string> screens;
+  for (std::size_t at = record.find(" a "); at != std::string::npos;
+       at = record.find(" a ", at + 1)) {
+    screens.push_back(record.substr(at + 3, 8));
+  }
+  return screens;
+}
+
+// A prompt of a game, the screen it showed and the answer typed to it.
+struct Step {
+  Prompt prompt;
+  PaneScreen screen;
+  std::vector<std::string> keys;  // tmux keys before the line
+  std::string line;
+};
+
+class KeptGame : public e2e::FixedClockTest {
+ protected:
+  void SetUp() override {
+    FixedClockTest::SetUp();
+    if (IsSkipped()) {
+      return;
+    }
+    std::string pattern =
+        (fs::temp_directory_path() / "novaroute-kept-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  GameSession::Options options(std::vector<std::string> arguments = {},
+                               const std::string& state = "state") const {
+    GameSession::Options o;
+    o.state_home = (dir_ / state).string();
+    o.arguments = std::move(arguments);
+    return o;
+  }
+  fs::path kept(const std::string& name,
+                const std::string& state = "state") const {
+    return dir_ / state / "novaroute" / name;
+  }
+
+  // A game of three moves with F1, played to its end: the screen and the
+  // answer at every prompt.
+  std::vector<Step> reference() {
+    GameSession game(options({}, "reference"));
+    std::vector<Step> steps;
+    bool shortened = false;
+    for (int guard = 0; guard < 60; ++guard) {
+      Step step{game.wait_prompt(), game.last(), {}, ""};
+      switch (step.prompt) {
+        case Prompt::PLAYERS:
+          step.line = "2";
+          break;
+        case Prompt::NAME:
+          step.line = steps.back().prompt == Prompt::NAME ? "BOB" : "ANN";
+          break;
+        case Prompt::MOVE:
+          if (!shortened) {
+            step.keys = {"F1"};
+            shortened = true;
+          }
+          step.line = game.choose_move(true).answer();
+          break;
+        case Prompt::MAXIMUM:
+          step.line = "3";
+          break;
+        case Prompt::PURCHASE:
+          step.line = "1";
+          break;
+        case Prompt::ANOTHER_GAME:
+          step.line = "N";
+          break;
+      }
+      steps.push_back(step);
+      answer(game, step);
+      if (step.prompt == Prompt::ANOTHER_GAME) {
+        expect_ended(game, 0);
+        return steps;
+      }
+    }
+    ADD_FAILURE() << "the reference game did not end";
+    return steps;
+  }
+
+  static void answer(GameSession& game, const Step& step) {
+    if (!step.keys.empty()) {
+      game.send_keys(step.keys);
+    }
+    game.type_line(step.line);
+  }
+
+  // From the prompt shown, answered as in the reference, to the game's end:
+  // every screen the same as there.
+  static void play_on(GameSession& game,
+                      const std::vector<Step>& steps,
+                      std::size_t from) {
+    for (std::size_t i = from; i < steps.size(); ++i) {
+      if (i > from) {
+        game.wait_prompt();
+      }
+      ASSERT_TRUE(GameSession::same(game.last(), steps[i].screen))
+          << "at step " << i << ", the game shows\n"
+          << game.last().dump() << "where it showed\n"
+          << steps[i].screen.dump();
+      answer(game, steps[i]);
+    }
+    expect_ended(game, 0);
+  }
+
+  // The step whose screen the game shows, from `first` on.
+  static std::size_t shown_step(GameSession& game,
+                                const std::vector<Step>& steps,
+                                std::size_t first) {
+    game.wait_prompt();
+    for (std::size_t i = first; i < steps.size(); ++i) {
+      if (GameSession::same(game.last(), steps[i].screen)) {
+        return i;
+      }
+    }
+    ADD_FAILURE() << "the resumed game shows none of the screens:\n"
+                  << game.last().dump();
+    return steps.size();
+  }
+
+  fs::path dir_;
+};
+
+enum class KillAt { PROMPT, MID_LINE, ANSWER_SENT };
+
+TEST_F(KeptGame, KilledAnywhereItGoesOnWithTheSameScreens) {
+  const std::vector<Step> steps = reference();
+  ASSERT_GT(steps.size(), 12U);
+  const std::vector<std::string> finished =
+      answer_screens(read_file(kept("last-1.rec", "reference")));
+  ASSERT_EQ(finished.size(), steps.size());
+
+  struct Case {
+    KillAt at;
+    std::size_t step;  // killed while this step's prompt is shown
+    bool ask;          // resumed with the question rather than --resume
+  };
+  const Case cases[] = {
+      {KillAt::PROMPT, 5, false},
+      {KillAt::MID_LINE, 9, true},
+      {KillAt::ANSWER_SENT, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("killed at step " + std::to_string(c.step));
+    const std::string state = "kill" + std::to_string(c.step);
+    {
+      GameSession game(options({}, state));
+      for (std::size_t i = 0; i < c.step; ++i) {
+        game.wait_prompt();
+        answer(game, steps[i]);
+      }
+      game.wait_prompt();
+      if (c.at == KillAt::MID_LINE) {
+        game.tmux().send_text(steps[c.step].line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      } else if (c.at == KillAt::ANSWER_SENT) {
+        answer(game, steps[c.step]);
+      }
+      ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
+      expect_ended(game, 128 + SIGKILL);
+    }
+    GameSession game(options(c.ask ? std::vector<std::string>{}
+                                   : std::vector<std::string>{"--resume"},
+                             state));
+    if (c.ask) {
+      ASSERT_TRUE(shows(game, "Press Enter to go on"))
+          << game.tmux().last().dump();
+      game.send_keys({"Enter"});
+    }
+    // A line being typed is lost; an answer sent may be or not.
+    const std::size_t shown = shown_step(game, steps, c.step);
+    if (c.at == KillAt::ANSWER_SENT) {
+      EXPECT_LE(shown, c.step + 1);
+    } else {
+      EXPECT_EQ(shown, c.step);
+    }
+    play_on(game, steps, shown);
+    // And the record of the game, kill or no kill, has the same screens.
+    EXPECT_EQ(answer_screens(read_file(kept("last-1.rec", state))), finished);
+    EXPECT_FALSE(fs::exists(kept("game.rec", state)));
+  }
+}
+
+TEST_F(KeptGame, ANewGamePutsTheKeptOneAside) {
+  {
+    GameSession game(options());
+    game.start_two_player_game();
+    ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
+  }
+  const std::string killed = read_file(kept("game.rec"));
+  ASSERT_EQ(lines(killed), 8) << killed;  // the header and three answers
+  GameSession game(options());
+  ASSERT_TRUE(shows(game, "a game is kept (ANN and BOB, at move 1 of 48)"))
+      << game.tmux().last().dump();
+  game.type_line("N");
+  game.expect_prompt(Prompt::PLAYERS);
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(kept("").parent_path())) {
+    if (entry.path().filename().string().starts_with("aside-")) {
+      aside.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(aside.size(), 1U);
+  EXPECT_EQ(read_file(aside.front()), killed);
+}
+
+TEST_F(KeptGame, BadRecordsAreRefusedAndLeftAsTheyWere) {
+  {
+    GameSession game(options());
+    game.start_two_player_game();
+    ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
+  }
+  std::string damaged = read_file(kept("game.rec"));
+  ASSERT_EQ(lines(damaged), 8) << damaged;
+  // A digit of the last answer's screen digest changed.
+  const std::size_t last = damaged.rfind('\n', damaged.size() - 2) + 1;
+  damaged[last + 12] = damaged[last + 12] == '0' ? '1' : '0';
+  std::ofstream(kept("game.rec"), std::ios::binary) << damaged;
+  const fs::path cut = dir_ / "cut.rec";
+  std::ofstream(cut, std::ios::binary) << damaged.substr(0, damaged.size() - 4);
+  const fs::path other = dir_ / "notes.txt";
+  std::ofstream(other) << "not a game\n";
+
+  struct Case {
+    std::vector<std::string> arguments;
+    fs::path file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{}, kept("game.rec"), ", line 8: the checksum does not match"},
+      {{"--resume"}, kept("game.rec"), ", line 8: the checksum"},
+      {{"--replay", cut.string()}, cut, ", line 8: cut short"},
+      {{"--resume", other.string()}, other, ", line 1: not a game record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "plain" : c.arguments.front());
+    const std::string before = read_file(c.file);
+    GameSession game(options(c.arguments));
+    expect_ended(game, 2);
+    const PaneScreen pane = game.tmux().last();
+    EXPECT_TRUE(shows(game, c.says)) << pane.dump();
+    // Refused before the terminal was taken over.
+    EXPECT_FALSE(pane.contains("N * O * V * A")) << pane.dump();
+    EXPECT_EQ(read_file(c.file), before);
+  }
+}
+
+TEST_F(KeptGame, ASecondGameDoesNotWriteTheFirstOnesRecord) {
+  GameSession first(options());
+  first.start_two_player_game();
+  const std::string kept_then = read_file(kept("game.rec"));
+  {
+    GameSession second(options());
+    expect_ended(second, 1);
+    EXPECT_TRUE(shows(second, "another novaroute is playing"))
+        << second.tmux().last().dump();
+  }
+  EXPECT_EQ(read_file(kept("game.rec")), kept_then);
+  // The first plays on and keeps its game.
+  first.type_line(first.choose_move(true).answer());
+  first.wait_prompt();
+  EXPECT_GT(read_file(kept("game.rec")).size(), kept_then.size());
+}
+
+TEST_F(KeptGame, ARecordPlaysBackToWatch) {
+  const std::vector<Step> steps = reference();
+  const fs::path finished = kept("last-1.rec", "reference");
+  GameSession game(options({"--replay", finished.string(), "--pace", "0"}));
+  // The final standings stay until a key.
+  ASSERT_TRUE(shows(game, "ANOTHER GAME? N")) << game.tmux().last().dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(game.tmux().last().contains("AFTER"));
+  game.send_keys({"q"});
+  expect_ended(game, 0);
+}
+
+}  // namespace
