@@ -242,13 +242,16 @@ int play(const run::Options& options,
   try {
     run::run_program(game, options);
   } catch (const console::FatalError& error) {
+    const int status = report(con, platform, error);
     // A game that stopped with an error has ended; a break can go on.
     if (error.kind() == console::FatalError::Kind::ERROR) {
       recorder->finish();
       kept.keep_finished();
     }
-    return report(con, platform, error);
+    return status;
   }
+  // The terminal first: the players are done, the disk can take its time.
+  platform.restore();
   recorder->finish();
   kept.keep_finished();
   return 0;
