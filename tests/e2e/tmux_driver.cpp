@@ -515,11 +515,23 @@ void TmuxSession::kill_pane() {
 }
 
 PaneScreen TmuxSession::capture() {
+  // The cursor and the cells come from two calls: a cursor that moved in
+  // between would stand beside cells it never saw (at a prompt whose answer
+  // is already echoed, say). Taken again until the cursor held still.
+  const std::string format =
+      "#{pane_width},#{pane_height},#{cursor_x},#{cursor_y},#{cursor_flag}";
+  std::string before = display(format);
+  std::string text;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    text = tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}, false);
+    std::string after = display(format);
+    if (after == before) {
+      break;
+    }
+    before = std::move(after);
+  }
   PaneScreen screen;
-  const auto geometry =
-      split(display("#{pane_width},#{pane_height},#{cursor_x},#{cursor_y},"
-                    "#{cursor_flag}"),
-            ',');
+  const auto geometry = split(before, ',');
   if (geometry.size() == 5) {
     screen.width = to_int(geometry[0]).value_or(0);
     screen.height = to_int(geometry[1]).value_or(0);
@@ -527,9 +539,7 @@ PaneScreen TmuxSession::capture() {
     screen.cursor_row = to_int(geometry[3]).value_or(0) + 1;
     screen.cursor_visible = geometry[4] == "1";
   }
-  screen.cells = parse_capture(
-      tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}, false),
-      screen.width, screen.height);
+  screen.cells = parse_capture(text, screen.width, screen.height);
   return screen;
 }
 
