@@ -72,12 +72,10 @@ class FuzzPlatform : public console::Platform {
     // and after an Enter: the other waits of a line are not judged.
     if (game_ != nullptr && line_ended_) {
       const console::Screen& screen = game_->console.screen();
-      if (!soak::in_game_length_dialogue(screen)) {
-        const std::string what =
-            audit_.check(game_->state, screen, game_->console.cursor());
-        if (!what.empty()) {
-          broken(what, screen);
-        }
+      const std::string what =
+          audit_.check(game_->state, screen, game_->console.cursor());
+      if (!what.empty()) {
+        broken(what, screen);
       }
     }
     for (;;) {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "console/screen.hpp"
 #include "rules/market/split.hpp"
@@ -26,21 +25,6 @@ inline std::string row_bytes(const console::Screen& screen,
     text.push_back(static_cast<char>(screen.at(row, column).code));
   }
   return text;
-}
-
-// The F1 dialogue can open inside a merger's pause, where the settlement is
-// half done (the absorbed company still has its size but no squares): the
-// state is not whole there and must not be judged.
-inline bool in_game_length_dialogue(const console::Screen& screen) {
-  // Read in place: this runs at every wait.
-  constexpr std::string_view PROMPT = "New maximum=";
-  for (std::size_t i = 0; i < PROMPT.size(); ++i) {
-    if (screen.at(3, static_cast<int>(i) + 1).code !=
-        static_cast<unsigned char>(PROMPT[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // Checks the invariants of the game state at moments when the game waits

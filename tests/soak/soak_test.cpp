@@ -96,12 +96,12 @@ class SoakPlayer : public console::HeadlessPlatform {
     if (++keys_asked_ > KEY_LIMIT) {
       fail("the run never ends");
     }
-    if (!soak::in_game_length_dialogue(last_screen())) {
-      const std::string broken =
-          audit_.check(*state_, last_screen(), last_cursor());
-      if (!broken.empty()) {
-        fail(broken);
-      }
+    // The rules finish a move before it is shown, so the state is whole
+    // at every wait, an F1 dialogue in a merger's pause included.
+    const std::string broken =
+        audit_.check(*state_, last_screen(), last_cursor());
+    if (!broken.empty()) {
+      fail(broken);
     }
     if (keys_left() == 0) {
       answer();
