@@ -10,7 +10,7 @@ const ROWS = [
 ];
 // what a button shows and, where that is a sign, what it is called
 const FACES = {
-  Escape: ['Esc', 'Escape'], ArrowLeft: ['←', 'Left'], ArrowRight: ['→', 'Right'],
+  Escape: ['Esc'], ArrowLeft: ['←', 'Left'], ArrowRight: ['→', 'Right'],
   ArrowUp: ['↑', 'Up'], ArrowDown: ['↓', 'Down'], Backspace: ['⌫', 'Backspace'],
   Enter: ['Enter'], '-': ['−', 'Minus'], '.': ['.', 'Full stop'],
 };

@@ -21,8 +21,10 @@ export function skipUnlessReady() {
   if (!existsSync(CHROMIUM)) {
     missing.push(`chromium at ${CHROMIUM}`);
   }
-  if (!existsSync(join(SOURCE, 'node_modules', 'puppeteer-core'))) {
-    missing.push('puppeteer-core (npm ci)');
+  for (const pack of ['puppeteer-core', 'axe-core']) {
+    if (!existsSync(join(SOURCE, 'node_modules', pack))) {
+      missing.push(`${pack} (npm ci)`);
+    }
   }
   if (missing.length) {
     console.log(`skipped: no ${missing.join(', no ')}`);
@@ -49,9 +51,10 @@ export async function launchBrowser() {
   return {
     url,
     browser,
+    server,  // a test may cut the network and serve again
     async close() {
       await browser.close();
-      server.close();
+      this.server.close();
     },
   };
 }

@@ -177,6 +177,29 @@ describe('page', () => {
     await game.page.close();
   });
 
+  it('shows how to play and the keys when asked, beside the game, which waits', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await waitForKeyWait(game, await typeScript(game, '2'));
+    const before = await readScreen(game);
+    const shown = () => game.page.$eval('#help', (help) => help.open &&
+        help.getBoundingClientRect().height > 0);
+    assert.equal(await shown(), false);
+    await game.page.click('#help-button');
+    assert.equal(await shown(), true);
+    assert.match(await game.page.$eval('#help', (help) => help.textContent),
+                 /How to play[^]*F1[^]*Ctrl\+C/);
+    // keys while it is open are the panel's, not the game's
+    await typeScript(game, '34');
+    await pressKey(game, 'Escape');
+    assert.equal(await shown(), false);
+    assert.deepEqual(await readScreen(game), before);
+    assert.equal(await game.page.$eval('#screen', (e) => e.dataset.keysTaken), '1');
+    // and then the keyboard is the game's again
+    await waitForKeyWait(game, await typeScript(game, '\r') + 1);
+    assert.match((await readScreen(game)).text[5], /WHAT IS YOUR NAME\?/);
+    await game.page.close();
+  });
+
   it('says when it has lost the keyboard and takes it back on a click', async () => {
     const game = await openGame(session, { time: CLOCK });
     const other = await session.browser.newPage();
