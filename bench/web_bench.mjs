@@ -2,7 +2,7 @@
 // its first prompt shows, how soon a key's cells are painted, and what the
 // page costs while it waits at a prompt.
 // `node bench/web_bench.mjs` after `make web` (make bench runs it).
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
@@ -11,11 +11,13 @@ import { PAGE, launchBrowser, openGame, pressKey, skipUnlessReady,
 
 skipUnlessReady();
 
-// every file the page loads: the list its service worker keeps
-const FILES = [...readFileSync(join(PAGE, 'sw.js'), 'utf8')
-    .match(/const FILES = \[(.*)\];/)[1].matchAll(/'([^']+)'/g)]
-    .map((m) => m[1]).filter((name) => name !== './');
-FILES.push('sw.js');
+// every file the page loads: the list its service worker keeps (a page of
+// an earlier build without one: the folder's page files)
+const WORKER = join(PAGE, 'sw.js');
+const FILES = existsSync(WORKER) ?
+  [...[...readFileSync(WORKER, 'utf8').match(/const FILES = \[(.*)\];/)[1]
+      .matchAll(/'([^']+)'/g)].map((m) => m[1]).filter((name) => name !== './'), 'sw.js'] :
+  readdirSync(PAGE).filter((name) => /\.(html|css|js|wasm|otf)$/.test(name));
 const LOADS = 30;
 const KEYS = 200;
 const IDLE_MS = 30000;

@@ -7,6 +7,11 @@ export function startOffline({ idle, offer }) {
   if (!workers) {
     return;
   }
+  // after the page has loaded: the worker's copies never hold up the game
+  if (document.readyState !== 'complete') {
+    window.addEventListener('load', () => startOffline({ idle, offer }), { once: true });
+    return;
+  }
   let asked = false;
   workers.addEventListener('controllerchange', () => {
     if (asked) {

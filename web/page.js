@@ -213,8 +213,9 @@ startOffline({
   offer: (activate) => say('A new version of the page is ready.', 'Use it now', activate),
 });
 
-const page = { start, present: screen.present, nextKey, pollKey, beep };
-window.createNovaroute({ page }).then((instance) => {
+Object.assign(window.novaroute.page,
+              { start, present: screen.present, nextKey, pollKey, beep });
+window.novaroute.game.then((instance) => {
   game = instance;
   play();
 }, (error) => {

@@ -96,7 +96,7 @@ export function createScreen(screenEl, stageEl) {
       screenEl.appendChild(rowEl);
     }
     screenEl.appendChild(cursorEl);
-    fit();
+    place();
   }
 
   // A removed element's animation would run on unseen, a frame at a time.
@@ -182,12 +182,20 @@ export function createScreen(screenEl, stageEl) {
   // As large as the stage allows, the PC's 4:3 picture, each cell a whole
   // number of device pixels across and down so that every row and column
   // of cells lines up with the display's pixels.
+  //
+  // The stage's box is read when it changes (a resize observer calls fit
+  // after layout), never in the middle of drawing, which would force one.
+  let stage = null;
   function fit() {
-    if (!width) {
+    stage = stageEl.getBoundingClientRect();
+    place();
+  }
+
+  function place() {
+    if (!width || !stage) {
       return;
     }
     const ratio = window.devicePixelRatio || 1;
-    const stage = stageEl.getBoundingClientRect();
     const roomX = Math.floor(stage.width * ratio);
     const roomY = Math.floor(stage.height * ratio);
     const height = Math.min(roomY, roomX * 3 / 4);

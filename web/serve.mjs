@@ -2,7 +2,7 @@
 // would send it: `node web/serve.mjs FOLDER [PORT]`. Also a module for the
 // browser tests and the benchmark, which start it on a free port.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { basename, extname, join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -23,6 +23,20 @@ const TYPES = {
 // files stay out of reach.
 export function servePage(folder, port = 0) {
   const root = resolve(folder);
+  // each file compressed once for as long as it stays the same, as a web
+  // server sends files compressed ahead
+  const packedFiles = new Map();
+  const readPage = async (path) => {
+    const { mtimeMs, size } = await stat(path);
+    const kept = packedFiles.get(path);
+    if (kept?.mtimeMs === mtimeMs && kept.size === size) {
+      return [kept.body, kept.packed];
+    }
+    const body = await readFile(path);
+    const packed = gzipSync(body, { level: 9 });
+    packedFiles.set(path, { mtimeMs, size, body, packed });
+    return [body, packed];
+  };
   const server = createServer(async (request, response) => {
     // A malformed address (a lone %, an invalid URL) is the client's fault,
     // answered as such; it must never take the server down.
@@ -40,15 +54,16 @@ export function servePage(folder, port = 0) {
       return;
     }
     let body;
+    let packed;
     try {
-      body = await readFile(join(root, name));
+      [body, packed] = await readPage(join(root, name));
     } catch {
       response.writeHead(404).end();
       return;
     }
     const headers = { 'Content-Type': type, 'Cache-Control': 'no-cache' };
     if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-      body = gzipSync(body, { level: 9 });
+      body = packed;
       headers['Content-Encoding'] = 'gzip';
     }
     headers['Content-Length'] = body.length;
