@@ -65,6 +65,8 @@ describe('screen readers', () => {
     await game.page.click('#help-button');
     assert.deepEqual(await audit(game), [], 'the help');
     await pressKey(game, 'Escape');
+    // closed, the keyboard goes back to the game
+    await waitUntil(game, () => document.activeElement.id === 'typing');
     await pressKey(game, 'Ctrl+c');
     await waitUntil(game, () => document.getElementById('screen').dataset.state === 'ended');
     assert.deepEqual(await audit(game), [], 'the end');

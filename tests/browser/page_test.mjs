@@ -191,6 +191,7 @@ describe('page', () => {
     // keys while it is open are the panel's, not the game's
     await typeScript(game, '34');
     await pressKey(game, 'Escape');
+    await waitUntil(game, () => document.activeElement.id === 'typing');
     assert.equal(await shown(), false);
     assert.deepEqual(await readScreen(game), before);
     assert.equal(await game.page.$eval('#screen', (e) => e.dataset.keysTaken), '1');
