@@ -43,6 +43,7 @@ inline std::optional<test::Prompt> wait_kind(
 
 class ScriptRecorder : public console::HeadlessPlatform {
  public:
+  explicit ScriptRecorder(int players = 2) : players_(players) {}
   void watch(const game::GameState& state) { state_ = &state; }
 
   console::Key wait_key() override {
@@ -74,11 +75,13 @@ class ScriptRecorder : public console::HeadlessPlatform {
     }
     switch (*wait) {
       case test::Prompt::PLAYERS:
-        type("2");
+        type(std::to_string(players_));
         return;
-      case test::Prompt::NAME:
-        type(names_++ == 0 ? "ANN" : "BOB");
+      case test::Prompt::NAME: {
+        static const char* const NAMES[] = {"ANN", "BOB", "CY", "DI"};
+        type(NAMES[names_++ % 4]);
         return;
+      }
       case test::Prompt::MOVE: {
         const game::Square square = state_->candidates[1];
         type(std::string{static_cast<char>('0' + square.row),
@@ -105,23 +108,28 @@ class ScriptRecorder : public console::HeadlessPlatform {
   }
 
   const game::GameState* state_ = nullptr;
+  int players_;
   int names_ = 0;
 };
 
+// The keys of the whole game of so many players, from the first question
+// to the end.
+inline std::vector<console::Key> game_keys(int players) {
+  ScriptRecorder recorder(players);
+  recorder.set_time(SCRIPT_TIME);
+  console::Console con(recorder);
+  game::Game game(con);
+  recorder.watch(game.state);
+  run::run_program(game);
+  if (game.state.move_count != 48) {
+    throw std::runtime_error("the scripted game did not last 48 turns");
+  }
+  return recorder.keys;
+}
+
 // The keys of the whole scripted game, from the first question to the end.
 inline const std::vector<console::Key>& scripted_game_keys() {
-  static const std::vector<console::Key> keys = [] {
-    ScriptRecorder recorder;
-    recorder.set_time(SCRIPT_TIME);
-    console::Console con(recorder);
-    game::Game game(con);
-    recorder.watch(game.state);
-    run::run_program(game);
-    if (game.state.move_count != 48) {
-      throw std::runtime_error("the scripted game did not last 48 turns");
-    }
-    return recorder.keys;
-  }();
+  static const std::vector<console::Key> keys = game_keys(2);
   return keys;
 }
 

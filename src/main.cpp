@@ -226,18 +226,13 @@ int play(const run::Options& options,
     }
   };
   terminal::CursesPlatform platform;
-  std::optional<run::record::Recorder> recorder;
-  std::optional<run::record::Replayer> replayer;
+  std::optional<run::record::KeptPlay> kept_play;
   if (going_on != nullptr) {
-    recorder.emplace(platform, keep, going_on->record);
-    replayer.emplace(going_on->record, *recorder);
+    kept_play.emplace(platform, keep, going_on->record);
   } else {
-    run::record::Header header;
-    header.options = options;
-    recorder.emplace(platform, keep, header);
+    kept_play.emplace(platform, keep, options);
   }
-  console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
-                                : *recorder);
+  console::Console con(kept_play->platform());
   game::Game game(con);
   try {
     run::run_program(game, options);
@@ -245,14 +240,14 @@ int play(const run::Options& options,
     const int status = report(con, platform, error);
     // A game that stopped with an error has ended; a break can go on.
     if (error.kind() == console::FatalError::Kind::ERROR) {
-      recorder->finish();
+      kept_play->finish();
       kept.keep_finished();
     }
     return status;
   }
   // The terminal first: the players are done, the disk can take its time.
   platform.restore();
-  recorder->finish();
+  kept_play->finish();
   kept.keep_finished();
   return 0;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace run::record {
@@ -91,9 +92,10 @@ void append_number(std::string& out, long value, int width = 0) {
 }
 
 void append_hex(std::string& out, std::uint32_t value) {
-  std::array<char, 9> text{};
-  std::snprintf(text.data(), text.size(), "%08x", value);
-  out.append(text.data(), 8);
+  constexpr std::string_view DIGITS = "0123456789abcdef";
+  for (int shift = 28; shift >= 0; shift -= 4) {
+    out += DIGITS[(value >> static_cast<unsigned>(shift)) & 0xFU];
+  }
 }
 
 // Plain decimal digits, at most max; advances `at` past them.
@@ -250,27 +252,55 @@ std::string_view program_version() {
 }
 
 std::uint32_t screen_digest(const console::Frame& frame) {
-  // FNV-1a over what shows: the cells, the cursor and the border.
-  std::uint32_t hash = 2166136261U;
-  const auto mix = [&hash](int value) {
-    hash = (hash ^ static_cast<std::uint8_t>(value)) * 16777619U;
+  // Eight bytes of cells at a time, each multiplied in, in four lanes that
+  // the processor works on side by side: cheap enough for every answer.
+  constexpr std::uint64_t MULTIPLIER = 0xff51afd7ed558ccdULL;
+  const auto mix = [](std::uint64_t& lane, std::uint64_t value) {
+    lane = (lane ^ value) * MULTIPLIER;
+    lane ^= lane >> 29U;
   };
+  // Up to four cells, their bytes in the order they stand, the first
+  // lowest, on any machine.
+  static_assert(sizeof(console::Cell) == 2);
+  const auto word = [](const console::Cell* cells, std::size_t count) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, cells, 2 * count);
+    if constexpr (std::endian::native == std::endian::big) {
+      value = __builtin_bswap64(value);
+    }
+    return value;
+  };
+  std::uint64_t a = 0x9e3779b97f4a7c15ULL;
+  std::uint64_t b = 0xc2b2ae3d27d4eb4fULL;
+  std::uint64_t c = 0x165667b19e3779f9ULL;
+  std::uint64_t d = 0x27d4eb2f165667c5ULL;
   const console::Screen& screen = frame.screen;
-  mix(screen.width);
+  const auto cells = static_cast<std::size_t>(
+      std::clamp(screen.width, 0, console::MAX_COLUMNS));
   for (const auto& row : screen.cells) {
-    for (int column = 0; column < screen.width && column < console::MAX_COLUMNS;
-         ++column) {
-      mix(row[static_cast<std::size_t>(column)].code);
-      mix(row[static_cast<std::size_t>(column)].attr);
+    std::size_t at = 0;
+    for (; at + 16 <= cells; at += 16) {
+      mix(a, word(&row[at], 4));
+      mix(b, word(&row[at + 4], 4));
+      mix(c, word(&row[at + 8], 4));
+      mix(d, word(&row[at + 12], 4));
+    }
+    for (; at < cells; at += 4) {
+      mix(a, word(&row[at], std::min<std::size_t>(4, cells - at)));
     }
   }
-  mix(frame.cursor.row);
-  mix(frame.cursor.column);
-  mix(frame.cursor.visible ? 1 : 0);
-  mix(frame.cursor.first_line);
-  mix(frame.cursor.last_line);
-  mix(frame.border);
-  return hash;
+  const console::CursorState& cursor = frame.cursor;
+  mix(a, static_cast<std::uint64_t>(cells) |
+             static_cast<std::uint64_t>(cursor.row & 0xff) << 8U |
+             static_cast<std::uint64_t>(cursor.column & 0xff) << 16U |
+             static_cast<std::uint64_t>(cursor.visible ? 1 : 0) << 24U |
+             static_cast<std::uint64_t>(cursor.first_line & 0xff) << 32U |
+             static_cast<std::uint64_t>(cursor.last_line & 0xff) << 40U |
+             static_cast<std::uint64_t>(frame.border & 0xff) << 48U);
+  mix(a, b);
+  mix(a, c);
+  mix(a, d);
+  return static_cast<std::uint32_t>(a ^ (a >> 32U));
 }
 
 void append_key(std::string& out, Key key) {
@@ -352,15 +382,22 @@ Key parse_key(std::string_view text, std::size_t& at) {
 }
 
 std::string Writer::line(std::string_view text) {
-  chain_ = crc32(chain_, text);
-  ++lines_;
   std::string out;
   out.reserve(text.size() + 10);
-  append_hex(out, chain_);
-  out += ' ';
+  out.append(9, ' ');
   out += text;
-  out += '\n';
+  close_line(out, 0);
   return out;
+}
+
+void Writer::close_line(std::string& out, std::size_t start) {
+  // The line's text stands after room for its checksum and a blank.
+  chain_ = crc32(chain_, std::string_view(out).substr(start + 9));
+  ++lines_;
+  std::string hex;
+  append_hex(hex, chain_);
+  out.replace(start, 8, hex);
+  out += '\n';
 }
 
 std::string Writer::first_line(int format) {
@@ -386,13 +423,21 @@ void Writer::continue_after(const Record& record) {
 }
 
 std::string Writer::block(const Block& block) {
-  std::string text = "a ";
-  append_hex(text, block.screen);
+  std::string out;
+  append_block(block, out);
+  return out;
+}
+
+void Writer::append_block(const Block& block, std::string& out) {
+  const std::size_t start = out.size();
+  out.append(9, ' ');
+  out += "a ";
+  append_hex(out, block.screen);
   if (!block.reads.empty()) {
-    text += ' ';
-    append_reads(text, block.reads);
+    out += ' ';
+    append_reads(out, block.reads);
   }
-  return line(text);
+  close_line(out, start);
 }
 
 std::string Writer::end() {

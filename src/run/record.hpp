@@ -105,6 +105,8 @@ class Writer {
   // Goes on writing after the lines of a record read back.
   void continue_after(const Record& record);
   std::string block(const Block& block);
+  // The same line, put at the end of `out`.
+  void append_block(const Block& block, std::string& out);
   std::string end();
   // The first line, naming the format, and any line after it: the pieces
   // the ones above are made of.
@@ -114,6 +116,10 @@ class Writer {
   int lines() const { return lines_; }
 
  private:
+  // Puts the checksum into the room left for it at `start` of the line that
+  // runs to the end of `out`, and ends the line.
+  void close_line(std::string& out, std::size_t start);
+
   std::uint32_t chain_ = 0;
   int lines_ = 0;
 };

@@ -88,7 +88,9 @@ void Recorder::beep() {
 
 void Recorder::answer_accepted(const console::Frame& frame) {
   pending_.screen = screen_digest(frame);
-  sink_(writer_.block(pending_));
+  line_.clear();
+  writer_.append_block(pending_, line_);
+  sink_(line_);
   pending_.reads.clear();
   empty_polls_ = 0;
   below_.answer_accepted(frame);
@@ -273,6 +275,37 @@ void Replayer::answer_accepted(const console::Frame& frame) {
   polls_taken_ = 0;
   // The game goes on live from the very answer the record ends with.
   live();
+}
+
+namespace {
+
+Header header_for(const Options& options) {
+  Header header;
+  header.options = options;
+  return header;
+}
+
+}  // namespace
+
+KeptPlay::KeptPlay(console::Platform& live,
+                   Recorder::Sink sink,
+                   const Options& options)
+    : options_(options),
+      recorder_(live, std::move(sink), header_for(options)) {}
+
+KeptPlay::KeptPlay(console::Platform& live,
+                   Recorder::Sink sink,
+                   const Record& record)
+    : options_(record.header.options),
+      recorder_(live, std::move(sink), record) {
+  replayer_.emplace(record, recorder_);
+}
+
+console::Platform& KeptPlay::platform() {
+  if (replayer_) {
+    return *replayer_;
+  }
+  return recorder_;
 }
 
 namespace {

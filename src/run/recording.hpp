@@ -7,6 +7,7 @@
 
 #include "console/platform.hpp"
 #include "console/screen.hpp"
+#include "run/program.hpp"
 #include "run/record.hpp"
 #include "state/state.hpp"
 
@@ -41,6 +42,7 @@ class Recorder : public console::Platform {
   Sink sink_;
   Writer writer_;
   Block pending_;
+  std::string line_;  // kept for its room
   int empty_polls_ = 0;
 };
 
@@ -106,6 +108,34 @@ class Replayer : public console::Platform {
   console::CursorState cursor_;
   int border_ = 0;
   bool shown_ = false;
+};
+
+// A game kept as it is played, new or going on from its record: the
+// platform the console reads (the record's replay first when it goes on,
+// then the live platform), every accepted answer handed to the sink. Every
+// front end that keeps games (the terminal, the page, a server's room)
+// plays through one of these.
+class KeptPlay {
+ public:
+  // A new game: the sink gets the record's header at once.
+  KeptPlay(console::Platform& live,
+           Recorder::Sink sink,
+           const Options& options);
+  // A game going on: the record is replayed, then the sink gets what
+  // follows it. The record must outlive this.
+  KeptPlay(console::Platform& live, Recorder::Sink sink, const Record& record);
+  KeptPlay(const KeptPlay&) = delete;
+  KeptPlay& operator=(const KeptPlay&) = delete;
+
+  console::Platform& platform();
+  const Options& options() const { return options_; }
+  // The game ended by itself: the record says so.
+  void finish() { recorder_.finish(); }
+
+ private:
+  Options options_;
+  Recorder recorder_;
+  std::optional<Replayer> replayer_;
 };
 
 // How a record's game ends when replayed alone.
