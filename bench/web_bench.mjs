@@ -1,6 +1,7 @@
 // The web edition's figures: what the page weighs on the wire, how soon
-// its first prompt shows, how soon a key's cells are painted, and what the
-// page costs while it waits at a prompt.
+// its first prompt shows, how soon a key's cells are painted, what the
+// page costs while it waits at a prompt, and how much of a laptop's window
+// the screen fills.
 // `node bench/web_bench.mjs` after `make web` (make bench runs it).
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -148,4 +149,17 @@ const wall = (performance.now() - wallBefore) / 1000;
 console.log(`\nidle at the first move for ${(wall).toFixed(1)} s (offers blinking, cursor on):`);
 console.log(`  main thread busy ${(busy * 1000).toFixed(0)} ms, ` +
             `${(100 * busy / wall).toFixed(2)} % of the time (target < 1 %)`);
+
+// 5. The screen's share of the window where it binds, at laptop sizes.
+console.log('\nthe screen in the window (CSS pixels, the share where it binds):');
+for (const [width, height] of [[1366, 768], [1280, 720], [1920, 1080]]) {
+  await idle.page.setViewport({ width, height });
+  await idle.page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+  const box = await idle.page.$eval('#screen', (el) => {
+    const rect = el.getBoundingClientRect();
+    return [rect.width, rect.height];
+  });
+  const fill = Math.max(box[0] / width, box[1] / height);
+  console.log(`  ${width} x ${height}: ${box[0]} x ${box[1]}, ${(100 * fill).toFixed(1)} %`);
+}
 await session.close();

@@ -41,6 +41,7 @@ export function createScreen(screenEl, stageEl) {
   const covers = new Map();  // cell index -> cover
   let cursor = { visible: false, row: 1, column: 1, first: 6, last: 7 };
   let cursorBlink = null;
+  let shownBorder = -1;
   const changedRows = new Set();
   const listeners = [];
 
@@ -143,7 +144,12 @@ export function createScreen(screenEl, stageEl) {
       cells[index].data = glyphs[packed & 255];
       changedRows.add(Math.floor(index / width));
     }
-    document.body.style.setProperty('--border', colours[border & 15]);
+    // the border is the page's ground; a restyle of the body is a restyle
+    // of every cell, so only when it changes
+    if ((border & 15) !== shownBorder) {
+      shownBorder = border & 15;
+      document.body.style.background = colours[shownBorder];
+    }
     cursor = { visible, row, column,
                first: Math.min(first, SCAN_LINES - 1),
                last: Math.min(last, SCAN_LINES - 1) };
