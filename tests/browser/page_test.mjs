@@ -184,7 +184,16 @@ describe('page', () => {
     const shown = () => game.page.$eval('#help', (help) => help.open &&
         help.getBoundingClientRect().height > 0);
     assert.equal(await shown(), false);
-    await game.page.click('#help-button');
+    // from the keyboard: Shift+Tab leaves the game's keys for the button
+    const press = async (key) => {
+      await game.cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+      await game.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+    };
+    await press({ key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 9, modifiers: 8 });
+    assert.equal(await game.page.evaluate(() => document.activeElement.id), 'help-button');
+    // and Enter presses the button, as on any page
+    await press({ key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' });
+    await waitUntil(game, () => document.getElementById('help').open);
     assert.equal(await shown(), true);
     assert.match(await game.page.$eval('#help', (help) => help.textContent),
                  /How to play[^]*F1[^]*Ctrl\+C/);
