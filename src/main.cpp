@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#ifdef NOVAROUTE_JOIN
+#include "join.hpp"
+#endif
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "run/program.hpp"
@@ -25,6 +28,9 @@ constexpr const char* USAGE =
     "usage: novaroute [--computer N] [--pace MS] [--new] [--record FILE]\n"
     "       novaroute --resume [FILE] [--record FILE]\n"
     "       novaroute --replay FILE [--pace MS]\n"
+#ifdef NOVAROUTE_JOIN
+    "       novaroute --join URL\n"
+#endif
     "\n"
     "A trading game for two to four players at one keyboard. Every game is\n"
     "kept as it is played, and a game that was left goes on where it was.\n"
@@ -40,6 +46,10 @@ constexpr const char* USAGE =
     "  --resume FILE  go on with the game of a record file\n"
     "  --replay FILE  play a record back to watch (Ctrl-C ends it)\n"
     "  --record FILE  write the game's record to FILE as well\n"
+#ifdef NOVAROUTE_JOIN
+    "  --join URL     play a seat of a room on a game server (or watch it),\n"
+    "                 by the link the server gave\n"
+#endif
     "  --help         show this and exit\n"
     "\n"
     "Games are kept in $XDG_STATE_HOME/novaroute (~/.local/state/novaroute).\n";
@@ -62,6 +72,12 @@ std::optional<int> whole_in(std::string_view text, int low, int high) {
   return value;
 }
 
+#ifdef NOVAROUTE_JOIN
+constexpr bool JOIN = true;
+#else
+constexpr bool JOIN = false;
+#endif
+
 struct Parsed {
   run::Options options;
   bool computer_given = false;
@@ -71,12 +87,20 @@ struct Parsed {
   std::string resume_file;
   std::string replay_file;
   std::string record_file;
+  std::string join;  // a room's link
   bool help = false;
   std::string error;  // empty when the command line is good
 };
 
 // Options that do not go together, or go only with another.
 std::string conflicts(const Parsed& parsed) {
+  if (!parsed.join.empty() &&
+      (parsed.resume || parsed.fresh || parsed.computer_given ||
+       parsed.pace_given || !parsed.record_file.empty() ||
+       !parsed.replay_file.empty())) {
+    return "'--join' plays a room's seat as the server runs it: it takes no "
+           "other option";
+  }
   const bool replay = !parsed.replay_file.empty();
   if (replay && (parsed.resume || parsed.fresh || parsed.computer_given ||
                  !parsed.record_file.empty())) {
@@ -118,7 +142,8 @@ Parsed parse(int argc, char** argv) {
     }
     const bool computer = name == "--computer";
     const bool file = name == "--replay" || name == "--record";
-    if (!computer && !file && name != "--pace") {
+    const bool join = JOIN && name == "--join";
+    if (!computer && !file && !join && name != "--pace") {
       parsed.error = (arg.starts_with("-") ? "unknown option '"
                                            : "unexpected argument '") +
                      std::string(arg) + "'";
@@ -130,6 +155,10 @@ Parsed parse(int argc, char** argv) {
         return parsed;
       }
       value = argv[++i];
+    }
+    if (join) {
+      parsed.join = *value;
+      continue;
     }
     if (file) {
       if (value->empty()) {
@@ -378,6 +407,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+#ifdef NOVAROUTE_JOIN
+    if (!parsed.join.empty()) {
+      return join_room(parsed.join);
+    }
+#endif
     if (!parsed.replay_file.empty()) {
       return watch(*loaded, parsed.options.pace_ms);
     }

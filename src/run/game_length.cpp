@@ -15,16 +15,22 @@ constexpr int BOX_COLUMNS = 20;
 
 }  // namespace
 
-void arm_game_length_key(game::Game& game) {
+void arm_game_length_key(game::Game& game, Turns* turns) {
   game.console.set_boundary_handler(
-      [&game] { serve_game_length_request(game); });
+      [&game, turns] { serve_game_length_request(game, turns); });
 }
 
-void serve_game_length_request(game::Game& game) {
+void serve_game_length_request(game::Game& game, Turns* turns) {
   // An F1 pressed during the dialogue is not served inside it (the console
   // holds back its boundaries) but here, once, right after it.
   while (game.console.take_game_length_request()) {
+    if (turns != nullptr) {
+      turns->dialogue(true);
+    }
     game_length_dialogue(game);
+    if (turns != nullptr) {
+      turns->dialogue(false);
+    }
   }
 }
 

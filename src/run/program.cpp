@@ -18,12 +18,12 @@ namespace {
 // dialogue, even in a computer's turn.
 class TypistInFront {
  public:
-  TypistInFront(game::Game& game, Typist& typist)
+  TypistInFront(game::Game& game, Typist& typist, Turns* turns)
       : game_(game), keyboard_(game.console.platform()) {
     game.console.set_platform(typist);
-    game.console.set_boundary_handler([&game, &typist] {
+    game.console.set_boundary_handler([&game, &typist, turns] {
       typist.hold(true);
-      serve_game_length_request(game);
+      serve_game_length_request(game, turns);
       typist.hold(false);
     });
   }
@@ -43,17 +43,24 @@ class TypistInFront {
 
 void run_program(game::Game& game, const Options& options) {
   start_up(game);
+  if (options.turns != nullptr) {
+    options.turns->answer_of(0);
+  }
   if (options.computers <= 0) {
+    arm_game_length_key(game, options.turns);
     start_run(game);
-    play_games(game);
+    Seats seats;
+    seats.set_turns(options.turns);
+    play_games(game, seats);
     return;
   }
   Typist typist(game.console.platform(), options.pace_ms);
-  const TypistInFront in_front(game, typist);
+  const TypistInFront in_front(game, typist, options.turns);
   start_run(game);
 
   strategy::ComputerPlayer computer;
   Seats seats(typist);
+  seats.set_turns(options.turns);
   const int count = game.state.player_count;
   for (int p = std::max(1, count - options.computers + 1); p <= count; ++p) {
     seats.seat(p, computer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/turns.hpp"
 #include "state/game.hpp"
 
 namespace run {
@@ -11,6 +12,9 @@ struct Options {
   int computers = 0;
   // A computer types one key every this many milliseconds; 0 for no delay.
   int pace_ms = 125;
+  // Hears whose answer each prompt waits for (a front end where every
+  // player has a keyboard of their own); none for one shared keyboard.
+  Turns* turns = nullptr;
   friend bool operator==(const Options&, const Options&) = default;
 };
 

@@ -22,13 +22,21 @@ Typist& Seats::begin(game::Game& game) const {
   return *typist_;
 }
 
+void Seats::tell(int player) const {
+  if (turns_ != nullptr) {
+    turns_->answer_of(player);
+  }
+}
+
 void Seats::answer_name(game::Game& game, int player) const {
+  tell(player);
   if (at(player) != nullptr) {
     begin(game).type_line(strategy::seat_name(player));
   }
 }
 
 void Seats::answer_move(game::Game& game) const {
+  tell(game.state.current_player);
   strategy::Strategy* strategy = at(game.state.current_player);
   if (strategy != nullptr) {
     const std::string answer = strategy->move_answer(game.state);
@@ -37,6 +45,7 @@ void Seats::answer_move(game::Game& game) const {
 }
 
 void Seats::answer_purchases(game::Game& game) const {
+  tell(game.state.current_player);
   strategy::Strategy* strategy = at(game.state.current_player);
   if (strategy != nullptr) {
     const auto answers = strategy->purchase_answers(game.state);
@@ -45,6 +54,10 @@ void Seats::answer_purchases(game::Game& game) const {
       typist.type_line(answer);
     }
   }
+}
+
+void Seats::answer_another_game() const {
+  tell(1);
 }
 
 }  // namespace run

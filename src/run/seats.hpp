@@ -3,6 +3,7 @@
 #include <array>
 
 #include "rules/strategy/strategy.hpp"
+#include "run/turns.hpp"
 #include "run/typist.hpp"
 #include "state/game.hpp"
 
@@ -16,6 +17,8 @@ class Seats {
   explicit Seats(Typist& typist) : typist_(&typist) {}
 
   void seat(int player, strategy::Strategy& strategy);
+  // Told at every prompt whose answer it is.
+  void set_turns(Turns* turns) { turns_ = turns; }
   strategy::Strategy* at(int player) const;
 
   // Each types the seat's answer when a computer sits there, and does
@@ -23,12 +26,17 @@ class Seats {
   void answer_name(game::Game& game, int player) const;
   void answer_move(game::Game& game) const;
   void answer_purchases(game::Game& game) const;
+  // ANOTHER GAME?, which the first player answers.
+  void answer_another_game() const;
 
  private:
   // Starts a computer's answer: nothing typed before it may get into it.
   Typist& begin(game::Game& game) const;
 
+  void tell(int player) const;
+
   Typist* typist_ = nullptr;
+  Turns* turns_ = nullptr;
   std::array<strategy::Strategy*, game::MAX_PLAYERS + 1> strategies_{};
 };
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The folders of src/ form layers: a file may include its own folder and the
 # folders listed before its own, never one listed after it. The front ends
-# sit side by side at the top, and nothing else includes them.
+# (terminal, web, the server) sit side by side at the top, and nothing else
+# includes them.
 set -euo pipefail
 src=${1:?usage: layers_test.sh SRC_DIR}
 cd "$src"
 
 layers=(console state display rules/market rules/mergers rules/moves
-        rules/endgame rules/strategy run terminal web .)
+        rules/endgame rules/strategy run terminal web server .)
 rank() {
   local i
   for i in "${!layers[@]}"; do
@@ -31,8 +32,9 @@ while IFS= read -r file; do
     to=$(rank "$to_folder")
     bad=0
     ((to < 0 || to >= from)) && bad=1
-    # The two front ends are siblings: only main.cpp includes them.
-    [[ ($to_folder == terminal || $to_folder == web) && $folder != . ]] && bad=1
+    # The front ends are siblings: only the mains include them.
+    [[ ($to_folder == terminal || $to_folder == web || $to_folder == server) &&
+       $folder != . ]] && bad=1
     if ((bad)); then
       echo "$file includes $target, which is not below it"
       status=1

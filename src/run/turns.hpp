@@ -1,0 +1,17 @@
+#pragma once
+
+namespace run {
+
+// Told whose answer the game waits for, for a front end where each player
+// has a keyboard of their own and only the one asked may type.
+class Turns {
+ public:
+  virtual ~Turns() = default;
+  // The player whose answer comes next; 0 before the players are seated.
+  virtual void answer_of(int player) = 0;
+  // The game-length dialogue opens (true) or closes (false): the first
+  // player answers it, whoever's turn it is.
+  virtual void dialogue(bool open) = 0;
+};
+
+}  // namespace run

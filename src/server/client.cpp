@@ -1,0 +1,397 @@
+#include "server/client.hpp"
+
+// Boost 1.74's Asio uses std::exchange without including its header.
+#include <algorithm>
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <random>
+#include <utility>
+
+namespace server {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using Tcp = asio::ip::tcp;
+
+constexpr int FIRST_WAIT_MS = 250;
+constexpr int LONGEST_WAIT_MS = 8000;
+
+bool digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+}  // namespace
+
+std::optional<Link> parse_link(std::string_view url) {
+  Link link;
+  if (url.starts_with("https://")) {
+    link.tls = true;
+    url.remove_prefix(8);
+  } else if (url.starts_with("http://")) {
+    url.remove_prefix(7);
+  } else {
+    return std::nullopt;
+  }
+  const auto slash = url.find('/');
+  if (slash == std::string_view::npos || slash == 0) {
+    return std::nullopt;
+  }
+  std::string_view authority = url.substr(0, slash);
+  std::string_view rest = url.substr(slash);
+  link.port = link.tls ? "443" : "80";
+  const auto colon = authority.rfind(':');
+  if (colon != std::string_view::npos &&
+      authority.find(']', colon) == std::string_view::npos) {
+    if (!digits(authority.substr(colon + 1))) {
+      return std::nullopt;
+    }
+    link.port = std::string(authority.substr(colon + 1));
+    authority = authority.substr(0, colon);
+  }
+  if (authority.starts_with('[') && authority.ends_with(']')) {
+    authority = authority.substr(1, authority.size() - 2);
+  }
+  if (authority.empty()) {
+    return std::nullopt;
+  }
+  link.host = std::string(authority);
+  const auto hash = rest.find('#');
+  if (hash != std::string_view::npos) {
+    link.token = std::string(rest.substr(hash + 1));
+    rest = rest.substr(0, hash);
+  }
+  // /room/ID/seat/N or /room/ID/watch; the server judges the rest.
+  constexpr std::string_view ROOM = "/room/";
+  if (!rest.starts_with(ROOM)) {
+    return std::nullopt;
+  }
+  const std::string_view tail = rest.substr(ROOM.size());
+  const auto end = tail.find('/');
+  if (end == std::string_view::npos || end == 0) {
+    return std::nullopt;
+  }
+  const std::string_view kind = tail.substr(end);
+  if (kind == "/watch") {
+    link.seat = 0;
+  } else if (kind.size() == 7 && kind.starts_with("/seat/") && kind[6] >= '1' &&
+             kind[6] <= '4') {
+    link.seat = kind[6] - '0';
+  } else {
+    return std::nullopt;
+  }
+  if ((link.seat == 0) != link.token.empty()) {
+    return std::nullopt;  // a seat needs its token, a watcher has none
+  }
+  link.path = std::string(rest);
+  return link;
+}
+
+class RoomClient::Impl {
+ public:
+  explicit Impl(const Link& link)
+      : link_(link),
+        tls_(ssl::context::tls_client),
+        retry_(io_),
+        work_(asio::make_work_guard(io_)) {
+    tls_.set_default_verify_paths();
+    tls_.set_verify_mode(ssl::verify_peer);
+    try_connect();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+
+  ~Impl() {
+    // What is still on its way is dropped with the link.
+    io_.stop();
+    thread_.join();
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  void send_keys(std::span<const console::Key> keys) {
+    for (std::size_t k = 0; k < keys.size(); k += MAX_KEYS_PER_MESSAGE) {
+      const auto part =
+          keys.subspan(k, std::min(MAX_KEYS_PER_MESSAGE, keys.size() - k));
+      asio::post(io_, [this, bytes = encode_keys(part)]() mutable {
+        if (send_) {
+          send_(std::move(bytes));
+        }
+      });
+    }
+  }
+
+  ClientNews take_news() {
+    const std::lock_guard lock(mutex_);
+    ClientNews taken = std::move(news_);
+    news_ = ClientNews();
+    news_.connected = taken.connected;
+    news_.error = taken.error;
+    return taken;
+  }
+
+  FrameState screen() const {
+    const std::lock_guard lock(mutex_);
+    return screen_;
+  }
+
+  // --- from a connection, on the io thread ---
+  void connected(std::function<void(Bytes)> send, std::function<void()> stop) {
+    send_ = std::move(send);
+    stop_ = std::move(stop);
+  }
+
+  void received(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+      return;
+    }
+    const std::lock_guard lock(mutex_);
+    news_.connected = true;
+    wait_ms_ = FIRST_WAIT_MS;
+    switch (static_cast<Tag>(bytes[0])) {
+      case Tag::FRAME:
+        news_.frame = apply_frame(bytes, screen_) || news_.frame;
+        break;
+      case Tag::STATUS:
+        news_.status = decode_status(bytes);
+        break;
+      case Tag::REFUSED:
+        if (bytes.size() == 2) {
+          news_.refused.push_back(bytes[1]);
+        }
+        break;
+      case Tag::BEEP:
+        ++news_.beeps;
+        break;
+      case Tag::ERROR:
+        news_.error.assign(bytes.begin() + 1, bytes.end());
+        if (news_.error.empty()) {
+          news_.error = "refused";
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void lost() {
+    send_ = nullptr;
+    stop_ = nullptr;
+    bool refused = false;
+    {
+      const std::lock_guard lock(mutex_);
+      news_.connected = false;
+      refused = !news_.error.empty();
+    }
+    if (stopping_ || refused) {
+      return;
+    }
+    std::uniform_int_distribution<int> jitter(0, wait_ms_ / 2);
+    retry_.expires_after(
+        std::chrono::milliseconds(wait_ms_ * 3 / 4 + jitter(random_)));
+    wait_ms_ = std::min(wait_ms_ * 2, LONGEST_WAIT_MS);
+    retry_.async_wait([this](beast::error_code error) {
+      if (!error && !stopping_) {
+        try_connect();
+      }
+    });
+  }
+
+  const Link& link() const { return link_; }
+  asio::io_context& io() { return io_; }
+  ssl::context& tls() { return tls_; }
+
+ private:
+  void try_connect();
+
+  Link link_;
+  ssl::context tls_;  // outlives the connections io_ still holds
+  asio::io_context io_;
+  asio::steady_timer retry_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::thread thread_;
+  std::minstd_rand random_{std::random_device{}()};
+  int wait_ms_ = FIRST_WAIT_MS;
+  bool stopping_ = false;
+  std::function<void(Bytes)> send_;
+  std::function<void()> stop_;
+
+  mutable std::mutex mutex_;
+  ClientNews news_;
+  FrameState screen_;
+};
+
+namespace {
+
+// One try at the room: connect, say hello, then read until the link ends.
+template <class Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+ public:
+  template <class... Layers>
+  Connection(RoomClient::Impl& client, Layers&... layers)
+      : client_(client), resolver_(client.io()), ws_(layers...) {}
+
+  void start() {
+    const Link& link = client_.link();
+    resolver_.async_resolve(
+        link.host, link.port,
+        [self = this->shared_from_this()](beast::error_code e,
+                                          Tcp::resolver::results_type found) {
+          if (e) {
+            self->client_.lost();
+            return;
+          }
+          auto& tcp = beast::get_lowest_layer(self->ws_);
+          tcp.expires_after(std::chrono::seconds(10));
+          tcp.async_connect(
+              found, [self](beast::error_code error, const Tcp::endpoint&) {
+                if (error) {
+                  self->client_.lost();
+                  return;
+                }
+                self->secure();
+              });
+        });
+  }
+
+ private:
+  void secure() {
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      handshake();
+    } else {
+      const Link& link = client_.link();
+      auto& stream = ws_.next_layer();
+      SSL_set_tlsext_host_name(stream.native_handle(), link.host.c_str());
+      stream.set_verify_callback(ssl::host_name_verification(link.host));
+      stream.async_handshake(
+          ssl::stream_base::client,
+          [self = this->shared_from_this()](beast::error_code e) {
+            if (e) {
+              self->client_.lost();
+              return;
+            }
+            self->handshake();
+          });
+    }
+  }
+
+  void handshake() {
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout timeout{};
+    timeout.handshake_timeout = std::chrono::seconds(10);
+    timeout.idle_timeout = std::chrono::seconds(20);
+    timeout.keep_alive_pings = true;
+    ws_.set_option(timeout);
+    ws_.binary(true);
+    const Link& link = client_.link();
+    const bool usual = link.port == (link.tls ? "443" : "80");
+    const std::string host = link.host + (usual ? "" : ":" + link.port);
+    ws_.async_handshake(host, link.path,
+                        [self = this->shared_from_this()](beast::error_code e) {
+                          if (e) {
+                            self->client_.lost();
+                            return;
+                          }
+                          std::weak_ptr<Connection> weak = self;
+                          self->client_.connected(
+                              [weak](Bytes bytes) {
+                                if (auto me = weak.lock()) {
+                                  me->send(std::move(bytes));
+                                }
+                              },
+                              [weak] {
+                                if (auto me = weak.lock()) {
+                                  me->ws_.async_close(
+                                      websocket::close_code::normal,
+                                      [me](beast::error_code) {});
+                                }
+                              });
+                          self->send(encode_hello(self->client_.link().token));
+                          self->read();
+                        });
+  }
+
+  void read() {
+    ws_.async_read(buffer_, [self = this->shared_from_this()](
+                                beast::error_code e, std::size_t) {
+      if (e) {
+        self->client_.lost();
+        return;
+      }
+      const auto data = self->buffer_.cdata();
+      self->client_.received(std::span<const std::uint8_t>(
+          static_cast<const std::uint8_t*>(data.data()), data.size()));
+      self->buffer_.consume(self->buffer_.size());
+      self->read();
+    });
+  }
+
+  void send(Bytes bytes) {
+    queue_.push_back(std::move(bytes));
+    if (queue_.size() == 1) {
+      write_next();
+    }
+  }
+
+  void write_next() {
+    ws_.async_write(
+        asio::buffer(queue_.front()),
+        [self = this->shared_from_this()](beast::error_code e, std::size_t) {
+          if (e) {
+            return;  // the read sees the end too
+          }
+          self->queue_.pop_front();
+          if (!self->queue_.empty()) {
+            self->write_next();
+          }
+        });
+  }
+
+  RoomClient::Impl& client_;
+  Tcp::resolver resolver_;
+  websocket::stream<Stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<Bytes> queue_;
+};
+
+}  // namespace
+
+void RoomClient::Impl::try_connect() {
+  if (link_.tls) {
+    std::make_shared<Connection<beast::ssl_stream<beast::tcp_stream>>>(
+        *this, io_, tls_)
+        ->start();
+  } else {
+    std::make_shared<Connection<beast::tcp_stream>>(*this, io_)->start();
+  }
+}
+
+RoomClient::RoomClient(Link link)
+    : link_(std::move(link)), impl_(std::make_unique<Impl>(link_)) {}
+
+RoomClient::~RoomClient() = default;
+
+void RoomClient::send_keys(std::span<const console::Key> keys) {
+  impl_->send_keys(keys);
+}
+
+ClientNews RoomClient::take_news() {
+  return impl_->take_news();
+}
+
+FrameState RoomClient::screen() const {
+  return impl_->screen();
+}
+
+}  // namespace server

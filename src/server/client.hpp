@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "server/protocol.hpp"
+
+namespace server {
+
+// A seat or watch link as POST /rooms gives it:
+// http(s)://HOST[:PORT]/room/ID/seat/N#TOKEN or .../room/ID/watch.
+struct Link {
+  bool tls = false;
+  std::string host;
+  std::string port;
+  std::string path;   // /room/ID/seat/N or /room/ID/watch
+  std::string token;  // empty for a watcher
+  int seat = 0;       // 0 for a watcher
+};
+std::optional<Link> parse_link(std::string_view url);
+
+// What came from the room since the last look.
+struct ClientNews {
+  bool frame = false;  // the screen changed
+  std::optional<Status> status;
+  std::vector<int> refused;  // whose turn it was, for each dropped key
+  int beeps = 0;
+  bool connected = false;
+  std::string error;  // the server refused the link: no more tries
+};
+
+// A link to a room kept up in a thread of its own: when it breaks, it
+// comes back by itself, waiting longer after each failed try, and gets
+// the whole screen again.
+class RoomClient {
+ public:
+  explicit RoomClient(Link link);
+  ~RoomClient();
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // Dropped while the link is down.
+  void send_keys(std::span<const console::Key> keys);
+  ClientNews take_news();
+  FrameState screen() const;
+  const Link& link() const { return link_; }
+
+  class Impl;  // public for the connection code in client.cpp
+
+ private:
+  Link link_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

@@ -1,0 +1,185 @@
+#include "server/protocol.hpp"
+
+#include <algorithm>
+
+namespace server {
+namespace {
+
+void put_u16(Bytes& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xff));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put_u32(Bytes& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+std::uint32_t get_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int k = 3; k >= 0; --k) {
+    value = value << 8 | bytes[at + static_cast<std::size_t>(k)];
+  }
+  return value;
+}
+
+std::uint8_t byte(int value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+bool hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+bool known_key(std::uint16_t value) {
+  return value < static_cast<std::uint16_t>(console::Key::OTHER) + 1 ||
+         (value >= console::TYPED_GLYPH_BASE &&
+          value < console::TYPED_GLYPH_BASE + 256);
+}
+
+Bytes encode_frame(const FrameState& now, const FrameState* before) {
+  const bool everything =
+      before == nullptr || before->screen.width != now.screen.width;
+  Bytes out = {static_cast<std::uint8_t>(Tag::FRAME),
+               byte(now.screen.width),
+               byte(now.cursor.row),
+               byte(now.cursor.column),
+               byte(now.cursor.visible ? 1 : 0),
+               byte(now.cursor.first_line),
+               byte(now.cursor.last_line),
+               byte(now.border)};
+  put_u32(out, 0);  // the count, filled in below
+  std::uint32_t count = 0;
+  const int width = std::clamp(now.screen.width, 1, console::MAX_COLUMNS);
+  for (int row = 0; row < console::SCREEN_ROWS; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const console::Cell& cell = now.screen.cells[row][column];
+      if (everything || cell != before->screen.cells[row][column]) {
+        put_u32(out, pack_cell(row * width + column, cell));
+        ++count;
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    out[8 + static_cast<std::size_t>(k)] =
+        static_cast<std::uint8_t>(count >> (8 * k));
+  }
+  return out;
+}
+
+bool apply_frame(std::span<const std::uint8_t> bytes, FrameState& state) {
+  if (bytes.size() < FRAME_HEADER ||
+      bytes[0] != static_cast<std::uint8_t>(Tag::FRAME)) {
+    return false;
+  }
+  const int width = bytes[1];
+  const std::uint32_t count = get_u32(bytes, 8);
+  if (width < 1 || width > console::MAX_COLUMNS ||
+      (bytes.size() - FRAME_HEADER) / 4 != count ||
+      (bytes.size() - FRAME_HEADER) % 4 != 0) {
+    return false;
+  }
+  state.screen.width = width;
+  state.cursor.row = bytes[2];
+  state.cursor.column = bytes[3];
+  state.cursor.visible = bytes[4] != 0;
+  state.cursor.first_line = bytes[5];
+  state.cursor.last_line = bytes[6];
+  state.border = bytes[7];
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const std::uint32_t packed = get_u32(bytes, FRAME_HEADER + 4 * k);
+    const auto index = static_cast<int>(packed >> 16);
+    if (index >= console::SCREEN_ROWS * width) {
+      return false;
+    }
+    console::Cell& cell = state.screen.cells[index / width][index % width];
+    cell.attr = static_cast<std::uint8_t>(packed >> 8);
+    cell.code = static_cast<std::uint8_t>(packed);
+  }
+  return true;
+}
+
+Bytes encode_status(const Status& status) {
+  return {static_cast<std::uint8_t>(Tag::STATUS),
+          byte(status.seat),
+          byte(status.players),
+          byte(status.turn),
+          byte(status.away),
+          byte(status.computers),
+          byte(status.ended ? 1 : 0)};
+}
+
+std::optional<Status> decode_status(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != 7 || bytes[0] != static_cast<std::uint8_t>(Tag::STATUS)) {
+    return std::nullopt;
+  }
+  return Status{bytes[1], bytes[2], bytes[3],
+                bytes[4], bytes[5], bytes[6] != 0};
+}
+
+Bytes encode_refused(int turn) {
+  return {static_cast<std::uint8_t>(Tag::REFUSED), byte(turn)};
+}
+
+Bytes encode_tag(Tag tag) {
+  return {static_cast<std::uint8_t>(tag)};
+}
+
+Bytes encode_error(std::string_view reason) {
+  Bytes out = encode_tag(Tag::ERROR);
+  out.insert(out.end(), reason.begin(), reason.end());
+  return out;
+}
+
+std::optional<ClientMessage> decode_client(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) {
+    return std::nullopt;
+  }
+  ClientMessage message;
+  const auto rest = bytes.subspan(1);
+  if (bytes[0] == static_cast<std::uint8_t>(Tag::HELLO)) {
+    if (!rest.empty() && rest.size() != TOKEN_CHARS) {
+      return std::nullopt;
+    }
+    message.tag = Tag::HELLO;
+    for (const std::uint8_t c : rest) {
+      if (!hex_digit(static_cast<char>(c))) {
+        return std::nullopt;
+      }
+      message.token.push_back(static_cast<char>(c));
+    }
+    return message;
+  }
+  if (bytes[0] != static_cast<std::uint8_t>(Tag::KEYS) || rest.empty() ||
+      rest.size() % 2 != 0 || rest.size() / 2 > MAX_KEYS_PER_MESSAGE) {
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < rest.size(); k += 2) {
+    const auto value = static_cast<std::uint16_t>(rest[k] | (rest[k + 1] << 8));
+    if (!known_key(value)) {
+      return std::nullopt;
+    }
+    message.keys.push_back(static_cast<console::Key>(value));
+  }
+  return message;
+}
+
+Bytes encode_hello(std::string_view token) {
+  Bytes out = encode_tag(Tag::HELLO);
+  out.insert(out.end(), token.begin(), token.end());
+  return out;
+}
+
+Bytes encode_keys(std::span<const console::Key> keys) {
+  Bytes out = encode_tag(Tag::KEYS);
+  for (const console::Key key : keys) {
+    put_u16(out, static_cast<std::uint16_t>(key));
+  }
+  return out;
+}
+
+}  // namespace server

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+
+// What travels on a room's WebSocket, both ways, in binary frames whose
+// first byte says what they carry. The page (web/remote.js) and the
+// terminal client read the same frames.
+namespace server {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// --- from the server ---
+enum class Tag : std::uint8_t {
+  FRAME = 'F',    // changed cells, the cursor and the border
+  STATUS = 'S',   // seats, whose prompt it is, who is away
+  REFUSED = 'N',  // a key of this client was dropped: not its prompt
+  BEEP = 'B',
+  ERROR = 'E',  // why the server closes this link (then it closes)
+  HELLO = 'H',  // from the client: its seat's token
+  KEYS = 'K',   // from the client: keys
+};
+
+// A frame's cells are packed as the page draws them: the index in the
+// screen (row * width + column, from 0) in the high half, then the
+// attribute byte, then the code page 437 code.
+constexpr std::uint32_t pack_cell(int index, console::Cell cell) {
+  return static_cast<std::uint32_t>(index) << 16 |
+         static_cast<std::uint32_t>(cell.attr) << 8 | cell.code;
+}
+constexpr int FRAME_HEADER = 12;
+
+struct FrameState {
+  console::Screen screen;
+  console::CursorState cursor;
+  int border = 0;
+};
+
+// The cells of `now` that differ from `before`; all of them when there is
+// no `before` or the width changed.
+Bytes encode_frame(const FrameState& now, const FrameState* before);
+// Applies a frame to `state`; false when the bytes are not a frame.
+bool apply_frame(std::span<const std::uint8_t> bytes, FrameState& state);
+
+constexpr int MAX_SEATS = 4;
+
+struct Status {
+  int seat = 0;  // the reader's own seat; 0 for a watcher
+  int players = 0;
+  int turn = 0;       // whose answer the game waits for; 0 for nobody's
+  int away = 0;       // bit s-1 set: seat s has nobody at it
+  int computers = 0;  // bit s-1 set: a computer plays seat s
+  bool ended = false;
+  friend bool operator==(const Status&, const Status&) = default;
+};
+Bytes encode_status(const Status& status);
+std::optional<Status> decode_status(std::span<const std::uint8_t> bytes);
+
+Bytes encode_refused(int turn);
+Bytes encode_tag(Tag tag);
+Bytes encode_error(std::string_view reason);
+
+// --- from a client ---
+constexpr std::size_t TOKEN_CHARS = 32;  // 128 bits in hex
+constexpr std::size_t MAX_KEYS_PER_MESSAGE = 64;
+
+struct ClientMessage {
+  Tag tag = Tag::KEYS;
+  std::string token;               // HELLO: empty for a watcher
+  std::vector<console::Key> keys;  // KEYS
+};
+// Nothing is trusted: anything but a well-formed HELLO or KEYS is nullopt,
+// and the server closes that link.
+std::optional<ClientMessage> decode_client(std::span<const std::uint8_t> bytes);
+Bytes encode_hello(std::string_view token);
+Bytes encode_keys(std::span<const console::Key> keys);
+
+// A key the game knows: a character, an extended key or a typed glyph.
+bool known_key(std::uint16_t value);
+
+}  // namespace server

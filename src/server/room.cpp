@@ -1,0 +1,264 @@
+#include "server/room.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+#include "console/console.hpp"
+#include "console/fatal.hpp"
+#include "run/program.hpp"
+#include "server/room_record.hpp"
+#include "state/game.hpp"
+
+namespace server {
+namespace {
+
+constexpr console::Key ENTER = console::char_key(13);
+constexpr console::Key CTRL_C = console::char_key(3);
+
+}  // namespace
+
+// The room's side of the platform: keys from the seats, the screen to the
+// clients, the server's clock.
+class Room::Live : public console::Platform {
+ public:
+  explicit Live(Room& room) : room_(room) {}
+  void present(const console::Frame& frame) override { room_.publish(frame); }
+  console::Key wait_key() override { return *room_.take_key(true); }
+  std::optional<console::Key> poll_key() override {
+    return room_.take_key(false);
+  }
+  console::TimeOfDay time_of_day() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec,
+            static_cast<int>(now.tv_nsec / 10'000'000)};
+  }
+  void sleep_ms(int milliseconds) override { room_.sleep(milliseconds); }
+  void beep() override { room_.ring(); }
+
+ private:
+  Room& room_;
+};
+
+Room::Room(RoomSettings settings,
+           std::string record,
+           std::function<void()> on_output)
+    : settings_(settings),
+      record_(std::move(record)),
+      on_output_(std::move(on_output)) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(
+      &attributes, static_cast<std::size_t>(settings_.stack_kb) * 1024);
+  const int failed = pthread_create(&thread_, &attributes, &Room::start, this);
+  pthread_attr_destroy(&attributes);
+  if (failed != 0) {
+    throw std::runtime_error("cannot start a room's thread");
+  }
+  started_ = true;
+}
+
+Room::~Room() {
+  {
+    const std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  woken_.notify_all();
+  if (started_) {
+    pthread_join(thread_, nullptr);
+  }
+}
+
+void* Room::start(void* room) {
+  static_cast<Room*>(room)->run_core();
+  return nullptr;
+}
+
+void Room::run_core() {
+  Live live(*this);
+  RecordedPlatform recorded(live, record_);
+  recorded_ = &recorded;
+  if (!recorded.replaying()) {
+    // A new room: the server answers HOW MANY PLAYERS.
+    const std::lock_guard lock(mutex_);
+    keys_.push_back({0, console::char_key(static_cast<std::uint8_t>(
+                            '0' + settings_.players))});
+    keys_.push_back({0, ENTER});
+  }
+  console::Console con(recorded);
+  game::Game game(con);
+  run::Options options;
+  options.computers = settings_.computers;
+  options.pace_ms = settings_.pace_ms;
+  options.turns = this;
+  try {
+    run::run_program(game, options);
+  } catch (const console::FatalError& error) {
+    bool closing = false;
+    {
+      const std::lock_guard lock(mutex_);
+      closing = closing_;
+    }
+    if (closing) {
+      recorded_ = nullptr;
+      return;  // a stopped room, not a game that ended
+    }
+    console::report_fatal(con, error);
+  }
+  recorded.stop_recording();
+  recorded_ = nullptr;
+  {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    output_.ended = true;
+    output_.turn = turn_ = 0;
+  }
+  output_changed();
+}
+
+void Room::answer_of(int player) {
+  {
+    const std::lock_guard lock(mutex_);
+    turn_ = player;
+    if (!dialogue_) {
+      output_.turn = player;
+    }
+  }
+  output_changed();
+}
+
+void Room::dialogue(bool open) {
+  {
+    const std::lock_guard lock(mutex_);
+    dialogue_ = open;
+    output_.turn = open ? 1 : turn_;
+  }
+  output_changed();
+}
+
+void Room::type(int seat, std::span<const console::Key> keys) {
+  {
+    const std::lock_guard lock(mutex_);
+    for (const console::Key key : keys) {
+      keys_.push_back({seat, key});
+    }
+  }
+  woken_.notify_all();
+}
+
+bool Room::accepted(const Typed& typed) {
+  // Only the server ends a room: a seat's Ctrl-C would end it for all.
+  if (typed.key == CTRL_C) {
+    return false;
+  }
+  if (typed.seat == 0) {
+    return turn_ == 0;
+  }
+  if (typed.key == console::Key::F1) {
+    return typed.seat == 1;
+  }
+  const int owner = dialogue_ ? 1 : turn_;
+  return typed.seat == owner && owner <= settings_.humans();
+}
+
+std::optional<console::Key> Room::take_key(bool wait) {
+  bool refused = false;
+  std::optional<console::Key> key;
+  {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (closing_) {
+        // Unwinds the core through its break, which is no part of the game.
+        if (recorded_ != nullptr) {
+          recorded_->stop_recording();
+        }
+        key = CTRL_C;
+        break;
+      }
+      if (!keys_.empty()) {
+        const Typed typed = keys_.front();
+        keys_.pop_front();
+        if (accepted(typed)) {
+          key = typed.key;
+          break;
+        }
+        if (typed.seat != 0 && typed.key != CTRL_C) {
+          output_.refused.emplace_back(typed.seat, dialogue_ ? 1 : turn_);
+          refused = true;
+        }
+        continue;
+      }
+      if (!wait) {
+        break;
+      }
+      woken_.wait(lock);
+    }
+  }
+  if (refused) {
+    output_changed();
+  }
+  return key;
+}
+
+void Room::publish(const console::Frame& frame) {
+  {
+    const std::lock_guard lock(mutex_);
+    screen_.screen = frame.screen;
+    screen_.cursor = frame.cursor;
+    screen_.border = frame.border;
+    output_.frame = screen_;
+  }
+  output_changed();
+}
+
+void Room::sleep(int milliseconds) {
+  // The monotonic clock: a change of the time of day moves no pause.
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(milliseconds);
+  std::unique_lock lock(mutex_);
+  woken_.wait_until(lock, until, [this] { return closing_; });
+}
+
+void Room::ring() {
+  {
+    const std::lock_guard lock(mutex_);
+    ++output_.beeps;
+  }
+  output_changed();
+}
+
+void Room::output_changed() {
+  if (!output_posted_.exchange(true)) {
+    on_output_();
+  }
+}
+
+RoomOutput Room::take_output() {
+  output_posted_ = false;
+  const std::lock_guard lock(mutex_);
+  RoomOutput taken = std::move(output_);
+  output_ = RoomOutput();
+  output_.turn = taken.turn;
+  output_.ended = taken.ended;
+  return taken;
+}
+
+FrameState Room::screen() const {
+  const std::lock_guard lock(mutex_);
+  return screen_;
+}
+
+int Room::turn() const {
+  const std::lock_guard lock(mutex_);
+  return dialogue_ ? 1 : turn_;
+}
+
+bool Room::ended() const {
+  const std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+}  // namespace server

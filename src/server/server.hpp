@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Config {
+  std::string address = "127.0.0.1";
+  unsigned short port = 8080;
+  std::string data;  // the rooms' folder
+  // The page's files, read once at the start: name -> content.
+  std::map<std::string, std::string> page;
+  // The start of the seat and watch links (https://games.example.org
+  // behind a proxy); empty: http:// and the Host the request came to.
+  std::string public_url;
+  // Browser pages from these origins may connect, besides the server's own.
+  std::vector<std::string> origins;
+  std::size_t max_message = 512;  // bytes of one WebSocket message
+  int keys_per_second = 40;       // per seat; more are dropped
+  int max_rooms = 2000;
+  int max_clients = 16;      // per room, seats and watchers
+  int idle_seconds = 86400;  // a room nobody visits closes
+  int pace_ms = 125;         // the computers' typing
+  int stack_kb = 256;        // each room's core thread
+};
+
+// HTTP and WebSocket on one port: the page, POST /rooms, and each room's
+// seats and watchers. Runs until the process is stopped.
+class Server {
+ public:
+  explicit Server(Config config);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds; the port chosen when the config's port was 0.
+  unsigned short bind();
+  void run();
+
+  class Impl;  // public for the sessions of server.cpp
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

@@ -1,0 +1,288 @@
+#include <malloc.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "console/cp437.hpp"
+#include "console/keys.hpp"
+#include "console/palette.hpp"
+#include "server/server.hpp"
+#include "web/key_names.hpp"
+
+#ifndef NOVAROUTE_SERVER_PAGE_DIR
+#define NOVAROUTE_SERVER_PAGE_DIR "page"
+#endif
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: novaroute-server --listen ADDR:PORT --data DIR [options]\n"
+    "\n"
+    "Serves the game's page and rooms for players who are apart: POST\n"
+    "/rooms makes a room and answers with a link for each person's seat\n"
+    "and one to watch.\n"
+    "\n"
+    "  --listen ADDR:PORT    where to listen (port 0 picks a free one)\n"
+    "  --data DIR            the rooms and their records\n"
+    "  --page DIR            the page's files (default: the build's)\n"
+    "  --public URL          the start of the links, as players reach the\n"
+    "                        server (https://games.example.org behind a "
+    "proxy)\n"
+    "  --allow-origin URL    pages from this origin may connect too (again\n"
+    "                        for more)\n"
+    "  --max-message BYTES   the largest message a client may send (512)\n"
+    "  --keys-per-second N   a seat's keys beyond this are dropped (40)\n"
+    "  --max-rooms N         rooms at most (2000)\n"
+    "  --max-clients N       seats and watchers of one room at most (16)\n"
+    "  --idle-close SECONDS  a room nobody visits this long closes, its\n"
+    "                        record kept, until its next visit (86400)\n"
+    "  --pace MS             a computer seat's milliseconds per key (125)\n"
+    "  --help                show this and exit\n";
+
+std::optional<long> number_in(std::string_view text, long low, long high) {
+  if (text.empty() || text.size() > 9) {
+    return std::nullopt;
+  }
+  long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string js_string(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The glyphs, colours and key names the wasm module hands its page at the
+// start: the room's page gets them from the server instead.
+std::string tables_script() {
+  std::ostringstream out;
+  out << "var NOVAROUTE_TABLES = {glyphs: [";
+  for (std::size_t code = 0; code < console::CP437_TO_UNICODE.size(); ++code) {
+    out << (code > 0 ? "," : "")
+        << static_cast<unsigned>(console::CP437_TO_UNICODE[code]);
+  }
+  out << "], palette: [";
+  for (std::size_t colour = 0; colour < console::PC_PALETTE.size(); ++colour) {
+    const console::Rgb& rgb = console::PC_PALETTE[colour];
+    out << (colour > 0 ? "," : "") << rgb.red << ',' << rgb.green << ','
+        << rgb.blue;
+  }
+  out << "], keys: " << js_string(web::key_names_text())
+      << ", other: " << static_cast<int>(console::Key::OTHER)
+      << ", typed: " << console::TYPED_GLYPH_BASE << "};\n";
+  return out.str();
+}
+
+// The page's files, and the two scripts that stand in for the module:
+// room.js for a seat or a watcher, lobby.js (the module, when built, and
+// "Play with friends") for the page at the top.
+std::optional<std::string> load_page(const std::filesystem::path& folder,
+                                     std::map<std::string, std::string>& page) {
+  for (const char* name : {"index.html", "page.js", "unifont-cp437.otf",
+                           "remote.js", "friends.js"}) {
+    auto text = read_file(folder / name);
+    if (!text) {
+      return "the page has no " + std::string(name) + " in " + folder.string();
+    }
+    page[name] = std::move(*text);
+  }
+  for (const char* name : {"COPYING.unifont", "novaroute.wasm"}) {
+    if (auto text = read_file(folder / name)) {
+      page[name] = std::move(*text);
+    }
+  }
+  const std::string tables = tables_script();
+  page["room.js"] = tables + page["remote.js"];
+  const auto module = read_file(folder / "novaroute.js");
+  page["lobby.js"] = module.value_or("") + "\n" + page["friends.js"];
+  page.erase("remote.js");
+  page.erase("friends.js");
+  return std::nullopt;
+}
+
+struct Parsed {
+  server::Config config;
+  std::string page_dir = NOVAROUTE_SERVER_PAGE_DIR;
+  bool listen = false;
+  bool help = false;
+  std::string error;
+};
+
+Parsed parse(int argc, char** argv) {
+  Parsed parsed;
+  auto& config = parsed.config;
+  const auto whole = [&parsed](std::string_view name, std::string_view value,
+                               long low, long high) -> long {
+    const auto number = number_in(value, low, high);
+    if (!number) {
+      parsed.error = "option '" + std::string(name) + "' wants a number from " +
+                     std::to_string(low) + " to " + std::to_string(high);
+      return low;
+    }
+    return *number;
+  };
+  const std::map<std::string_view,
+                 std::function<void(std::string_view, std::string_view)>>
+      options = {
+          {"--listen",
+           [&](std::string_view name, std::string_view value) {
+             const auto colon = value.rfind(':');
+             if (colon == std::string_view::npos || colon == 0) {
+               parsed.error = "option '--listen' wants ADDR:PORT";
+               return;
+             }
+             config.address = std::string(value.substr(0, colon));
+             config.port = static_cast<unsigned short>(
+                 whole(name, value.substr(colon + 1), 0, 65535));
+             parsed.listen = true;
+           }},
+          {"--data",
+           [&](std::string_view, std::string_view value) {
+             config.data = std::string(value);
+           }},
+          {"--page",
+           [&](std::string_view, std::string_view value) {
+             parsed.page_dir = std::string(value);
+           }},
+          {"--public",
+           [&](std::string_view, std::string_view value) {
+             config.public_url = std::string(value);
+             while (config.public_url.ends_with('/')) {
+               config.public_url.pop_back();
+             }
+           }},
+          {"--allow-origin",
+           [&](std::string_view, std::string_view value) {
+             config.origins.emplace_back(value);
+           }},
+          {"--max-message",
+           [&](std::string_view name, std::string_view value) {
+             config.max_message =
+                 static_cast<std::size_t>(whole(name, value, 64, 1 << 20));
+           }},
+          {"--keys-per-second",
+           [&](std::string_view name, std::string_view value) {
+             config.keys_per_second =
+                 static_cast<int>(whole(name, value, 1, 10000));
+           }},
+          {"--max-rooms",
+           [&](std::string_view name, std::string_view value) {
+             config.max_rooms = static_cast<int>(whole(name, value, 1, 100000));
+           }},
+          {"--max-clients",
+           [&](std::string_view name, std::string_view value) {
+             config.max_clients = static_cast<int>(whole(name, value, 1, 1000));
+           }},
+          {"--idle-close",
+           [&](std::string_view name, std::string_view value) {
+             config.idle_seconds =
+                 static_cast<int>(whole(name, value, 1, 100000000));
+           }},
+          {"--pace",
+           [&](std::string_view name, std::string_view value) {
+             config.pace_ms = static_cast<int>(whole(name, value, 0, 10000));
+           }},
+      };
+  for (int i = 1; i < argc && parsed.error.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const auto option = options.find(name);
+    if (option == options.end()) {
+      parsed.error = (arg.starts_with("-") ? "unknown option '"
+                                           : "unexpected argument '") +
+                     std::string(arg) + "'";
+      break;
+    }
+    if (!value) {
+      if (i + 1 >= argc) {
+        parsed.error = "option '" + std::string(name) + "' needs a value";
+        break;
+      }
+      value = argv[++i];
+    }
+    option->second(name, *value);
+  }
+  if (parsed.error.empty() && !parsed.help &&
+      (!parsed.listen || config.data.empty())) {
+    parsed.error = "--listen and --data are needed";
+  }
+  return parsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Parsed parsed = parse(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "novaroute-server: %s (try --help)\n",
+                 parsed.error.c_str());
+    return 2;
+  }
+  if (parsed.help) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  // A room's thread allocates little: one shared arena, not one each.
+  mallopt(M_ARENA_MAX, 2);
+  try {
+    if (const auto error = load_page(parsed.page_dir, parsed.config.page)) {
+      std::fprintf(stderr, "novaroute-server: %s\n", error->c_str());
+      return 2;
+    }
+    const std::string address = parsed.config.address;
+    server::Server server(std::move(parsed.config));
+    const unsigned short port = server.bind();
+    std::printf("listening on http://%s:%u\n", address.c_str(), port);
+    std::fflush(stdout);
+    server.run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "novaroute-server: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,190 @@
+'use strict';
+// A seat or a watcher of a room on the server: the game runs there, and
+// this stands in for the game's module. The page draws the frames the
+// server sends and hands over the keys it takes; a lost link comes back by
+// itself and gets the whole screen again.
+// eslint-disable-next-line no-unused-vars
+function createNovaroute(options) {
+  var page = options.page;
+  var tables = NOVAROUTE_TABLES;  // from the server, before this script
+  var TAG = { frame: 70, status: 83, refused: 78, beep: 66, error: 69,
+              hello: 72, keys: 75 };
+  var match = /^\/room\/([0-9a-f]{16})\/(?:seat\/([1-4])|watch)$/
+      .exec(window.location.pathname);
+  var seat = match && match[2] ? Number(match[2]) : 0;
+  var token = seat ? window.location.hash.slice(1) : '';
+  var socket = null;
+  var backoff = 250;
+  var status = null;
+  var notice = '';
+  var noticeTimer = 0;
+  var connected = false;
+
+  var bar = document.createElement('div');
+  bar.id = 'room';
+  bar.setAttribute('role', 'status');
+  bar.setAttribute('aria-live', 'polite');
+  bar.style.cssText = 'position: fixed; left: 0; right: 0; top: 0; ' +
+      'z-index: 1; padding: 0.2em 1em; text-align: center; ' +
+      'font: 15px/1.4 system-ui, sans-serif; color: #fff; ' +
+      'background: rgba(0, 0, 85, 0.92);';
+  document.body.appendChild(bar);
+
+  function seatName(n) {
+    return 'seat ' + n;
+  }
+
+  function showBar() {
+    var parts = [];
+    if (!connected) {
+      parts.push('Connecting to the room…');
+    } else if (status) {
+      parts.push(seat ? 'You are ' + seatName(seat) + ' of ' + status.players
+                      : 'Watching');
+      if (status.ended) {
+        parts.push('the game has ended');
+      } else if (status.turn === seat && seat) {
+        parts.push('your turn');
+      } else if (status.turn) {
+        var computer = status.computers & (1 << (status.turn - 1));
+        parts.push(seatName(status.turn) + (computer ? ' (computer)' : '') +
+                   '’s turn');
+      }
+      var away = [];
+      for (var s = 1; s <= status.players; ++s) {
+        if (status.away & (1 << (s - 1))) {
+          away.push(s);
+        }
+      }
+      if (away.length) {
+        parts.push((away.length > 1 ? 'seats ' : 'seat ') + away.join(', ') +
+                   ' away');
+      }
+    }
+    if (notice) {
+      parts.push(notice);
+    }
+    bar.textContent = parts.join(' · ');
+    bar.dataset.connected = connected ? 'yes' : 'no';
+    bar.dataset.turn = status ? status.turn : 0;
+    bar.dataset.away = status ? status.away : 0;
+  }
+
+  function say(text) {
+    notice = text;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () {
+      notice = '';
+      showBar();
+    }, 3000);
+    showBar();
+  }
+
+  function frame(view) {
+    var count = view.getUint32(8, true);
+    var cells = new Array(count);
+    for (var k = 0; k < count; ++k) {
+      cells[k] = view.getUint32(12 + 4 * k, true);
+    }
+    page.present(cells, view.getUint8(1), view.getUint8(2), view.getUint8(3),
+                 view.getUint8(4) !== 0, view.getUint8(5), view.getUint8(6),
+                 view.getUint8(7));
+  }
+
+  function send(bytes) {
+    if (socket && socket.readyState === WebSocket.OPEN) {
+      socket.send(bytes);
+      return true;
+    }
+    return false;
+  }
+
+  function connect(finished) {
+    var scheme = window.location.protocol === 'https:' ? 'wss:' : 'ws:';
+    socket = new WebSocket(scheme + '//' + window.location.host +
+                           window.location.pathname);
+    socket.binaryType = 'arraybuffer';
+    var fatal = null;
+    socket.onopen = function () {
+      var hello = new Uint8Array(1 + token.length);
+      hello[0] = TAG.hello;
+      for (var k = 0; k < token.length; ++k) {
+        hello[1 + k] = token.charCodeAt(k);
+      }
+      socket.send(hello);
+    };
+    socket.onmessage = function (event) {
+      var view = new DataView(event.data);
+      if (view.byteLength === 0) {
+        return;
+      }
+      var tag = view.getUint8(0);
+      if (tag === TAG.frame) {
+        connected = true;
+        backoff = 250;
+        frame(view);
+      } else if (tag === TAG.status) {
+        connected = true;
+        backoff = 250;
+        status = { players: view.getUint8(2), turn: view.getUint8(3),
+                   away: view.getUint8(4), computers: view.getUint8(5),
+                   ended: view.getUint8(6) !== 0 };
+        showBar();
+        if (status.ended) {
+          finished.resolve();
+        }
+      } else if (tag === TAG.refused) {
+        say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s');
+      } else if (tag === TAG.beep) {
+        page.beep();
+      } else if (tag === TAG.error) {
+        fatal = new TextDecoder().decode(new Uint8Array(event.data, 1));
+      }
+    };
+    socket.onclose = function () {
+      connected = false;
+      socket = null;
+      if (fatal) {
+        bar.textContent = 'The server refused this link: ' + fatal + '.';
+        finished.reject(fatal);
+        return;
+      }
+      if (status && status.ended) {
+        return;
+      }
+      showBar();
+      var wait = backoff * (0.75 + Math.random() / 2);
+      backoff = Math.min(backoff * 2, 8000);
+      setTimeout(function () {
+        connect(finished);
+      }, wait);
+    };
+  }
+
+  function keys() {
+    page.nextKey(function (code) {
+      if (seat) {
+        if (!send(new Uint8Array([TAG.keys, code & 255, code >> 8]))) {
+          say('Not connected: that key was not sent');
+        }
+      }
+      keys();
+    });
+  }
+
+  var started = false;
+  function play() {
+    if (!started) {
+      started = true;
+      page.start(tables.glyphs, tables.palette, tables.keys, tables.other,
+                 tables.typed);
+      keys();
+    }
+    showBar();
+    return new Promise(function (resolve, reject) {
+      connect({ resolve: resolve, reject: reject });
+    });
+  }
+
+  return Promise.resolve({ ccall: play });
+}
