@@ -1,6 +1,5 @@
 #include "server/client.hpp"
 
-// Boost 1.74's Asio uses std::exchange without including its header.
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>

@@ -1,5 +1,8 @@
 #pragma once
 
+// <utility> also comes before Boost 1.74's Asio in the .cpp, which needs
+// its std::exchange without including it.
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -8,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/keys.hpp"

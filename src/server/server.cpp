@@ -1,6 +1,5 @@
 #include "server/server.hpp"
 
-// Boost 1.74's Asio uses std::exchange without including its header.
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>

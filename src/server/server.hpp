@@ -1,9 +1,13 @@
 #pragma once
 
+// <utility> also comes before Boost 1.74's Asio in the .cpp, which needs
+// its std::exchange without including it.
+
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
