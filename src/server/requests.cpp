@@ -13,9 +13,11 @@ bool hex_text(std::string_view text, std::size_t size) {
          });
 }
 
-// A file's name: letters, digits, '.', '-' and '_', not starting with '.'.
+// A file's name: letters, digits, '.', '-' and '_', with a '.' but not at
+// its start.
 bool plain_name(std::string_view name) {
   return !name.empty() && name.size() <= 64 && name[0] != '.' &&
+         name.find('.') != std::string_view::npos &&
          std::all_of(name.begin(), name.end(), [](char c) {
            return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
                   c == '.' || c == '-' || c == '_';

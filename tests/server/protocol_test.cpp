@@ -1,0 +1,195 @@
+#include "server/protocol.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "server/client.hpp"
+#include "server/requests.hpp"
+#include "server/secrets.hpp"
+
+namespace {
+
+using server::Bytes;
+
+server::FrameState sample() {
+  server::FrameState state;
+  state.screen.at(1, 1) = {'N', 0x1f};
+  state.screen.at(25, 40) = {'*', 0x8e};
+  state.cursor = {3, 7, true, 6, 7};
+  state.border = 4;
+  return state;
+}
+
+TEST(Frames, AFrameCarriesOnlyTheChangedCellsAndRebuildsTheSameScreen) {
+  const server::FrameState first = sample();
+  server::FrameState seen;
+  ASSERT_TRUE(server::apply_frame(server::encode_frame(first, nullptr), seen));
+  EXPECT_EQ(seen.screen, first.screen);
+  EXPECT_EQ(seen.cursor, first.cursor);
+  EXPECT_EQ(seen.border, 4);
+
+  server::FrameState second = first;
+  second.screen.at(12, 20) = {'Z', 0x07};
+  const Bytes change = server::encode_frame(second, &first);
+  EXPECT_EQ(change.size(), static_cast<std::size_t>(server::FRAME_HEADER + 4));
+  ASSERT_TRUE(server::apply_frame(change, seen));
+  EXPECT_EQ(seen.screen, second.screen);
+
+  // A frame that points outside the screen is not a frame.
+  Bytes bad = change;
+  bad[server::FRAME_HEADER + 3] = 0xff;
+  EXPECT_FALSE(server::apply_frame(bad, seen));
+  bad = change;
+  bad.pop_back();
+  EXPECT_FALSE(server::apply_frame(bad, seen));
+}
+
+TEST(Frames, StatusTravelsWhole) {
+  const server::Status status{2, 4, 3, 0b1001, 0b1000, false};
+  EXPECT_EQ(server::decode_status(server::encode_status(status)), status);
+  EXPECT_FALSE(server::decode_status(Bytes{'S', 1}));
+}
+
+TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
+  const std::string token(32, 'a');
+  struct Case {
+    Bytes bytes;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {server::encode_hello(token), true},
+      {server::encode_hello(""), true},  // a watcher
+      {server::encode_hello(std::string(31, 'a')), false},
+      {server::encode_hello(std::string(32, 'A')), false},  // lower case only
+      {server::encode_hello(std::string(31, 'a') + "/"), false},
+      {Bytes{'K', 'A', 0}, true},
+      {Bytes{'K', 0x00, 0x01}, true},  // F1
+      {Bytes{'K', 0x3f, 0x02}, true},  // a typed glyph
+      {Bytes{'K', 0xff, 0x01}, false},  // no such key
+      {Bytes{'K', 'A'}, false},        // half a key
+      {Bytes{'K'}, false},
+      {Bytes{}, false},
+      {Bytes{'X', 1, 2}, false},
+      {Bytes(1 + 2 * 65, 'A'), false},  // more keys than one message holds
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    Bytes bytes = cases[k].bytes;
+    if (k == cases.size() - 1) {
+      bytes[0] = 'K';
+    }
+    EXPECT_EQ(server::decode_client(bytes).has_value(), cases[k].taken)
+        << "case " << k;
+  }
+  const auto keys = server::decode_client(Bytes{'K', 'A', 0, 13, 0});
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(keys->keys, (std::vector<console::Key>{console::char_key('A'),
+                                                   console::char_key(13)}));
+}
+
+TEST(Requests, ARoomIsAskedForWithTwoToFourPlayersAndAtLeastOnePerson) {
+  struct Case {
+    std::string body;
+    int players;  // 0: refused
+    int computers;
+  };
+  const std::vector<Case> cases = {
+      {R"({"players": 2, "computers": 0})", 2, 0},
+      {R"({"computers":3,"players":4})", 4, 3},
+      {R"( { "players" : 3 } )", 3, 0},
+      {R"({"players": 1})", 0, 0},
+      {R"({"players": 5})", 0, 0},
+      {R"({"players": 2, "computers": 2})", 0, 0},
+      {R"({"players": 22})", 0, 0},
+      {R"({"players": 2, "players": 3})", 0, 0},
+      {R"({"players": 2, "pace": 0})", 0, 0},
+      {R"({"computers": 1})", 0, 0},
+      {R"({"players": 2} x)", 0, 0},
+      {R"({"players": "2"})", 0, 0},
+      {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto request = server::parse_room_request(c.body);
+    if (c.players == 0) {
+      EXPECT_FALSE(request) << c.body;
+    } else {
+      ASSERT_TRUE(request) << c.body;
+      EXPECT_EQ(request->players, c.players) << c.body;
+      EXPECT_EQ(request->computers, c.computers) << c.body;
+    }
+  }
+}
+
+TEST(Requests, PathsNameARoomTheServerMadeOrAPlainFileAndNothingElse) {
+  const std::string id = "0123456789abcdef";
+  using R = server::Route;
+  struct Case {
+    std::string target;
+    R::Kind kind;
+    std::string room;
+    int seat;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"/", R::FILE, "", 0, "index.html"},
+      {"/page.js?x=1", R::FILE, "", 0, "page.js"},
+      {"/room/" + id + "/seat/2", R::SEAT, id, 2, ""},
+      {"/room/" + id + "/watch", R::WATCH, id, 0, ""},
+      {"/room/" + id + "/seat/page.js", R::FILE, id, 0, "page.js"},
+      {"/room/" + id + "/unifont-cp437.otf", R::FILE, id, 0,
+       "unifont-cp437.otf"},
+      {"/room/" + id + "/seat/5", R::NONE, "", 0, ""},
+      {"/room/" + id + "/seat/..", R::NONE, "", 0, ""},
+      {"/room/../seat/1", R::NONE, "", 0, ""},
+      {"/room/0123456789ABCDEF/watch", R::NONE, "", 0, ""},
+      {"/../etc/passwd", R::NONE, "", 0, ""},
+      {"/.hidden", R::NONE, "", 0, ""},
+      {"//x", R::NONE, "", 0, ""},
+      {"x", R::NONE, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const R route = server::route_of(c.target);
+    EXPECT_EQ(route.kind, c.kind) << c.target;
+    EXPECT_EQ(route.room, c.room) << c.target;
+    EXPECT_EQ(route.seat, c.seat) << c.target;
+    EXPECT_EQ(route.file, c.file) << c.target;
+  }
+}
+
+TEST(Links, ASeatLinkNeedsItsTokenAndAWatchLinkHasNone) {
+  const std::string id = "0123456789abcdef";
+  const auto seat =
+      server::parse_link("https://games.example.org/room/" + id + "/seat/3#" +
+                         std::string(32, 'f'));
+  ASSERT_TRUE(seat);
+  EXPECT_TRUE(seat->tls);
+  EXPECT_EQ(seat->host, "games.example.org");
+  EXPECT_EQ(seat->port, "443");
+  EXPECT_EQ(seat->path, "/room/" + id + "/seat/3");
+  EXPECT_EQ(seat->seat, 3);
+  const auto watch = server::parse_link("http://[::1]:8080/room/" + id + "/watch");
+  ASSERT_TRUE(watch);
+  EXPECT_EQ(watch->host, "::1");
+  EXPECT_EQ(watch->port, "8080");
+  EXPECT_EQ(watch->seat, 0);
+  for (const std::string& bad :
+       {"ftp://h/room/" + id + "/watch", "http://h/room/" + id + "/seat/1",
+        "http://h/room/" + id + "/watch#t", "http://h:x/room/" + id + "/watch",
+        "http:///room/" + id + "/watch", std::string("http://h/rooms")}) {
+    EXPECT_FALSE(server::parse_link(bad)) << bad;
+  }
+}
+
+TEST(Secrets, TokensAreFreshAndOnlyTheirDigestsAreKept) {
+  const std::string a = server::random_hex(16);
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_NE(a, server::random_hex(16));
+  EXPECT_EQ(server::digest_hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_TRUE(server::same_secret(a, a));
+  EXPECT_FALSE(server::same_secret(a, a.substr(1) + "0"));
+  EXPECT_FALSE(server::same_secret(a, a.substr(1)));
+}
+
+}  // namespace
