@@ -165,7 +165,6 @@ bool Room::accepted(const Typed& typed) {
 }
 
 std::optional<console::Key> Room::take_key(bool wait) {
-  bool refused = false;
   std::optional<console::Key> key;
   {
     std::unique_lock lock(mutex_);
@@ -187,7 +186,7 @@ std::optional<console::Key> Room::take_key(bool wait) {
         }
         if (typed.seat != 0 && typed.key != CTRL_C) {
           output_.refused.emplace_back(typed.seat, dialogue_ ? 1 : turn_);
-          refused = true;
+          output_changed();  // now, not after the wait for the next key
         }
         continue;
       }
@@ -196,9 +195,6 @@ std::optional<console::Key> Room::take_key(bool wait) {
       }
       woken_.wait(lock);
     }
-  }
-  if (refused) {
-    output_changed();
   }
   return key;
 }

@@ -570,8 +570,11 @@ void Server::Impl::open(RoomEntry& entry) {
     return;
   }
   entry.sent.reset();
+  // Each seat may type a second's worth of keys at once.
+  RoomEntry::Bucket full;
+  full.keys = config_.keys_per_second;
   entry.buckets.assign(static_cast<std::size_t>(entry.settings.players + 1),
-                       {});
+                       full);
   entry.room = std::make_unique<Room>(
       entry.settings, (folder(entry) / "record").string(),
       [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });

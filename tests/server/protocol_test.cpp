@@ -65,10 +65,10 @@ TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
       {server::encode_hello(std::string(32, 'A')), false},  // lower case only
       {server::encode_hello(std::string(31, 'a') + "/"), false},
       {Bytes{'K', 'A', 0}, true},
-      {Bytes{'K', 0x00, 0x01}, true},  // F1
-      {Bytes{'K', 0x3f, 0x02}, true},  // a typed glyph
+      {Bytes{'K', 0x00, 0x01}, true},   // F1
+      {Bytes{'K', 0x3f, 0x02}, true},   // a typed glyph
       {Bytes{'K', 0xff, 0x01}, false},  // no such key
-      {Bytes{'K', 'A'}, false},        // half a key
+      {Bytes{'K', 'A'}, false},         // half a key
       {Bytes{'K'}, false},
       {Bytes{}, false},
       {Bytes{'X', 1, 2}, false},
@@ -159,16 +159,16 @@ TEST(Requests, PathsNameARoomTheServerMadeOrAPlainFileAndNothingElse) {
 
 TEST(Links, ASeatLinkNeedsItsTokenAndAWatchLinkHasNone) {
   const std::string id = "0123456789abcdef";
-  const auto seat =
-      server::parse_link("https://games.example.org/room/" + id + "/seat/3#" +
-                         std::string(32, 'f'));
+  const auto seat = server::parse_link("https://games.example.org/room/" + id +
+                                       "/seat/3#" + std::string(32, 'f'));
   ASSERT_TRUE(seat);
   EXPECT_TRUE(seat->tls);
   EXPECT_EQ(seat->host, "games.example.org");
   EXPECT_EQ(seat->port, "443");
   EXPECT_EQ(seat->path, "/room/" + id + "/seat/3");
   EXPECT_EQ(seat->seat, 3);
-  const auto watch = server::parse_link("http://[::1]:8080/room/" + id + "/watch");
+  const auto watch =
+      server::parse_link("http://[::1]:8080/room/" + id + "/watch");
   ASSERT_TRUE(watch);
   EXPECT_EQ(watch->host, "::1");
   EXPECT_EQ(watch->port, "8080");

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "screen_text.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -21,17 +23,7 @@ std::vector<console::Key> keys_of(std::string_view text) {
   return keys;
 }
 
-std::string screen_text(const server::FrameState& state) {
-  std::string text;
-  for (int row = 0; row < console::SCREEN_ROWS; ++row) {
-    for (int column = 0; column < state.screen.width; ++column) {
-      const auto code = state.screen.cells[row][column].code;
-      text.push_back(code >= 32 && code < 127 ? static_cast<char>(code) : '.');
-    }
-    text.push_back('\n');
-  }
-  return text;
-}
+using server_test::screen_text;
 
 // A room in a folder of its own, with what it refused kept for the test.
 class RoomFixture : public ::testing::Test {
@@ -98,8 +90,8 @@ TEST_F(RoomFixture, EachSeatNamesItselfAndTheOtherSeatsKeysAreDropped) {
   type(2, "BOB\r");
   type(1, "ANN\r");
   ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
-  EXPECT_EQ(refused_, (std::vector<std::pair<int, int>>{
-                          {2, 1}, {2, 1}, {2, 1}, {2, 1}}));
+  EXPECT_EQ(refused_,
+            (std::vector<std::pair<int, int>>{{2, 1}, {2, 1}, {2, 1}, {2, 1}}));
   EXPECT_EQ(screen_text(room_->screen()).find("BOB"), std::string::npos);
   type(2, "BOB\r");
   ASSERT_TRUE(wait_for_text("WHAT IS YOUR MOVE"));
@@ -165,7 +157,8 @@ TEST_F(RoomFixture, ARoomOpenedAgainOnItsRecordShowsTheScreenItStoppedAt) {
   room_.reset();
 
   open(3, 0);
-  ASSERT_TRUE(wait_for([&before](const std::string& s) { return s == before; }));
+  ASSERT_TRUE(
+      wait_for([&before](const std::string& s) { return s == before; }));
   EXPECT_EQ(room_->turn(), mover);
 }
 

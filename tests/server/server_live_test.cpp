@@ -1,0 +1,489 @@
+// The real server, started as players start it, and spoken to over its
+// port: rooms, seats, a watcher, lost links, a killed server, and input
+// meant to harm it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen_text.hpp"
+#include "server/client.hpp"
+#include "server/protocol.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using Tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+using server_test::screen_text;
+
+std::vector<console::Key> keys_of(std::string_view text) {
+  std::vector<console::Key> keys;
+  for (const char c : text) {
+    keys.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+  }
+  return keys;
+}
+
+struct Reply {
+  int status = 0;
+  std::string body;
+};
+
+// The server binary in a process of its own, on a port it chose.
+class LiveServer {
+ public:
+  LiveServer(std::filesystem::path data, std::vector<std::string> extra)
+      : data_(std::move(data)), extra_(std::move(extra)) {}
+  ~LiveServer() { stop(SIGTERM); }
+  LiveServer(const LiveServer&) = delete;
+  LiveServer& operator=(const LiveServer&) = delete;
+
+  // Starts it (on `port`, or a free one) and reads its first line.
+  void start(int port = 0) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::vector<std::string> args = {NOVAROUTE_SERVER_BINARY, "--listen",
+                                     "127.0.0.1:" + std::to_string(port),
+                                     "--data", data_.string()};
+    args.insert(args.end(), extra_.begin(), extra_.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    ASSERT_EQ(
+        posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ),
+        0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::FILE* lines = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
+    std::fclose(lines);
+    std::cmatch found;
+    ASSERT_TRUE(std::regex_search(
+        line, found,
+        std::regex("^listening on http://127\\.0\\.0\\.1:([0-9]+)\n$")))
+        << line;
+    port_ = std::stoi(found[1].str());
+  }
+
+  void stop(int signal) {
+    if (pid_ > 0) {
+      kill(pid_, signal);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+  }
+
+  int port() const { return port_; }
+  std::string base() const {
+    return "http://127.0.0.1:" + std::to_string(port_);
+  }
+
+  Reply request(http::verb verb,
+                const std::string& target,
+                const std::string& body = "") const {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                                 static_cast<unsigned short>(port_)));
+    http::request<http::string_body> request(verb, target, 11);
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
+    request.body() = body;
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    return {static_cast<int>(response.result_int()), response.body()};
+  }
+
+  // A new room's seat links and watch link.
+  std::vector<std::string> make_room(int players, int computers = 0) const {
+    const Reply reply =
+        request(http::verb::post, "/rooms",
+                "{\"players\": " + std::to_string(players) +
+                    ", \"computers\": " + std::to_string(computers) + "}");
+    EXPECT_EQ(reply.status, 201) << reply.body;
+    std::vector<std::string> links;
+    const std::regex link("\"(http://[^\"]+)\"");
+    for (auto it =
+             std::sregex_iterator(reply.body.begin(), reply.body.end(), link);
+         it != std::sregex_iterator(); ++it) {
+      links.push_back((*it)[1].str());
+    }
+    return links;  // the seats, then the watch link
+  }
+
+ private:
+  std::filesystem::path data_;
+  std::vector<std::string> extra_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A client as the terminal's --join keeps it, with what it heard.
+class Seat {
+ public:
+  // Returns once the room has told it where things stand.
+  explicit Seat(const std::string& url) : client_(*server::parse_link(url)) {
+    wait_for_status([](const server::Status& s) { return s.players > 0; });
+  }
+
+  void type(std::string_view text) {
+    const auto keys = keys_of(text);
+    client_.send_keys(keys);
+  }
+
+  // Listens until `done` holds of the screen.
+  bool wait_for(const std::function<bool(const std::string&)>& done,
+                std::chrono::milliseconds limit = 15s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      listen();
+      if (done(screen_text(client_.screen()))) {
+        return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    ADD_FAILURE() << "gave up waiting; the screen:\n" << text();
+    return false;
+  }
+  bool wait_for_text(const std::string& wanted) {
+    return wait_for([&wanted](const std::string& s) {
+      return s.find(wanted) != std::string::npos;
+    });
+  }
+  bool wait_for_status(const std::function<bool(const server::Status&)>& done) {
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < until) {
+      listen();
+      if (done(status_)) {
+        return true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    ADD_FAILURE() << "gave up waiting for the status";
+    return false;
+  }
+
+  void listen() {
+    server::ClientNews news = client_.take_news();
+    if (news.status) {
+      status_ = *news.status;
+    }
+    refused_ += static_cast<int>(news.refused.size());
+    connected_ = news.connected;
+    if (!news.error.empty()) {
+      error_ = news.error;
+    }
+  }
+
+  // Listens until the link is up (or down).
+  bool wait_connected(bool up) {
+    return wait_for_status(
+        [this, up](const server::Status&) { return connected_ == up; });
+  }
+
+  std::string text() const { return screen_text(client_.screen()); }
+  const server::Status& status() const { return status_; }
+  int refused() const { return refused_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  server::RoomClient client_;
+  server::Status status_;
+  bool connected_ = false;
+  int refused_ = 0;
+  std::string error_;
+};
+
+// A bare WebSocket, for what no client of ours would send.
+class RawSocket {
+ public:
+  RawSocket(int port, const std::string& path, const std::string& origin = "")
+      : ws_(io_) {
+    beast::get_lowest_layer(ws_).connect(
+        Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                      static_cast<unsigned short>(port)));
+    beast::get_lowest_layer(ws_).expires_after(10s);
+    if (!origin.empty()) {
+      ws_.set_option(websocket::stream_base::decorator(
+          [origin](websocket::request_type& request) {
+            request.set(http::field::origin, origin);
+          }));
+    }
+    ws_.handshake(response_, "127.0.0.1:" + std::to_string(port), path, error_);
+  }
+
+  const beast::error_code& handshake_error() const { return error_; }
+
+  void send(const server::Bytes& bytes, bool binary = true) {
+    ws_.binary(binary);
+    beast::error_code ignored;
+    ws_.write(asio::buffer(bytes), ignored);
+  }
+
+  // Reads until the server closes; what its last message said, if any.
+  std::string read_to_close() {
+    std::string last;
+    for (;;) {
+      beast::flat_buffer buffer;
+      beast::error_code error;
+      ws_.read(buffer, error);
+      if (error) {
+        return last;
+      }
+      const auto data = buffer.cdata();
+      const auto* bytes = static_cast<const char*>(data.data());
+      if (data.size() > 0 && bytes[0] == 'E') {
+        last.assign(bytes + 1, data.size() - 1);
+      }
+    }
+  }
+
+ private:
+  asio::io_context io_;
+  websocket::stream<beast::tcp_stream> ws_;
+  websocket::response_type response_;
+  beast::error_code error_;
+};
+
+std::string path_of(const std::string& url) {
+  const auto start = url.find("/room/");
+  return url.substr(start, url.find('#') - start);
+}
+
+std::string token_of(const std::string& url) {
+  return url.substr(url.find('#') + 1);
+}
+
+class LiveServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = std::filesystem::temp_directory_path() /
+            ("novaroute-live-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(data_);
+  }
+  void TearDown() override {
+    server_.reset();
+    std::filesystem::remove_all(data_);
+  }
+  void start(std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(),
+                 {"--page", NOVAROUTE_SERVER_PAGE_DIR, "--pace", "0"});
+    server_ = std::make_unique<LiveServer>(data_, extra);
+    server_->start();
+  }
+
+  std::filesystem::path data_;
+  std::unique_ptr<LiveServer> server_;
+};
+
+// Names both seats and waits for the first move prompt.
+void name_both(Seat& one, Seat& two) {
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  one.type("ANN\r");
+  ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  two.type("BOB\r");
+  ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
+}
+
+TEST_F(LiveServerTest,
+       SeatsAndAWatcherShareOneScreenAndOnlyThePromptsSeatTypes) {
+  start();
+  const auto links = server_->make_room(2);
+  ASSERT_EQ(links.size(), 3u);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  Seat watcher(links[2]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  two.type("EVE\r");  // not seat 2's prompt: dropped
+  ASSERT_TRUE(
+      two.wait_for([&two](const std::string&) { return two.refused() == 4; }));
+  watcher.type("X");  // a watcher types nothing at all
+  name_both(one, two);
+  ASSERT_TRUE(two.wait_for_status(
+      [](const server::Status& s) { return s.turn == 1 || s.turn == 2; }));
+  const int mover = two.status().turn;
+  EXPECT_EQ(two.status().seat, 2);
+  EXPECT_EQ(two.status().away, 0);
+  Seat& waiting = mover == 1 ? two : one;
+  waiting.type("T\r");
+  (mover == 1 ? one : two).type("T\r");
+  ASSERT_TRUE(one.wait_for_text("NET WORTH"));
+  ASSERT_TRUE(watcher.wait_for(
+      [&one](const std::string& s) { return s == one.text(); }));
+  ASSERT_TRUE(
+      two.wait_for([&one](const std::string& s) { return s == one.text(); }));
+  EXPECT_EQ(screen_text({}).size(), one.text().size());
+  EXPECT_EQ(one.text().find("EVE"), std::string::npos);
+  EXPECT_EQ(watcher.status().seat, 0);
+}
+
+TEST_F(LiveServerTest,
+       ASeatThatDropsMidLineComesBackToItsLineAndIsAwayMeanwhile) {
+  start();
+  const auto links = server_->make_room(2);
+  auto one = std::make_unique<Seat>(links[0]);
+  Seat two(links[1]);
+  ASSERT_TRUE(one->wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  one->type("AN");
+  ASSERT_TRUE(two.wait_for_text("WHAT IS YOUR NAME? AN"));
+  one.reset();  // the link is gone
+  ASSERT_TRUE(two.wait_for_status(
+      [](const server::Status& s) { return s.away == 0b01; }));
+  one = std::make_unique<Seat>(links[0]);
+  ASSERT_TRUE(one->wait_for_text("WHAT IS YOUR NAME? AN"));
+  ASSERT_TRUE(
+      two.wait_for_status([](const server::Status& s) { return s.away == 0; }));
+  one->type("N\r");
+  ASSERT_TRUE(two.wait_for_text("HI, ANN"));
+}
+
+TEST_F(LiveServerTest, AKilledServerStartedAgainGoesOnWhereTheGameStood) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  name_both(one, two);
+  ASSERT_TRUE(
+      one.wait_for_status([](const server::Status& s) { return s.turn > 0; }));
+  const int mover = one.status().turn;
+  (mover == 1 ? one : two).type("T\r");
+  ASSERT_TRUE(one.wait_for_text("NET WORTH"));
+  std::this_thread::sleep_for(200ms);
+  const std::string before = one.text();
+
+  const int port = server_->port();
+  server_->stop(SIGKILL);
+  ASSERT_TRUE(one.wait_connected(false));
+  ASSERT_TRUE(two.wait_connected(false));
+  server_->start(port);
+  // Both clients come back by themselves to the same screen.
+  ASSERT_TRUE(one.wait_connected(true));
+  ASSERT_TRUE(two.wait_connected(true));
+  ASSERT_TRUE(
+      two.wait_for([&before](const std::string& s) { return s == before; }));
+  ASSERT_TRUE(one.wait_for_status([mover](const server::Status& s) {
+    return s.turn == mover && s.away == 0;
+  }));
+  (mover == 1 ? one : two).type("M\r");
+  ASSERT_TRUE(one.wait_for([&before](const std::string& s) {
+    return s != before && s.find("MAP OF THE GALAXY") != std::string::npos;
+  }));
+}
+
+TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
+  start({"--max-message", "64", "--max-rooms", "2"});
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  const std::string seat_two = path_of(links[1]);
+  const std::string token_one = token_of(links[0]);
+
+  struct Case {
+    std::string name;
+    server::Bytes first;
+    bool binary;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"another seat's token", server::encode_hello(token_one), true,
+       "wrong token"},
+      {"no token", server::encode_hello(""), true, "wrong token"},
+      {"keys before hello", server::encode_keys(keys_of("A")), true,
+       "hello first"},
+      {"a text frame", server::encode_hello(token_one), false,
+       "malformed message"},
+      {"garbage", {0xde, 0xad, 0xbe, 0xef}, true, "malformed message"},
+      {"too long", server::Bytes(65, 'K'), true, ""},
+  };
+  for (const Case& c : cases) {
+    RawSocket raw(server_->port(), seat_two);
+    ASSERT_FALSE(raw.handshake_error()) << c.name;
+    raw.send(c.first, c.binary);
+    EXPECT_EQ(raw.read_to_close(), c.reason) << c.name;
+  }
+  // The seat that had its link all along still plays.
+  one.type("ANN\r");
+  ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+
+  RawSocket foreign(server_->port(), seat_two, "https://evil.example");
+  EXPECT_EQ(foreign.handshake_error(), websocket::error::upgrade_declined);
+  RawSocket own(server_->port(), seat_two,
+                "http://127.0.0.1:" + std::to_string(server_->port()));
+  EXPECT_FALSE(own.handshake_error());
+
+  EXPECT_EQ(
+      server_->request(http::verb::get, "/room/0123456789abcdef/watch").status,
+      404);
+  EXPECT_EQ(server_->request(http::verb::get, "/../../etc/passwd").status, 404);
+  EXPECT_EQ(
+      server_->request(http::verb::post, "/rooms", "{\"players\": 9}").status,
+      400);
+  EXPECT_EQ(
+      server_->request(http::verb::post, "/rooms", "{\"players\": 2}").status,
+      201);
+  EXPECT_EQ(
+      server_->request(http::verb::post, "/rooms", "{\"players\": 2}").status,
+      503);
+  // Only the rooms the server made are on disk.
+  int folders = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(data_ / "rooms")) {
+    EXPECT_EQ(entry.path().filename().string().size(), 16u);
+    ++folders;
+  }
+  EXPECT_EQ(folders, 2);
+}
+
+TEST_F(LiveServerTest, ThePageIsServedAtTheTopAndAtEveryLink) {
+  start();
+  const auto links = server_->make_room(3, 1);
+  ASSERT_EQ(links.size(), 3u);  // two people's seats and the watch link
+  const Reply top = server_->request(http::verb::get, "/");
+  EXPECT_EQ(top.status, 200);
+  EXPECT_NE(top.body.find("novaroute.js"), std::string::npos);
+  EXPECT_NE(server_->request(http::verb::get, "/novaroute.js")
+                .body.find("Play with friends"),
+            std::string::npos);
+  const std::string seat = path_of(links[1]);
+  EXPECT_EQ(server_->request(http::verb::get, seat).status, 200);
+  const Reply shim = server_->request(
+      http::verb::get, seat.substr(0, seat.rfind('/') + 1) + "novaroute.js");
+  EXPECT_NE(shim.body.find("NOVAROUTE_TABLES"), std::string::npos);
+  EXPECT_EQ(
+      server_->request(http::verb::get, path_of(links[0]) + "/../3").status,
+      404);
+}
+
+}  // namespace
