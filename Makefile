@@ -6,6 +6,7 @@
 # update-scenarios (rewrites the kept screens of tests/scenarios/ from the
 # game: review the diff before committing it).
 # `make web` builds the web edition into build-web/, `make serve` serves it.
+# `make server` builds the game server, build/novaroute-server.
 BUILD ?= build
 PLAY_BUILD ?= build-play
 WEB ?= build-web
@@ -13,7 +14,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all configure-build play play-build test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
+.PHONY: all configure-build play play-build server test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
 
 all: build
 
@@ -55,6 +56,10 @@ play-build:
 # ARGS go to the game: make play ARGS='--computer 1'.
 play: play-build
 	@./$(PLAY_BUILD)/novaroute $(ARGS) || true
+
+# The game server (Boost.Beast and OpenSSL): build/novaroute-server.
+server: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target novaroute-server novaroute
 
 # The browser tests need the web edition: it is built first where Debian's
 # emscripten is installed, and the tests skip themselves where it is not.

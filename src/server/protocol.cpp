@@ -113,7 +113,8 @@ Bytes encode_status(const Status& status) {
 }
 
 std::optional<Status> decode_status(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() != 7 || bytes[0] != static_cast<std::uint8_t>(Tag::STATUS)) {
+  if (bytes.size() != 7 || bytes[0] != static_cast<std::uint8_t>(Tag::STATUS) ||
+      bytes[6] > 1) {
     return std::nullopt;
   }
   return Status{bytes[1], bytes[2], bytes[3],
