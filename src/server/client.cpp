@@ -99,8 +99,8 @@ std::optional<Link> parse_link(std::string_view url) {
 
 class RoomClient::Impl {
  public:
-  explicit Impl(const Link& link)
-      : link_(link),
+  explicit Impl(Link link)
+      : link_(std::move(link)),
         tls_(ssl::context::tls_client),
         retry_(io_),
         work_(asio::make_work_guard(io_)) {

@@ -129,10 +129,21 @@ Bytes encode_tag(Tag tag) {
   return {static_cast<std::uint8_t>(tag)};
 }
 
-Bytes encode_error(std::string_view reason) {
-  Bytes out = encode_tag(Tag::ERROR);
-  out.insert(out.end(), reason.begin(), reason.end());
+namespace {
+
+// A tag and then text. Built in one go: g++ 12 at -O3 takes an insert
+// after the first byte for a write out of bounds.
+Bytes tagged_text(Tag tag, std::string_view text) {
+  Bytes out(1 + text.size());
+  out[0] = static_cast<std::uint8_t>(tag);
+  std::copy(text.begin(), text.end(), out.begin() + 1);
   return out;
+}
+
+}  // namespace
+
+Bytes encode_error(std::string_view reason) {
+  return tagged_text(Tag::ERROR, reason);
 }
 
 std::optional<ClientMessage> decode_client(
@@ -170,9 +181,7 @@ std::optional<ClientMessage> decode_client(
 }
 
 Bytes encode_hello(std::string_view token) {
-  Bytes out = encode_tag(Tag::HELLO);
-  out.insert(out.end(), token.begin(), token.end());
-  return out;
+  return tagged_text(Tag::HELLO, token);
 }
 
 Bytes encode_keys(std::span<const console::Key> keys) {

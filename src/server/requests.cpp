@@ -62,7 +62,7 @@ class Scanner {
       return std::nullopt;
     }
     const auto end = text_.find('"');
-    if (end == std::string_view::npos || end > 16) {
+    if (end > 16) {  // npos too: no closing quote
       return std::nullopt;
     }
     const auto found = text_.substr(0, end);

@@ -199,7 +199,8 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
   int seat() const { return seat_; }
 
-  void start(http::request<http::string_body> request) {
+  // Beast reads the request only while it starts the accept.
+  void start(const http::request<http::string_body>& request) {
     beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = std::chrono::seconds(30);
@@ -464,7 +465,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
     std::make_shared<Socket>(server_, std::move(stream_), route.room,
                              route.seat)
-        ->start(std::move(request));
+        ->start(request);
   }
 
   void reply(const http::request<http::string_body>& request,
@@ -556,13 +557,15 @@ std::optional<std::string> Server::Impl::create_room(const RoomRequest& request,
   auto& stored = rooms_.emplace(id, std::move(entry)).first->second;
   open(stored);
 
-  std::string answer = "{\"room\":\"" + id + "\",\"seats\":[";
+  const std::string room = base + "/room/" + id;
+  std::ostringstream answer;
+  answer << R"({"room":")" << id << R"(","seats":[)";
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    answer += (k > 0 ? ",\"" : "\"") + base + "/room/" + id + "/seat/" +
-              std::to_string(k + 1) + "#" + tokens[k] + "\"";
+    answer << (k > 0 ? "," : "") << '"' << room << "/seat/" << k + 1 << '#'
+           << tokens[k] << '"';
   }
-  answer += "],\"watch\":\"" + base + "/room/" + id + "/watch\"}\n";
-  return answer;
+  answer << R"(],"watch":")" << room << "/watch\"}\n";
+  return answer.str();
 }
 
 void Server::Impl::open(RoomEntry& entry) {
@@ -690,7 +693,7 @@ void Server::Impl::flush(const std::string& id) {
   if (output.frame) {
     auto message = std::make_shared<const Bytes>(
         encode_frame(*output.frame, entry->sent ? &*entry->sent : nullptr));
-    entry->sent = std::move(output.frame);
+    entry->sent = output.frame;
     for (Socket* client : listed(entry->clients)) {
       client->send(message);
     }
