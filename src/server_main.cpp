@@ -109,30 +109,28 @@ std::string tables_script() {
   return out.str();
 }
 
-// The page's files, and the two scripts that stand in for the module:
-// room.js for a seat or a watcher, lobby.js (the module, when built, and
-// "Play with friends") for the page at the top.
+// The page's files (every plain file of the folder), and the two scripts
+// that stand in for the module: room.js for a seat or a watcher, lobby.js
+// (the module, when built, and "Play with friends") for the page at the top.
 std::optional<std::string> load_page(const std::filesystem::path& folder,
                                      std::map<std::string, std::string>& page) {
-  for (const char* name : {"index.html", "page.js", "unifont-cp437.otf",
-                           "remote.js", "friends.js"}) {
-    auto text = read_file(folder / name);
-    if (!text) {
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = item.path().filename().string();
+    if (item.is_regular_file() && !name.starts_with('.')) {
+      if (auto text = read_file(item.path())) {
+        page[name] = std::move(*text);
+      }
+    }
+  }
+  for (const char* name :
+       {"index.html", "page.js", "remote.js", "friends.js"}) {
+    if (!page.contains(name)) {
       return "the page has no " + std::string(name) + " in " + folder.string();
     }
-    page[name] = std::move(*text);
   }
-  for (const char* name : {"COPYING.unifont", "novaroute.wasm"}) {
-    if (auto text = read_file(folder / name)) {
-      page[name] = std::move(*text);
-    }
-  }
-  const std::string tables = tables_script();
-  page["room.js"] = tables + page["remote.js"];
-  const auto module = read_file(folder / "novaroute.js");
-  page["lobby.js"] = module.value_or("") + "\n" + page["friends.js"];
-  page.erase("remote.js");
-  page.erase("friends.js");
+  page["room.js"] = tables_script() + page["remote.js"];
+  page["lobby.js"] = page["novaroute.js"] + "\n" + page["friends.js"];
   return std::nullopt;
 }
 

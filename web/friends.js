@@ -32,15 +32,14 @@
   }
 
   function build() {
-    var button = element('button', 'Play with friends', document.body);
+    var button = element('button', 'Play with friends',
+                         document.getElementById('bar') || document.body);
     button.id = 'friends';
     button.type = 'button';
-    button.style.cssText = 'position: fixed; top: 0.5em; right: 0.5em; ' +
-        'z-index: 2; font: 15px system-ui, sans-serif;';
     var panel = element('div', '', document.body);
     panel.id = 'friends-panel';
     panel.hidden = true;
-    panel.style.cssText = 'position: fixed; top: 2.5em; right: 0.5em; ' +
+    panel.style.cssText = 'position: fixed; top: 36px; right: 0.5em; ' +
         'z-index: 2; max-width: 40em; padding: 0.8em; ' +
         'font: 15px/1.5 system-ui, sans-serif; color: #fff; ' +
         'background: rgba(0, 0, 85, 0.96);';

@@ -20,15 +20,19 @@ function createNovaroute(options) {
   var noticeTimer = 0;
   var connected = false;
 
-  var bar = document.createElement('div');
+  // The room's state in the page's bar, outside the screen.
+  var bar = document.createElement('span');
   bar.id = 'room';
   bar.setAttribute('role', 'status');
   bar.setAttribute('aria-live', 'polite');
-  bar.style.cssText = 'position: fixed; left: 0; right: 0; top: 0; ' +
-      'z-index: 1; padding: 0.2em 1em; text-align: center; ' +
-      'font: 15px/1.4 system-ui, sans-serif; color: #fff; ' +
-      'background: rgba(0, 0, 85, 0.92);';
-  document.body.appendChild(bar);
+  bar.style.cssText = 'flex: 1 1 auto; color: #fff; ' +
+      'font: 15px/1.4 system-ui, sans-serif;';
+  var holder = document.getElementById('bar');
+  if (holder) {
+    holder.insertBefore(bar, holder.firstChild);
+  } else {
+    document.body.appendChild(bar);
+  }
 
   function seatName(n) {
     return 'seat ' + n;

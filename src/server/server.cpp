@@ -55,6 +55,15 @@ std::string content_type(std::string_view name) {
   if (name.ends_with(".otf")) {
     return "font/otf";
   }
+  if (name.ends_with(".css")) {
+    return "text/css; charset=utf-8";
+  }
+  if (name.ends_with(".svg")) {
+    return "image/svg+xml";
+  }
+  if (name.ends_with(".webmanifest")) {
+    return "application/manifest+json";
+  }
   return "text/plain; charset=utf-8";
 }
 
@@ -393,11 +402,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         });
   }
 
-  void handle(http::request<http::string_body> request) {
+  void handle(const http::request<http::string_body>& request) {
     const std::string target(request.target());
     const Route route = route_of(target);
     if (websocket::is_upgrade(request)) {
-      upgrade(std::move(request), route);
+      upgrade(request, route);
       return;
     }
     if (request.method() == http::verb::post && target == "/rooms") {
@@ -416,9 +425,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
       return;
     }
     std::string name = route.kind == Route::FILE ? route.file : "index.html";
-    // The room's page takes its game from the server, not from a module.
+    // The room's page takes its game from the server, not from a module,
+    // and is not kept for play without the network.
     if (name == "novaroute.js") {
       name = route.room.empty() ? "lobby.js" : "room.js";
+    } else if (!route.room.empty() && name == "sw.js") {
+      name.clear();
     }
     const auto& page = server_.config().page;
     const auto file = page.find(name);
@@ -447,7 +459,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     reply(request, http::status::created, *answer, "application/json");
   }
 
-  void upgrade(http::request<http::string_body> request, const Route& route) {
+  void upgrade(const http::request<http::string_body>& request,
+               const Route& route) {
     const auto origin = view(request[http::field::origin]);
     if (!origin.empty() &&
         !server_.origin_allowed(origin, view(request[http::field::host]))) {
