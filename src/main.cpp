@@ -157,6 +157,10 @@ Parsed parse(int argc, char** argv) {
       value = argv[++i];
     }
     if (join) {
+      if (value->empty()) {
+        parsed.error = "option '--join' needs a room's link";
+        return parsed;
+      }
       parsed.join = *value;
       continue;
     }

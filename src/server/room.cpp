@@ -1,13 +1,21 @@
 #include "server/room.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "run/program.hpp"
-#include "server/room_record.hpp"
+#include "run/record.hpp"
+#include "run/recording.hpp"
 #include "state/game.hpp"
 
 namespace server {
@@ -77,39 +85,109 @@ void* Room::start(void* room) {
   return nullptr;
 }
 
+namespace {
+
+// The room's log on disk: appended and made durable at each accepted answer.
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path)
+      : fd_(::open(path.c_str(),
+                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                   0600)) {}
+  ~LogFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  bool open() const { return fd_ >= 0; }
+  void append(std::string_view lines) const {
+    while (!lines.empty()) {
+      const ssize_t wrote = ::write(fd_, lines.data(), lines.size());
+      if (wrote <= 0) {
+        return;  // a full disk: the room plays on, its log stops growing
+      }
+      lines.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    ::fdatasync(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+std::string read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
 void Room::run_core() {
   Live live(*this);
-  RecordedPlatform recorded(live, record_);
-  recorded_ = &recorded;
-  if (!recorded.replaying()) {
+  run::Options options;
+  options.computers = settings_.computers;
+  options.pace_ms = settings_.pace_ms;
+  std::optional<run::record::Record> kept;
+  const std::string text = read_whole(record_);
+  try {
+    if (!text.empty()) {
+      kept = run::record::parse_record(text);
+      options.computers = kept->header.options.computers;
+      options.pace_ms = kept->header.options.pace_ms;
+    }
+  } catch (const run::record::RecordError& error) {
+    std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
+                 error.what());
+    end_room();
+    return;
+  }
+  const LogFile log(record_);
+  const auto sink = [this, &log](std::string_view lines) {
+    if (!stopped_logging_) {
+      log.append(lines);
+    }
+  };
+  std::optional<run::record::Recorder> recorder;
+  std::optional<run::record::Replayer> replayer;
+  if (kept) {
+    recorder.emplace(live, sink, *kept);
+    replayer.emplace(*kept, *recorder);
+  } else {
+    run::record::Header header;
+    header.options = options;
+    recorder.emplace(live, sink, header);
     // A new room: the server answers HOW MANY PLAYERS.
     const std::lock_guard lock(mutex_);
     keys_.push_back({0, console::char_key(static_cast<std::uint8_t>(
                             '0' + settings_.players))});
     keys_.push_back({0, ENTER});
   }
-  console::Console con(recorded);
+  console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
+                                : *recorder);
   game::Game game(con);
-  run::Options options;
-  options.computers = settings_.computers;
-  options.pace_ms = settings_.pace_ms;
   options.turns = this;
   try {
     run::run_program(game, options);
+    recorder->finish();
   } catch (const console::FatalError& error) {
-    bool closing = false;
-    {
-      const std::lock_guard lock(mutex_);
-      closing = closing_;
-    }
-    if (closing) {
-      recorded_ = nullptr;
+    if (stopped_logging_) {
       return;  // a stopped room, not a game that ended
     }
     console::report_fatal(con, error);
+    if (error.kind() == console::FatalError::Kind::ERROR) {
+      recorder->finish();
+    }
+  } catch (const run::record::RecordError& error) {
+    std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
+                 error.what());
   }
-  recorded.stop_recording();
-  recorded_ = nullptr;
+  end_room();
+}
+
+void Room::end_room() {
   {
     const std::lock_guard lock(mutex_);
     ended_ = true;
@@ -171,9 +249,7 @@ std::optional<console::Key> Room::take_key(bool wait) {
     for (;;) {
       if (closing_) {
         // Unwinds the core through its break, which is no part of the game.
-        if (recorded_ != nullptr) {
-          recorded_->stop_recording();
-        }
+        stopped_logging_ = true;
         key = CTRL_C;
         break;
       }

@@ -18,9 +18,11 @@
 #include "run/turns.hpp"
 #include "server/protocol.hpp"
 
-namespace server {
+namespace run::record {
+class Recorder;
+}
 
-class RecordedPlatform;
+namespace server {
 
 struct RoomSettings {
   int players = 2;     // 2 to 4, computers included
@@ -45,8 +47,9 @@ struct RoomOutput {
 // answers HOW MANY PLAYERS with the room's count.
 class Room : private run::Turns {
  public:
-  // `record` is the file of the room's log: replayed first when it holds
-  // anything. `on_output` is called from the core's thread when there is
+  // `record` is the file of the room's log, a game record: replayed first
+  // when it holds anything, then appended to and synced at every accepted
+  // answer. `on_output` is called from the core's thread when there is
   // output to take; it must only hand the work on.
   Room(RoomSettings settings,
        std::string record,
@@ -73,6 +76,8 @@ class Room : private run::Turns {
   };
 
   void run_core();
+  // The game is over (or its log cannot be played): the room says so.
+  void end_room();
   static void* start(void* room);
   // From the core's thread.
   void answer_of(int player) override;
@@ -99,8 +104,8 @@ class Room : private run::Turns {
   RoomOutput output_;
   std::atomic<bool> output_posted_{false};
 
-  // The core's log, stopped before a closing room breaks the core.
-  RecordedPlatform* recorded_ = nullptr;
+  // Set while closing: the core's break is no part of its log.
+  bool stopped_logging_ = false;
   pthread_t thread_{};
   bool started_ = false;
 };
