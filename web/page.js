@@ -148,6 +148,7 @@ function play() {
   waiting = null;
   keysTaken = 0;
   lastKey = -1;
+  speech.forget();
   screenEl.dataset.keysTaken = 0;
   screenEl.dataset.state = 'running';
   showFocus();

@@ -49,6 +49,11 @@ export function createSpeech(screen, textEl, logEl) {
 
   return {
     say,
+    // a new run of the program: its first screen is read out whole
+    forget() {
+      spoken = new Array(ROWS).fill('');
+      lastCursorRow = -1;
+    },
     // The game waits for a person's key; `edited` when the key before was
     // one that edits the line being typed.
     waiting(edited) {

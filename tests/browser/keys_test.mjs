@@ -209,6 +209,9 @@ describe('keys', () => {
        const screen = await readScreen(game);
        assert.equal(screen.text[0].trimEnd(), 'HOW MANY PLAYERS (2-4)?');
        assert.equal(await game.page.$eval('#status', (e) => e.hidden), true);
+       // and a screen reader hears the first question again
+       assert.equal(await game.page.$eval('#speech p:last-child', (e) => e.textContent),
+                    'HOW MANY PLAYERS (2-4)?');
        await game.page.close();
      });
 });
