@@ -2,11 +2,12 @@
 // tapped or entered as text, and says what the page says around a run.
 // screen.js draws the cells; keys.js names the keys; keypad.js is the key
 // set for thumbs; speech.js is what a screen reader reads; offline.js
-// keeps the page for play with no network.
+// keeps the page for play with no network; record_store.js keeps the game.
 import { beep, wakeAudio } from './audio.js';
 import { codeOfEvent, codeOfName, codesOfText, setKeyTables } from './keys.js';
 import { createKeypad } from './keypad.js';
 import { startOffline } from './offline.js';
+import { createKeeper } from './record_store.js';
 import { createScreen } from './screen.js';
 import { createSpeech } from './speech.js';
 
@@ -77,7 +78,7 @@ function onKeyDown(event) {
   if (!running) {
     if (game && event.key === 'Enter' && !event.repeat) {
       event.preventDefault();
-      play();
+      keeper.enter();
     }
     return;
   }
@@ -123,26 +124,32 @@ function takeKeyboard() {
   }
 }
 
-function say(text, button, action) {
+// The bar's line, with a button for each choice (its text, its action).
+function say(text, ...choices) {
   statusEl.textContent = text;
-  if (button) {
+  for (let i = 0; i + 1 < choices.length; i += 2) {
     const press = document.createElement('button');
     press.type = 'button';
-    press.textContent = button;
-    press.addEventListener('click', action);
-    statusEl.appendChild(press);
+    press.textContent = choices[i];
+    press.addEventListener('click', choices[i + 1]);
+    statusEl.append(' ', press);
   }
   statusEl.hidden = text === '';
 }
 
 function showFocus() {
   if (running) {
-    say(document.hasFocus() ? '' :
-        'The game does not have the keyboard: click the page to go on.');
+    if (document.hasFocus()) {
+      say(...keeper.standing());
+    } else {
+      say('The game does not have the keyboard: click the page to go on.');
+    }
   }
 }
 
-function play() {
+// One run of the program (record_store.js's MODE); how it ended, or null
+// when it failed.
+function play(mode) {
   running = true;
   keys = [];
   waiting = null;
@@ -153,13 +160,16 @@ function play() {
   screenEl.dataset.state = 'running';
   showFocus();
   takeKeyboard();
-  game.ccall('web_play', 'number', ['number', 'number'],
-             [setting('computer'), setting('pace')], { async: true }).then(
-    () => {
-      ended('The game has ended.');
+  return game.ccall('web_play', 'number', ['number', 'number', 'number'],
+                    [setting('computer'), setting('pace'), mode], { async: true }).then(
+    (how) => {
+      ended();
+      return how;
     },
     (error) => {
-      ended(`The game stopped: ${error}.`);
+      ended();
+      say(`The game stopped: ${error}.`);
+      return null;
     });
 }
 
@@ -169,20 +179,19 @@ function setting(name) {
   return value !== null && /^[0-9]{1,6}$/.test(value) ? Number(value) : -1;
 }
 
-function ended(text) {
+function ended() {
   running = false;
   waiting = null;
   screenEl.dataset.state = 'ended';
   screenEl.setAttribute('aria-busy', 'false');
   screen.hideCursor();
-  say(`${text} Press Enter or`, 'Play again', play);
 }
 
 createKeypad(document.getElementById('keypad'), (name) => {
   if (running) {
     type([codeOfName(name)]);
   } else if (game && name === 'Enter') {
-    play();
+    keeper.enter();
   }
 }, () => typingEl.focus());
 
@@ -200,25 +209,43 @@ window.addEventListener('mousedown', () => {
   window.focus();
 });
 window.addEventListener('click', takeKeyboard);
-// Leaving the page ends the game: the browser asks first, once anything
-// has been typed.
-window.addEventListener('beforeunload', (event) => {
-  if (running && keysTaken > 0) {
+// A record file opened or dropped on the page goes on or is played back.
+const openEl = document.getElementById('open-file');
+document.getElementById('open-button').addEventListener('click', () => openEl.click());
+openEl.addEventListener('change', () => {
+  if (openEl.files.length) {
+    keeper.opened(openEl.files[0]);
+  }
+  openEl.value = '';
+});
+window.addEventListener('dragover', (event) => {
+  if (event.dataTransfer.types.includes('Files')) {
     event.preventDefault();
-    event.returnValue = '';
   }
 });
+window.addEventListener('drop', (event) => {
+  if (event.dataTransfer.files.length) {
+    event.preventDefault();
+    keeper.opened(event.dataTransfer.files[0]);
+  }
+});
+document.getElementById('download-button').addEventListener('click', () => keeper.download());
 
 startOffline({
   idle: () => !running || keysTaken === 0,
   offer: (activate) => say('A new version of the page is ready.', 'Use it now', activate),
 });
 
+const keeper = createKeeper({
+  say,
+  run: play,
+  check: () => game.ccall('web_check_record', 'number', [], []),
+});
 Object.assign(window.novaroute.page,
-              { start, present: screen.present, nextKey, pollKey, beep });
+              { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge });
 window.novaroute.game.then((instance) => {
   game = instance;
-  play();
+  keeper.begin();
 }, (error) => {
   say(`The game cannot start in this browser: ${error}.`);
 });

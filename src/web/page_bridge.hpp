@@ -32,4 +32,13 @@ void web_sleep(int milliseconds);
 // Hours, minutes, seconds and hundredths of the browser's clock.
 void web_time_of_day(int* parts);
 void web_beep();
+// The game's record the page holds (its kept game, a file opened): its
+// size in bytes, then the bytes copied into `text`.
+int web_record_size();
+void web_record_copy(char* text);
+// Lines of the game's record, to keep as they come.
+void web_record_keep(const char* lines, int size);
+// What is wrong with the page's record and on which line, or (line 0)
+// where its game stands.
+void web_record_told(int line, const char* text);
 }

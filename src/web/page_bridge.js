@@ -39,4 +39,16 @@ mergeInto(LibraryManager.library, {
   web_beep: function () {
     Module.page.beep();
   },
+  web_record_size: function () {
+    return Module.page.record.bytes().length;
+  },
+  web_record_copy: function (text) {
+    HEAPU8.set(Module.page.record.bytes(), text);
+  },
+  web_record_keep: function (lines, size) {
+    Module.page.record.keep(UTF8ToString(lines, size));
+  },
+  web_record_told: function (line, text) {
+    Module.page.record.told(line, UTF8ToString(text));
+  },
 });

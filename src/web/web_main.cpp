@@ -1,16 +1,128 @@
 #include <emscripten/emscripten.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "run/program.hpp"
+#include "run/record.hpp"
+#include "run/recording.hpp"
 #include "state/game.hpp"
+#include "web/page_bridge.hpp"
 #include "web/web_platform.hpp"
 
-// The page calls this for every run of the program, with the page's
-// computer=N and pace=MS (-1 when not given; a value out of range counts
-// as not given), and is told when it has ended: 0 after the last game, 1
-// after a fatal error or a break, whose report stays on the screen.
-extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers, int pace_ms) {
+namespace {
+
+// What web_play does with the record the page holds.
+enum Mode { NEW_GAME = 0, GO_ON = 1, WATCH = 2 };
+// How a run of web_play ends.
+enum Ended { BY_ITSELF = 0, STOPPED = 1, REFUSED = 2, WATCHED = 3 };
+// What web_check_record finds.
+enum Found { BAD = 0, GOES_ON = 1, HAS_ENDED = 2 };
+
+struct Loaded {
+  run::record::Record record;
+  run::record::Checked checked;
+};
+
+// The record the page holds, read and its game replayed headless to where
+// it stands. A bad one is told to the page, with its line.
+std::optional<Loaded> load_record() {
+  std::string text(static_cast<std::size_t>(web_record_size()), '\0');
+  web_record_copy(text.data());
+  try {
+    Loaded loaded{.record = run::record::parse_record(text), .checked = {}};
+    loaded.checked = run::record::check_record(loaded.record);
+    return loaded;
+  } catch (const run::record::RecordError& error) {
+    web_record_told(error.line(), error.what());
+    return std::nullopt;
+  }
+}
+
+void keep(std::string_view lines) {
+  web_record_keep(lines.data(), static_cast<int>(lines.size()));
+}
+
+// The game from its first question, or going on from its record, kept as
+// it is played.
+int play(const run::Options& options, const Loaded* going_on) {
+  web::WebPlatform platform;
+  std::optional<run::record::Recorder> recorder;
+  std::optional<run::record::Replayer> replayer;
+  if (going_on != nullptr) {
+    recorder.emplace(platform, keep, going_on->record);
+    replayer.emplace(going_on->record, *recorder);
+  } else {
+    run::record::Header header;
+    header.options = options;
+    recorder.emplace(platform, keep, header);
+  }
+  console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
+                                : *recorder);
+  game::Game game(con);
+  try {
+    run::run_program(game, options);
+  } catch (const console::FatalError& error) {
+    console::report_fatal(con, error);
+    // A game that stopped with an error has ended; a break can go on.
+    if (error.kind() == console::FatalError::Kind::ERROR) {
+      recorder->finish();
+    }
+    return STOPPED;
+  }
+  recorder->finish();
+  return BY_ITSELF;
+}
+
+// A record played back to watch, a key every `pace_ms`.
+int watch(const Loaded& loaded, int pace_ms) {
+  web::WebPlatform platform;
+  run::record::Replayer replayer(loaded.record, platform, pace_ms);
+  console::Console con(replayer);
+  game::Game game(con);
+  try {
+    run::run_program(game, loaded.record.header.options);
+  } catch (const run::record::ReplayOver&) {
+    return WATCHED;
+  } catch (const console::FatalError& error) {
+    console::report_fatal(con, error);
+    return STOPPED;
+  }
+  return WATCHED;
+}
+
+}  // namespace
+
+// Whether the record the page holds can go on, has ended or is refused
+// (told with its line). A good one's standing is told as line 0: the move
+// it goes on at, or nothing for a game still in its set-up.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_check_record() {
+  const auto loaded = load_record();
+  if (!loaded) {
+    return BAD;
+  }
+  const game::GameState& state = loaded->checked.state;
+  const bool set_up = state.player_count == 0 || state.players[1].name.empty();
+  web_record_told(0, set_up ? ""
+                            : ("move " + std::to_string(state.move_count + 1) +
+                               " of " + std::to_string(state.max_moves))
+                                  .c_str());
+  return loaded->checked.end == run::record::Replayed::FINISHED ? HAS_ENDED
+                                                                : GOES_ON;
+}
+
+// The page calls this for every run of the program: a new game with the
+// page's computer=N and pace=MS (-1 when not given; a value out of range
+// counts as not given), its record kept; the game of the page's record
+// going on; or that record played back, a key every pace=MS. It returns
+// how the run ended (Ended): a fatal error's or a break's report stays on
+// the screen, a refused record is told with its line.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers,
+                                             int pace_ms,
+                                             int mode) {
   run::Options options;
   if (computers >= 1 && computers <= run::MAX_COMPUTERS) {
     options.computers = computers;
@@ -18,14 +130,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers, int pace_ms) {
   if (pace_ms >= 0 && pace_ms <= run::MAX_PACE_MS) {
     options.pace_ms = pace_ms;
   }
-  web::WebPlatform platform;
-  console::Console con(platform);
-  game::Game game(con);
-  try {
-    run::run_program(game, options);
-  } catch (const console::FatalError& error) {
-    console::report_fatal(con, error);
-    return 1;
+  if (mode == NEW_GAME) {
+    return play(options, nullptr);
   }
-  return 0;
+  const auto loaded = load_record();
+  if (!loaded) {
+    return REFUSED;
+  }
+  if (mode == WATCH) {
+    return watch(*loaded, options.pace_ms);
+  }
+  return play(loaded->record.header.options, &*loaded);
 }

@@ -74,10 +74,11 @@ function fixedClock({ hours, minutes, seconds, hundredths = 0 }) {
   })();`;
 }
 
-// Opens the game at its first prompt.
+// Opens the game at its first prompt, in a browser context of its own
+// unless given one: the page keeps its game in the context's storage.
 // `init` is a script to run before the page's own.
-export async function openGame(session, { time, viewport, init, query = '' } = {}) {
-  const page = await session.browser.newPage();
+export async function openGame(session, { time, viewport, init, query = '', context } = {}) {
+  const page = await (context ?? await session.browser.createBrowserContext()).newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport(viewport ?? { width: 1024, height: 768 });
@@ -92,6 +93,40 @@ export async function openGame(session, { time, viewport, init, query = '' } = {
   const game = { page, cdp, errors };
   await waitForKeyWait(game, 0);
   return game;
+}
+
+// The page's kept games (record_store.js), as a page of the origin reads
+// them: every key and its value.
+export function keptGames(game) {
+  return game.page.evaluate(() => new Promise((done, failed) => {
+    const opening = indexedDB.open('novaroute', 1);
+    opening.onerror = () => failed(opening.error);
+    opening.onsuccess = () => {
+      const store = opening.result.transaction('records').objectStore('records');
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      values.onsuccess = () => {
+        done(Object.fromEntries(keys.result.map((key, n) => [key, values.result[n]])));
+        opening.result.close();
+      };
+    };
+  }));
+}
+
+// Forgets every game the page's browser context keeps.
+export function forgetKeptGames(game) {
+  return game.page.evaluate(() => new Promise((done, failed) => {
+    const opening = indexedDB.open('novaroute', 1);
+    opening.onerror = () => failed(opening.error);
+    opening.onsuccess = () => {
+      const transaction = opening.result.transaction('records', 'readwrite');
+      transaction.objectStore('records').clear();
+      transaction.oncomplete = () => {
+        opening.result.close();
+        done();
+      };
+    };
+  }));
 }
 
 // Waits until `predicate` holds on the page, looking every 25 ms (a page in

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { PAGE, SOURCE, launchBrowser, openGame, readScreen, skipUnlessReady,
+import { PAGE, SOURCE, forgetKeptGames, launchBrowser, openGame, readScreen, skipUnlessReady,
          typeScript, waitForKeyWait, waitUntil } from './harness.mjs';
 
 skipUnlessReady();
@@ -57,7 +57,7 @@ const buildName = () => document.querySelector('meta[name="build"]')?.content ??
 
 describe('offline', () => {
   it('is installable, and plays after one visit with the network cut', async () => {
-    const game = await openGame(session, { time: CLOCK });
+    const game = await openGame(session, { time: CLOCK, context: session.browser.defaultBrowserContext() });
     assert.deepEqual(
         (await game.cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
     await game.page.evaluate(controlled);
@@ -71,6 +71,7 @@ describe('offline', () => {
     await waitForKeyWait(game, await typeScript(game, '2\rANN\rBOB\r'));
     assert.match((await readScreen(game)).text[0], /MAP OF THE GALAXY/);
     assert.deepEqual(game.errors, []);
+    await forgetKeptGames(game);  // the next test starts a game
     await game.page.close();
   });
 
@@ -80,7 +81,7 @@ describe('offline', () => {
            .getRegistration().then((registration) => registration.update()));
        // the network is back with the next build, a game in progress
        await serveAgain(nextBuild('next'));
-       const game = await openGame(session, { time: CLOCK });
+       const game = await openGame(session, { time: CLOCK, context: session.browser.defaultBrowserContext() });
        assert.equal(await game.page.evaluate(buildName), 'first');
        await typeScript(game, '2');
        await waitForKeyWait(game, 1);
@@ -90,7 +91,6 @@ describe('offline', () => {
        assert.equal(await game.page.evaluate(buildName), 'first');
        assert.deepEqual((await game.page.evaluate(cacheNames)).sort(),
                         [BUILD, 'novaroute-next'].sort());
-       game.page.once('dialog', (dialog) => dialog.accept());
        await Promise.all([game.page.waitForNavigation(),
                           game.page.click('#status button')]);
        await waitForKeyWait(game, 0);

@@ -212,7 +212,7 @@ describe('page', () => {
 
   it('says when it has lost the keyboard and takes it back on a click', async () => {
     const game = await openGame(session, { time: CLOCK });
-    const other = await session.browser.newPage();
+    const other = await game.page.browserContext().newPage();
     await game.cdp.send('Emulation.setFocusEmulationEnabled', { enabled: false });
     await other.bringToFront();
     await waitUntil(game, () => !document.getElementById('status').hidden);
@@ -226,24 +226,19 @@ describe('page', () => {
     await game.page.close();
   });
 
-  it('asks before a game in progress is left, not after it has ended', async () => {
+  it('lets the page go unasked: the game is kept', async () => {
     const game = await openGame(session, { time: CLOCK });
-    await typeScript(game, '2');  // a key gives the page the right to ask
-    await waitForKeyWait(game, 1);
     const asked = [];
     game.page.on('dialog', async (dialog) => {
       asked.push(dialog.type());
       await dialog.dismiss();
     });
-    await game.page.reload({ timeout: 2000 }).catch(() => {});
-    assert.deepEqual(asked, ['beforeunload']);
-    assert.equal((await readScreen(game)).text[0].trimEnd(), 'HOW MANY PLAYERS (2-4)? 2');
-
-    await pressKey(game, 'Ctrl+c');
-    await waitUntil(game,
-        () => document.getElementById('screen').dataset.state === 'ended');
+    await waitForKeyWait(game, await typeScript(game, '2\rAN'));
     await game.page.reload();
-    assert.deepEqual(asked, ['beforeunload']);
+    await waitForKeyWait(game, 0);
+    assert.deepEqual(asked, []);
+    // the line being typed is lost, the answer before it kept
+    assert.equal((await readScreen(game)).text[5].trimEnd(), 'PLAYER  1 WHAT IS YOUR NAME?');
     await game.page.close();
   });
 
