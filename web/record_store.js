@@ -19,6 +19,33 @@ const FOUND = { BAD: 0, GOES_ON: 1, HAS_ENDED: 2 };
 const MAX_RECORD_BYTES = 4 << 20;
 const FINISHED_KEPT = 3;
 const STORE = 'records';
+// A copy of the game's record written at once: a page left right after an
+// answer may not see its IndexedDB write through, this one it does.
+const MIRROR = 'novaroute-game';
+
+function mirror(record) {
+  try {
+    if (record === null) {
+      localStorage.removeItem(MIRROR);
+    } else {
+      localStorage.setItem(MIRROR, record);
+    }
+  } catch {
+    // IndexedDB alone, then
+  }
+}
+
+// The kept record, or its copy where that goes further.
+function newerOf(kept) {
+  let copy = null;
+  try {
+    copy = localStorage.getItem(MIRROR);
+  } catch {
+    return kept;
+  }
+  const known = kept ?? '';
+  return copy !== null && copy.length > known.length && copy.startsWith(known) ? copy : kept;
+}
 
 function request(operation) {
   return new Promise((done, failed) => {
@@ -93,6 +120,7 @@ export function createKeeper(page) {
   let failure = '';
 
   function write() {
+    mirror(record);
     if (!db) {
       return;
     }
@@ -143,6 +171,7 @@ export function createKeeper(page) {
     for (let n = 1; n < FINISHED_KEPT; ++n) {
       last.push(await read(db, `last-${n}`));
     }
+    mirror(null);
     await change(db, (store) => {
       store.put(game, 'last-1');
       last.forEach((previous, n) => previous !== undefined && store.put(previous, `last-${n + 2}`));
@@ -158,6 +187,7 @@ export function createKeeper(page) {
   async function newGame() {
     await written();
     const game = await read(db, 'game');
+    mirror(null);
     await change(db, (store) => {
       if (game !== undefined) {
         store.put(game, asideName());
@@ -207,6 +237,7 @@ export function createKeeper(page) {
       return null;
     }
     const game = await read(db, 'game');
+    mirror(null);
     await change(db, (store) => {
       if (game !== undefined) {
         store.put(game, asideName());
@@ -260,7 +291,11 @@ export function createKeeper(page) {
     if (notice === null) {
       return;  // played back
     }
-    const game = await read(db, 'game');
+    const stored = await read(db, 'game');
+    const game = newerOf(stored);
+    if (game !== stored) {
+      await change(db, (store) => store.put(game, 'game'));
+    }
     if (game === undefined) {
       page.say(notice);
       play(MODE.NEW_GAME);
