@@ -245,7 +245,10 @@ Object.assign(window.novaroute.page,
               { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge });
 window.novaroute.game.then((instance) => {
   game = instance;
-  keeper.begin();
+  const keeps = '_web_check_record' in instance;
+  document.getElementById('open-button').hidden = !keeps;
+  document.getElementById('download-button').hidden = !keeps;
+  keeper.begin({ keeps });
 }, (error) => {
   say(`The game cannot start in this browser: ${error}.`);
 });

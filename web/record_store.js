@@ -275,8 +275,13 @@ export function createKeeper(page) {
     page.say(text, button, action);
   }
 
-  // Comes back to the kept game, or starts a new one.
-  async function begin() {
+  // Comes back to the kept game, or starts a new one. A game that runs
+  // elsewhere (a room of a game server) is kept there.
+  async function begin({ keeps }) {
+    if (!keeps) {
+      play(MODE.NEW_GAME);
+      return;
+    }
     try {
       db = await openDatabase();
     } catch (error) {
