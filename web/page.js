@@ -197,12 +197,15 @@ createKeypad(document.getElementById('keypad'), (name) => {
 
 document.getElementById('help-button').addEventListener('click', () => {
   helpEl.showModal();
+  helpEl.scrollTop = 0;  // from its heading, whatever took the focus
 });
 helpEl.addEventListener('close', takeKeyboard);
 
 window.addEventListener('keydown', onKeyDown);
-// the stage changes with the window, the key set and the status line
+// the stage changes with the window, the key set and the status line; a
+// window moved to a display of other pixels changes only the ratio
 new ResizeObserver(screen.fit).observe(document.getElementById('stage'));
+window.addEventListener('resize', screen.fit);
 window.addEventListener('blur', showFocus);
 window.addEventListener('focus', showFocus);
 window.addEventListener('mousedown', () => {
