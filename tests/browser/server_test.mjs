@@ -1,0 +1,239 @@
+// The game server with real players: two chromium pages as the two seats
+// of a room play a whole (short) game and a third page watches it; a page
+// and a terminal client in tmux share another room; a page with a wrong
+// token is refused. The server is the real binary on a free port.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, it } from 'node:test';
+
+import { SOURCE, pressKey, readScreen, typeScript } from './harness.mjs';
+
+const SERVER = process.env.NOVAROUTE_SERVER ?? '';
+const SERVER_PAGE = process.env.NOVAROUTE_SERVER_PAGE ?? '';
+const GAME = process.env.NOVAROUTE_PROGRAM ?? '';
+const CHROMIUM = process.env.NOVAROUTE_CHROMIUM || '/usr/bin/chromium';
+
+const missing = [];
+if (!existsSync(SERVER) || !existsSync(join(SERVER_PAGE, 'index.html'))) {
+  missing.push('the game server (NOVAROUTE_SERVER, NOVAROUTE_SERVER_PAGE)');
+}
+if (!existsSync(CHROMIUM)) {
+  missing.push(`chromium at ${CHROMIUM}`);
+}
+if (!existsSync(join(SOURCE, 'node_modules', 'puppeteer-core'))) {
+  missing.push('puppeteer-core (npm ci)');
+}
+if (missing.length) {
+  console.log(`skipped: no ${missing.join(', no ')}`);
+  process.exit(77);
+}
+
+let server;
+let base;
+let browser;
+let data;
+const TMUX = ['-L', `novaroute-server-test-${process.pid}`, '-f', '/dev/null'];
+
+before(async () => {
+  data = mkdtempSync(join(tmpdir(), 'novaroute-rooms-'));
+  server = spawn(SERVER, ['--listen', '127.0.0.1:0', '--data', data, '--page',
+                          SERVER_PAGE, '--pace', '0'],
+                 { stdio: ['ignore', 'pipe', 'inherit'] });
+  const first = await new Promise((resolve) => {
+    createInterface({ input: server.stdout }).once('line', resolve);
+  });
+  base = /^listening on (http:\/\/127\.0\.0\.1:[0-9]+)$/.exec(first)[1];
+  const require = createRequire(join(SOURCE, 'package.json'));
+  const puppeteer = (await import(require.resolve('puppeteer-core'))).default;
+  const args = ['--mute-audio'];
+  if (process.getuid?.() === 0) {
+    args.push('--no-sandbox');
+  }
+  browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+  try {
+    execFileSync('tmux', [...TMUX, 'kill-server'], { stdio: 'ignore' });
+  } catch {
+    // no tmux server was started
+  }
+  if (data) {
+    rmSync(data, { recursive: true, force: true });
+  }
+});
+
+async function makeRoom(players, computers = 0) {
+  const response = await fetch(`${base}/rooms`, {
+    method: 'POST', body: JSON.stringify({ players, computers }),
+  });
+  assert.equal(response.status, 201);
+  return response.json();
+}
+
+async function openLink(url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(url);
+  const cdp = await page.createCDPSession();
+  return { page, cdp, errors };
+}
+
+async function text(player) {
+  return (await readScreen(player)).text.map((row) => row.trimEnd());
+}
+
+// Waits until the screen's text matches.
+async function waitForText(player, pattern, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    // nothing to read before the first frame has built the rows
+    const rows = await text(player).catch(() => []);
+    if (pattern.test(rows.join('\n'))) {
+      return rows;
+    }
+    if (Date.now() > until) {
+      assert.fail(`no ${pattern} on the screen:\n${rows.join('\n')}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The room's state as the page's bar holds it.
+function bar(player) {
+  return player.page.evaluate(() => {
+    const room = document.getElementById('room');
+    return { text: room?.textContent ?? '', turn: Number(room?.dataset.turn ?? 0),
+             connected: room?.dataset.connected === 'yes' };
+  });
+}
+
+async function waitForBar(player, holds, timeout = 15000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const state = await bar(player);
+    if (holds(state)) {
+      return state;
+    }
+    if (Date.now() > until) {
+      assert.fail(`the bar never came to it: ${JSON.stringify(state)}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// The first square offered on the map: its row's digit and column's letter.
+function offeredSquare(rows) {
+  for (let row = 1; row <= 9; ++row) {
+    const line = rows[2 * row] ?? '';
+    for (let column = 0; column < 12; ++column) {
+      if (line[4 + 3 * column] === '*') {
+        return `${row}${String.fromCharCode(65 + column)}`;
+      }
+    }
+  }
+  return null;
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+describe('the game server', () => {
+  it('two pages play a whole game as the two seats while a third watches', async () => {
+    const room = await makeRoom(2);
+    const seats = [await openLink(room.seats[0]), await openLink(room.seats[1])];
+    const watcher = await openLink(room.watch);
+    await waitForText(seats[0], /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+    // seat 2's keys at seat 1's prompt are dropped, and the page says so
+    await typeScript(seats[1], 'EVE');
+    await waitForBar(seats[1], (state) => /Not your turn/.test(state.text));
+    await typeScript(seats[0], 'ANN\r');
+    await waitForText(seats[1], /PLAYER {2}2 WHAT IS YOUR NAME\?/);
+    // the host shortens the game to two moves: one each
+    await pressKey(seats[0], 'F1');
+    await typeScript(seats[1], 'BOB\r');
+    await waitForText(seats[0], /New maximum=/);
+    await typeScript(seats[0], '2\r');
+
+    // Whoever's prompt it is answers it once the line editor waits: the
+    // first offered square, no shares, no other game.
+    const until = Date.now() + 120000;
+    for (;;) {
+      assert.ok(Date.now() < until, 'the game did not end in two minutes');
+      const state = await bar(seats[0]);
+      if (/ended/.test(state.text)) {
+        break;
+      }
+      const mover = seats[state.turn - 1];
+      const screen = state.turn > 0 ? await readScreen(mover) : null;
+      if (!screen?.cursor) {
+        await pause(100);
+        continue;
+      }
+      const rows = screen.text;
+      const prompt = rows[screen.cursor.row - 1];
+      if (/ANOTHER GAME\?/.test(prompt)) {
+        await typeScript(seats[0], 'N\r');
+      } else if (/WHAT IS YOUR MOVE\?/.test(prompt)) {
+        await typeScript(mover, `${offeredSquare(rows)}\r`);
+      } else {
+        await typeScript(mover, '\r');
+      }
+      await pause(300);
+    }
+    await waitForBar(seats[0], (s) => /ended/.test(s.text));
+    const last = await waitForText(seats[0], /NET WORTH/);
+    assert.ok(last.some((row) => /^ANN /.test(row)) && last.some((row) => /^BOB /.test(row)));
+    assert.ok(!last.join('\n').includes('EVE'));
+    // everyone saw the same last screen
+    assert.deepEqual(await text(seats[1]), last);
+    assert.deepEqual(await text(watcher), last);
+    assert.match((await bar(watcher)).text, /Watching/);
+    for (const player of [...seats, watcher]) {
+      assert.deepEqual(player.errors, []);
+    }
+  });
+
+  it('a page and a terminal client share a room and one screen', async () => {
+    const room = await makeRoom(2);
+    const page = await openLink(room.seats[0]);
+    execFileSync('tmux', [...TMUX, 'new-session', '-d', '-x', '80', '-y', '30',
+                          'env', 'TERM=tmux-256color', 'LANG=C.UTF-8', GAME,
+                          '--join', room.seats[1]]);
+    await waitForText(page, /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+    await typeScript(page, 'ANN\r');
+    const capture = () => execFileSync('tmux', [...TMUX, 'capture-pane', '-p'],
+                                       { encoding: 'utf8' });
+    const until = Date.now() + 15000;
+    while (!/PLAYER {2}2 WHAT IS YOUR NAME\?/.test(capture())) {
+      assert.ok(Date.now() < until, `the terminal never got the prompt:\n${capture()}`);
+      await pause(50);
+    }
+    execFileSync('tmux', [...TMUX, 'send-keys', 'B', 'O', 'B', 'Enter']);
+    const rows = await waitForText(page, /WHAT IS YOUR MOVE\?/);
+    // the terminal shows the page's screen, centred in its 80 x 30
+    const shown = capture().split('\n').map((row) => row.slice(20).trimEnd());
+    const map = rows.slice(0, 20).join('\n');
+    assert.ok(shown.join('\n').includes(map), `the terminal shows:\n${capture()}`);
+    const title = execFileSync('tmux', [...TMUX, 'display', '-p', '#{pane_title}'],
+                               { encoding: 'utf8' });
+    assert.match(title, /NOVAROUTE: seat 2/);
+  });
+
+  it('a page with a wrong token is refused and types nothing', async () => {
+    const room = await makeRoom(2);
+    const wrong = room.seats[0].replace(/#.*/, `#${'0'.repeat(32)}`);
+    const page = await openLink(wrong);
+    await waitForBar(page, (state) => /refused this link: wrong token/.test(state.text));
+    const right = await openLink(room.seats[0]);
+    await waitForText(right, /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+  });
+});
