@@ -84,13 +84,18 @@ Room make_room(int port) {
 // and times each key to the frame that answers it.
 class Player : public std::enable_shared_from_this<Player> {
  public:
-  Player(asio::io_context& io, int port, Room room, std::vector<double>& times)
+  Player(asio::io_context& io,
+         int port,
+         Room room,
+         std::vector<double>& times,
+         std::vector<double>& enter_times)
       : io_(io),
         port_(port),
         room_(std::move(room)),
         ws_(io),
         timer_(io),
         times_(times),
+        enter_times_(enter_times),
         random_(std::random_device{}()) {}
 
   void start() {
@@ -147,9 +152,13 @@ class Player : public std::enable_shared_from_this<Player> {
     } else if (server::apply_frame(bytes, screen_)) {
       if (sent_) {
         if (measuring_) {
-          times_.push_back(
+          const double ms =
               std::chrono::duration<double, std::milli>(Clock::now() - *sent_)
-                  .count());
+                  .count();
+          times_.push_back(ms);
+          if (sent_enter_) {
+            enter_times_.push_back(ms);
+          }
         }
         sent_.reset();
       }
@@ -219,6 +228,7 @@ class Player : public std::enable_shared_from_this<Player> {
     keys_ = server::encode_keys(std::vector<console::Key>{
         console::char_key(static_cast<std::uint8_t>(key))});
     sent_ = Clock::now();
+    sent_enter_ = key == '\r';
     ws_.async_write(
         asio::buffer(keys_),
         [self = shared_from_this()](beast::error_code, std::size_t) {});
@@ -230,6 +240,7 @@ class Player : public std::enable_shared_from_this<Player> {
   websocket::stream<beast::tcp_stream> ws_;
   asio::steady_timer timer_;
   std::vector<double>& times_;
+  std::vector<double>& enter_times_;  // Enter: an answer taken and synced
   std::minstd_rand random_;
   beast::flat_buffer buffer_;
   server::Bytes hello_;
@@ -238,6 +249,7 @@ class Player : public std::enable_shared_from_this<Player> {
   int turn_ = 0;
   std::string typing_;
   std::optional<Clock::time_point> sent_;
+  bool sent_enter_ = false;
   bool waiting_ = false;
   bool measuring_ = false;
 };
@@ -316,9 +328,11 @@ int main(int argc, char** argv) {
 
   asio::io_context io;
   std::vector<double> times;
+  std::vector<double> enter_times;
   std::vector<std::shared_ptr<Player>> players;
   for (const Room& room : made) {
-    players.push_back(std::make_shared<Player>(io, port, room, times));
+    players.push_back(
+        std::make_shared<Player>(io, port, room, times, enter_times));
     players.back()->start();
   }
   // A few seconds to get every room going, then the measured stretch.
@@ -338,8 +352,13 @@ int main(int argc, char** argv) {
   });
   io.run();
 
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == pid) {
+    std::fprintf(stderr, "the server ended during the run: status %d\n", status);
+  } else {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
   std::filesystem::remove_all(data);
 
   std::printf("rooms                     %d (one person, one computer each)\n",
@@ -353,5 +372,8 @@ int main(int argc, char** argv) {
   std::printf(
       "key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
       percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0));
+  std::printf("  of them Enter             %zu: p50 %.2f ms, p99 %.2f ms\n",
+              enter_times.size(), percentile(enter_times, 0.5),
+              percentile(enter_times, 0.99));
   return 0;
 }
