@@ -354,7 +354,8 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) == pid) {
-    std::fprintf(stderr, "the server ended during the run: status %d\n", status);
+    std::fprintf(stderr, "the server ended during the run: status %d\n",
+                 status);
   } else {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
