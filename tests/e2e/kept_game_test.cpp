@@ -3,8 +3,9 @@
 // being taken goes on (with --resume, or Enter at the question) with the
 // very screens of the game played without the kill; a new game puts the old
 // record aside; bad records are refused with status 2 and left as they
-// were; a second game does not write into the first one's record; a record
-// plays back to watch.
+// were; a second game does not write into the first one's record; --record
+// writes the same record once more; a record plays back to watch, and
+// Ctrl-C ends that.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -251,13 +252,15 @@ TEST_F(KeptGame, KilledAnywhereItGoesOnWithTheSameScreens) {
 }
 
 TEST_F(KeptGame, ANewGamePutsTheKeptOneAside) {
+  const fs::path copy = dir_ / "copy.rec";
   {
-    GameSession game(options());
+    GameSession game(options({"--record", copy.string()}));
     game.start_two_player_game();
     ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
   }
   const std::string killed = read_file(kept("game.rec"));
   ASSERT_EQ(lines(killed), 8) << killed;  // the header and three answers
+  EXPECT_EQ(read_file(copy), killed);
   GameSession game(options());
   ASSERT_TRUE(shows(game, "a game is kept (ANN and BOB, at move 1 of 48)"))
       << game.tmux().last().dump();
@@ -341,6 +344,12 @@ TEST_F(KeptGame, ARecordPlaysBackToWatch) {
   EXPECT_FALSE(game.tmux().last().contains("AFTER"));
   game.send_keys({"q"});
   expect_ended(game, 0);
+
+  // Ctrl-C ends it in the middle.
+  GameSession slow(options({"--replay", finished.string(), "--pace", "2000"}));
+  ASSERT_TRUE(shows(slow, "HOW MANY PLAYERS")) << slow.tmux().last().dump();
+  slow.send_keys({"C-c"});
+  expect_ended(slow, 0);
 }
 
 }  // namespace
