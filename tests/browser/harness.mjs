@@ -37,16 +37,18 @@ async function puppeteer() {
   return (await import(require.resolve('puppeteer-core'))).default;
 }
 
-export async function launchBrowser() {
+// `userDataDir` keeps the browser's profile, `port` the page's address, so
+// that a browser launched again finds what the page kept.
+export async function launchBrowser({ userDataDir, port } = {}) {
   const { servePage } = await import(join(SOURCE, 'web', 'serve.mjs'));
-  const { server, url } = await servePage(PAGE);
+  const { server, url } = await servePage(PAGE, port);
   const args = ['--mute-audio'];
   // chromium's sandbox refuses to run as root.
   if (process.getuid?.() === 0) {
     args.push('--no-sandbox');
   }
   const browser = await (await puppeteer()).launch({
-    executablePath: CHROMIUM, args, headless: true,
+    executablePath: CHROMIUM, args, headless: true, userDataDir,
   });
   return {
     url,

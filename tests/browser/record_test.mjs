@@ -110,6 +110,30 @@ describe('kept game', () => {
        await game.page.close();
      });
 
+  it('comes back after the browser was killed', async () => {
+    const profile = mkdtempSync(join(folder, 'profile-'));
+    const killed = await launchBrowser({ userDataDir: profile });
+    const game = await openGame(killed, { time: CLOCK, context: killed.browser.defaultBrowserContext() });
+    const keys = KEYS.slice(0, KEYS.indexOf('Enter', 12) + 1);
+    for (let key = 0; key < keys.length; ++key) {
+      await waitForKeyWait(game, key);
+      await pressKey(game, keys[key]);
+    }
+    await waitForKeyWait(game, keys.length);
+    const screen = await readScreen(game);
+    killed.browser.process().kill('SIGKILL');
+    killed.server.close();
+
+    const again = await launchBrowser({ userDataDir: profile, port: Number(new URL(killed.url).port) });
+    try {
+      const back = await openGame(again, { time: CLOCK, context: again.browser.defaultBrowserContext() });
+      assert.match(await status(back), /Your game goes on where it stood/);
+      assert.deepEqual(await readScreen(back), screen);
+    } finally {
+      await again.close();
+    }
+  });
+
   it('is played in one tab at a time', async () => {
     const game = await openGame(session, { time: CLOCK });
     await waitForKeyWait(game, await typeScript(game, '2\r'));
@@ -206,6 +230,36 @@ describe('records moved and refused', () => {
        assert.deepEqual(rows(again.shown()), page);
        again.close();
      });
+
+  it('plays a finished game\'s record back, then comes back to the kept game', async () => {
+    // the computers play a game cut short to one move with F1
+    const finished = await openGame(session, { time: CLOCK, query: '?computer=2&pace=0' });
+    await typeScript(finished, '2\r<F1>');
+    await waitUntil(finished, () => /New maximum=/.test(document.getElementById('screen').textContent));
+    await typeScript(finished, '1\r');
+    await waitUntil(finished, () => /ANOTHER GAME\?/.test(document.getElementById('screen').textContent));
+    await typeScript(finished, 'N\r');
+    await waitUntil(finished, () => document.getElementById('screen').dataset.state === 'ended');
+    const last = (await readScreen(finished)).text;
+    assert.match(await status(finished), /^The game has ended/);
+    const file = await download(finished);
+    assert.match(readFileSync(file, 'utf8'), /^[0-9a-f]{8} end\n$/m);
+    await finished.page.close();
+
+    const game = await openGame(session, { time: CLOCK, query: '?pace=0' });
+    await waitForKeyWait(game, await typeScript(game, '2\rANN\r'));
+    const kept = await readScreen(game);
+    await openFile(game, file);
+    assert.match(await status(game), /is played back/);
+    await waitUntil(game, () => /has been played back/.test(document.getElementById('status').textContent));
+    assert.deepEqual((await readScreen(game)).text, last);
+    await Promise.all([game.page.waitForNavigation(), pressKey(game, 'Enter')]);
+    await waitForKeyWait(game, 0);
+    assert.match(await status(game), /Your game goes on where it stood/);
+    assert.deepEqual(await readScreen(game), kept);
+    assert.deepEqual(game.errors, []);
+    await game.page.close();
+  });
 
   it('refuses a bad record with its line, in the bar, and keeps the game', async () => {
     const game = await openGame(session, { time: CLOCK });
