@@ -103,7 +103,7 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNOVAROUTE_BENCH=ON -DNOVAROUTE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/bench/novaroute_bench
-	$(if $(WITH_WEB),$(MAKE) web && node bench/web_bench.mjs)
+	$(if $(WITH_WEB),$(MAKE) web && node bench/web_bench.mjs && node bench/web_record_bench.mjs)
 
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNOVAROUTE_FUZZ=ON -DNOVAROUTE_TESTS=OFF

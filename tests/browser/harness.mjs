@@ -115,9 +115,11 @@ export function keptGames(game) {
   }));
 }
 
-// Forgets every game the page's browser context keeps.
+// Forgets every game the page's browser context keeps (and the copy of the
+// game's record in its local storage).
 export function forgetKeptGames(game) {
   return game.page.evaluate(() => new Promise((done, failed) => {
+    localStorage.clear();
     const opening = indexedDB.open('novaroute', 1);
     opening.onerror = () => failed(opening.error);
     opening.onsuccess = () => {
