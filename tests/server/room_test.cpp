@@ -9,20 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "screen_text.hpp"
+#include "texts.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<console::Key> keys_of(std::string_view text) {
-  std::vector<console::Key> keys;
-  for (const char c : text) {
-    keys.push_back(console::char_key(static_cast<std::uint8_t>(c)));
-  }
-  return keys;
-}
-
+using server_test::keys_of;
 using server_test::screen_text;
 
 // A room in a folder of its own, with what it refused kept for the test.

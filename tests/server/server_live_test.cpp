@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "screen_text.hpp"
 #include "server/client.hpp"
 #include "server/protocol.hpp"
+#include "texts.hpp"
 
 extern char** environ;
 
@@ -35,15 +35,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using Tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
+using server_test::keys_of;
 using server_test::screen_text;
-
-std::vector<console::Key> keys_of(std::string_view text) {
-  std::vector<console::Key> keys;
-  for (const char c : text) {
-    keys.push_back(console::char_key(static_cast<std::uint8_t>(c)));
-  }
-  return keys;
-}
 
 struct Reply {
   int status = 0;
@@ -53,8 +46,13 @@ struct Reply {
 // The server binary in a process of its own, on a port it chose.
 class LiveServer {
  public:
-  LiveServer(std::filesystem::path data, std::vector<std::string> extra)
-      : data_(std::move(data)), extra_(std::move(extra)) {}
+  // `env` is added to the server's environment.
+  LiveServer(std::filesystem::path data,
+             std::vector<std::string> extra,
+             std::vector<std::string> env = {})
+      : data_(std::move(data)),
+        extra_(std::move(extra)),
+        env_(std::move(env)) {}
   ~LiveServer() { stop(SIGTERM); }
   LiveServer(const LiveServer&) = delete;
   LiveServer& operator=(const LiveServer&) = delete;
@@ -76,9 +74,17 @@ class LiveServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    ASSERT_EQ(
-        posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ),
-        0);
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+      envp.push_back(*e);
+    }
+    for (auto& variable : env_) {
+      envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(),
+                          envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::FILE* lines = fdopen(out[0], "r");
@@ -145,6 +151,7 @@ class LiveServer {
  private:
   std::filesystem::path data_;
   std::vector<std::string> extra_;
+  std::vector<std::string> env_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -297,10 +304,11 @@ class LiveServerTest : public ::testing::Test {
     server_.reset();
     std::filesystem::remove_all(data_);
   }
-  void start(std::vector<std::string> extra = {}) {
+  void start(std::vector<std::string> extra = {},
+             std::vector<std::string> env = {}) {
     extra.insert(extra.end(),
                  {"--page", NOVAROUTE_SERVER_PAGE_DIR, "--pace", "0"});
-    server_ = std::make_unique<LiveServer>(data_, extra);
+    server_ = std::make_unique<LiveServer>(data_, extra, env);
     server_->start();
   }
 
@@ -400,6 +408,30 @@ TEST_F(LiveServerTest, AKilledServerStartedAgainGoesOnWhereTheGameStood) {
   ASSERT_TRUE(one.wait_for([&before](const std::string& s) {
     return s != before && s.find("MAP OF THE GALAXY") != std::string::npos;
   }));
+}
+
+TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
+  if (!std::filesystem::exists(NOVAROUTE_FAKETIME_LIB)) {
+    GTEST_SKIP() << "libfaketime is not installed";
+  }
+  // The time of day stands still; the pauses and timers run on the
+  // monotonic clock, which libfaketime leaves alone.
+  const std::vector<std::string> clock = {
+      std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_LIB,
+      "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+  start({}, clock);
+  std::vector<std::string> maps;
+  for (int room = 0; room < 2; ++room) {
+    const auto links = server_->make_room(2);
+    Seat one(links[0]);
+    Seat two(links[1]);
+    name_both(one, two);
+    std::this_thread::sleep_for(100ms);
+    const std::string text = one.text();
+    maps.push_back(text.substr(0, text.find("M=MAP")));
+  }
+  EXPECT_EQ(maps[0], maps[1]);
+  EXPECT_NE(maps[0].find("MAP OF THE GALAXY"), std::string::npos);
 }
 
 TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {

@@ -1,10 +1,21 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/protocol.hpp"
 
 namespace server_test {
+
+// A text typed as keys, one a character.
+inline std::vector<console::Key> keys_of(std::string_view text) {
+  std::vector<console::Key> keys;
+  for (const char c : text) {
+    keys.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+  }
+  return keys;
+}
 
 // The screen's characters, a line a row, '.' for what is not ASCII.
 inline std::string screen_text(const server::FrameState& state) {
