@@ -228,6 +228,24 @@ describe('the game server', () => {
     assert.match(title, /NOVAROUTE: seat 2/);
   });
 
+  it("the page's Play with friends makes a room and shows its links", async () => {
+    const lobby = await openLink(`${base}/`);
+    await lobby.page.click('#friends');
+    await lobby.page.select('#friends-panel select', '3');
+    await lobby.page.click('#friends-panel button');
+    await lobby.page.waitForFunction(
+        () => document.querySelectorAll('#friends-links .room-link').length === 4,
+        { timeout: 10000 });
+    const links = await lobby.page.$$eval('#friends-links .room-link',
+                                           (anchors) => anchors.map((a) => a.href));
+    assert.match(links[0], /\/room\/[0-9a-f]{16}\/seat\/1#[0-9a-f]{32}$/);
+    assert.match(links[2], /\/seat\/3#/);
+    assert.match(links[3], /\/room\/[0-9a-f]{16}\/watch$/);
+    const seat = await openLink(links[2]);
+    await waitForBar(seat, (state) => /You are seat 3 of 3/.test(state.text));
+    assert.deepEqual(lobby.errors, []);
+  });
+
   it('a page with a wrong token is refused and types nothing', async () => {
     const room = await makeRoom(2);
     const wrong = room.seats[0].replace(/#.*/, `#${'0'.repeat(32)}`);

@@ -434,8 +434,32 @@ TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
   EXPECT_NE(maps[0].find("MAP OF THE GALAXY"), std::string::npos);
 }
 
+TEST_F(LiveServerTest, ARoomNobodyVisitsClosesAndOpensAgainFromItsRecord) {
+  start({"--idle-close", "1"});
+  const auto links = server_->make_room(2);
+  auto one = std::make_unique<Seat>(links[0]);
+  ASSERT_TRUE(one->wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  one->type("ANN\r");
+  ASSERT_TRUE(one->wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  auto two = std::make_unique<Seat>(links[1]);
+  two->type("BO");  // a line being typed, not yet an answer
+  ASSERT_TRUE(two->wait_for_text("WHAT IS YOUR NAME? BO"));
+  one.reset();
+  two.reset();
+  // Nobody there for over a second: the room closes, the line being typed
+  // with its game, and the next visit opens it again from its record.
+  std::this_thread::sleep_for(3s);
+  Seat again(links[1]);
+  ASSERT_TRUE(again.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(again.text().find("NAME? BO"), std::string::npos);
+  EXPECT_NE(again.text().find("HI, ANN"), std::string::npos);
+  again.type("BOB\r");
+  ASSERT_TRUE(again.wait_for_text("WHAT IS YOUR MOVE"));
+}
+
 TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
-  start({"--max-message", "64", "--max-rooms", "2"});
+  start({"--max-message", "64", "--max-rooms", "2", "--max-clients", "2"});
   const auto links = server_->make_room(2);
   Seat one(links[0]);
   ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
@@ -474,6 +498,15 @@ TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
   RawSocket own(server_->port(), seat_two,
                 "http://127.0.0.1:" + std::to_string(server_->port()));
   EXPECT_FALSE(own.handshake_error());
+  // Seat 1 and one watcher fill the room's two places; a third is turned
+  // away while they stay.
+  RawSocket watcher(server_->port(), path_of(links[2]));
+  watcher.send(server::encode_hello(""));
+  ASSERT_TRUE(one.wait_for_status([](const server::Status&) { return true; }));
+  std::this_thread::sleep_for(200ms);
+  RawSocket third(server_->port(), path_of(links[2]));
+  third.send(server::encode_hello(""));
+  EXPECT_EQ(third.read_to_close(), "room full");
 
   EXPECT_EQ(
       server_->request(http::verb::get, "/room/0123456789abcdef/watch").status,
