@@ -205,6 +205,10 @@ export function createKeeper(page) {
   // put aside, or it is played back.
   async function opened(file) {
     const name = file.name;
+    if (!db) {
+      page.say(`This page keeps no game, so ${name} cannot go on here.`);
+      return;
+    }
     const content = new Uint8Array(await file.arrayBuffer());
     if (content.length > MAX_RECORD_BYTES) {
       page.say(`${name} is far too large to be a game record.`);
@@ -308,6 +312,7 @@ export function createKeeper(page) {
     }
     const found = check(game);
     if (found === FOUND.BAD) {
+      record = game;  // to download as it is
       offer(`${notice ? `${notice} ` : ''}The kept game cannot go on: ${told.text}. ` +
             'It is kept as it was.', 'New game', newGame, () => {});
       return;

@@ -121,6 +121,14 @@ describe('kept game', () => {
     }
     await waitForKeyWait(game, keys.length);
     const screen = await readScreen(game);
+    // the last answer on the disk: a crash in the milliseconds before
+    // that loses it
+    await waitUntil(game, () => new Promise((done) => {
+      indexedDB.open('novaroute', 1).onsuccess = (event) => {
+        const get = event.target.result.transaction('records').objectStore('records').get('game');
+        get.onsuccess = () => done(get.result === localStorage.getItem('novaroute-game'));
+      };
+    }));
     killed.browser.process().kill('SIGKILL');
     killed.server.close();
 
