@@ -25,7 +25,8 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: novaroute [--computer N] [--pace MS] [--new] [--record FILE]\n"
+    "usage: novaroute [--computer N] [--level L] [--pace MS] [--new]\n"
+    "                 [--record FILE]\n"
     "       novaroute --resume [FILE] [--record FILE]\n"
     "       novaroute --replay FILE [--pace MS]\n"
 #ifdef NOVAROUTE_JOIN
@@ -38,6 +39,8 @@ constexpr const char* USAGE =
     "  --computer N   the last N seats (1 to 4) are computer players; with N\n"
     "                 not less than the number of players the computer plays\n"
     "                 every seat and you watch\n"
+    "  --level L      how well the computer plays: easy (a beginner can\n"
+    "                 win), normal (the default) or hard (it searches ahead)\n"
     "  --pace MS      a computer types one key every MS milliseconds\n"
     "                 (0 to 10000, default 125; 0 for no delay); with\n"
     "                 --replay, the time each key of the record takes\n"
@@ -82,6 +85,7 @@ struct Parsed {
   run::Options options;
   bool computer_given = false;
   bool pace_given = false;
+  bool level_given = false;
   bool fresh = false;   // --new
   bool resume = false;  // --resume, with or without a file
   std::string resume_file;
@@ -96,20 +100,20 @@ struct Parsed {
 std::string conflicts(const Parsed& parsed) {
   if (!parsed.join.empty() &&
       (parsed.resume || parsed.fresh || parsed.computer_given ||
-       parsed.pace_given || !parsed.record_file.empty() ||
+       parsed.level_given || parsed.pace_given || !parsed.record_file.empty() ||
        !parsed.replay_file.empty())) {
     return "'--join' plays a room's seat as the server runs it: it takes no "
            "other option";
   }
   const bool replay = !parsed.replay_file.empty();
   if (replay && (parsed.resume || parsed.fresh || parsed.computer_given ||
-                 !parsed.record_file.empty())) {
+                 parsed.level_given || !parsed.record_file.empty())) {
     return "'--replay' plays a record back as it is: it takes only '--pace'";
   }
-  if (parsed.resume &&
-      (parsed.fresh || parsed.computer_given || parsed.pace_given)) {
+  if (parsed.resume && (parsed.fresh || parsed.computer_given ||
+                        parsed.level_given || parsed.pace_given)) {
     return "'--resume' goes on with a game as it was: its record sets the "
-           "computers and the pace";
+           "computers, their level and the pace";
   }
   return "";
 }
@@ -143,7 +147,8 @@ Parsed parse(int argc, char** argv) {
     const bool computer = name == "--computer";
     const bool file = name == "--replay" || name == "--record";
     const bool join = JOIN && name == "--join";
-    if (!computer && !file && !join && name != "--pace") {
+    const bool level = name == "--level";
+    if (!computer && !file && !join && !level && name != "--pace") {
       parsed.error = (arg.starts_with("-") ? "unknown option '"
                                            : "unexpected argument '") +
                      std::string(arg) + "'";
@@ -170,6 +175,17 @@ Parsed parse(int argc, char** argv) {
         return parsed;
       }
       (name == "--replay" ? parsed.replay_file : parsed.record_file) = *value;
+      continue;
+    }
+    if (level) {
+      const auto named = strategy::level_named(*value);
+      if (!named) {
+        parsed.error = "option '--level' wants easy, normal or hard, not '" +
+                       std::string(*value) + "'";
+        return parsed;
+      }
+      parsed.options.level = *named;
+      parsed.level_given = true;
       continue;
     }
     const auto number = computer ? whole_in(*value, 1, run::MAX_COMPUTERS)

@@ -24,7 +24,7 @@
 #include "console/console.hpp"
 #include "console/headless.hpp"
 #include "rules/strategy/baselines.hpp"
-#include "rules/strategy/computer.hpp"
+#include "rules/strategy/levels.hpp"
 #include "rules/strategy/lookahead.hpp"
 #include "run/seats.hpp"
 #include "run/set_up.hpp"
@@ -35,12 +35,15 @@
 
 namespace {
 
-constexpr std::string_view KNOWN[] = {"computer", "random", "greedy", "lead"};
+constexpr std::string_view KNOWN[] = {"easy",   "normal", "hard", "computer",
+                                      "random", "greedy", "lead"};
 
 std::unique_ptr<strategy::Strategy> make(std::string_view name,
                                          std::uint64_t seed) {
-  if (name == "computer") {
-    return std::make_unique<strategy::ComputerPlayer>();
+  // The computer's levels; "computer" is the normal one.
+  if (const auto level =
+          strategy::level_named(name == "computer" ? "normal" : name)) {
+    return strategy::make_computer(*level, seed);
   }
   if (name == "random") {
     return std::make_unique<strategy::RandomPlayer>(seed);
@@ -106,12 +109,13 @@ Result play_one(std::string_view first,
 }
 
 int usage(const char* message) {
-  std::fprintf(stderr,
-               "novaroute-arena: %s\n"
-               "usage: novaroute-arena [--games N] [--players 2-4] "
-               "[--seed S] [--jobs J] FIRST OTHER...\n"
-               "strategies: computer random greedy lead\n",
-               message);
+  std::fprintf(
+      stderr,
+      "novaroute-arena: %s\n"
+      "usage: novaroute-arena [--games N] [--players 2-4] "
+      "[--seed S] [--jobs J] FIRST OTHER...\n"
+      "strategies: easy normal hard (computer = normal) random greedy lead\n",
+      message);
   return 2;
 }
 

@@ -160,8 +160,9 @@ function play(mode) {
   screenEl.dataset.state = 'running';
   showFocus();
   takeKeyboard();
-  return game.ccall('web_play', 'number', ['number', 'number', 'number'],
-                    [setting('computer'), setting('pace'), mode], { async: true }).then(
+  return game.ccall('web_play', 'number', ['number', 'number', 'number', 'number'],
+                    [setting('computer'), setting('pace'), mode, level()],
+                    { async: true }).then(
     (how) => {
       ended();
       return how;
@@ -171,6 +172,12 @@ function play(mode) {
       say(`The game stopped: ${error}.`);
       return null;
     });
+}
+
+// ?level=easy|normal|hard as the program numbers them, else -1.
+function level() {
+  return ['easy', 'normal', 'hard'].indexOf(
+    new URLSearchParams(window.location.search).get('level'));
 }
 
 // A whole number from the page's address (?computer=2&pace=0), else -1.

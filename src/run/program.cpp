@@ -1,8 +1,10 @@
 #include "run/program.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "rules/strategy/computer.hpp"
 #include "run/game_length.hpp"
 #include "run/seats.hpp"
 #include "run/set_up.hpp"
@@ -58,12 +60,17 @@ void run_program(game::Game& game, const Options& options) {
   const TypistInFront in_front(game, typist, options.turns);
   start_run(game);
 
-  strategy::ComputerPlayer computer;
+  // The computers' own dice start from the clock's seed of the game's
+  // generator: the same clock gives the same game, another clock another.
+  const std::uint64_t seed = game.state.rng.state();
+  std::vector<std::unique_ptr<strategy::Strategy>> computers;
   Seats seats(typist);
   seats.set_turns(options.turns);
   const int count = game.state.player_count;
   for (int p = std::max(1, count - options.computers + 1); p <= count; ++p) {
-    seats.seat(p, computer);
+    computers.push_back(strategy::make_computer(
+        options.level, seed * game::MAX_PLAYERS + static_cast<unsigned>(p)));
+    seats.seat(p, *computers.back());
   }
   play_games(game, seats);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "rules/strategy/levels.hpp"
 #include "run/turns.hpp"
+#include "run/typist.hpp"
 #include "state/game.hpp"
 
 namespace run {
@@ -11,7 +13,8 @@ struct Options {
   // not less than the number of players).
   int computers = 0;
   // A computer types one key every this many milliseconds; 0 for no delay.
-  int pace_ms = 125;
+  int pace_ms = DEFAULT_PACE_MS;
+  strategy::Level level = strategy::Level::NORMAL;
   // Hears whose answer each prompt waits for (a front end where every
   // player has a keyboard of their own); none for one shared keyboard.
   Turns* turns = nullptr;

@@ -414,6 +414,8 @@ std::string Writer::begin(const Header& header) {
   out += line("rules " + std::to_string(header.rules));
   out += line("computers " + std::to_string(header.options.computers));
   out += line("pace " + std::to_string(header.options.pace_ms));
+  out +=
+      line("level " + std::string(strategy::level_name(header.options.level)));
   return out;
 }
 
@@ -462,7 +464,7 @@ Record parse_record(std::string_view text) {
     throw RecordError(1, "the file is empty, not a game record");
   }
   int number = 0;
-  bool have[4] = {false, false, false, false};
+  bool have[5] = {false, false, false, false, false};
   std::size_t at = 0;
   while (at < text.size()) {
     ++number;
@@ -518,7 +520,7 @@ Record parse_record(std::string_view text) {
     const std::string_view rest =
         space == std::string_view::npos ? "" : content.substr(space + 1);
     if (word == "a") {
-      if (!(have[0] && have[1] && have[2] && have[3])) {
+      if (!(have[0] && have[1] && have[2] && have[3] && have[4])) {
         throw RecordError(number, "an answer before the whole header");
       }
       const auto screen = parse_hex(rest.substr(0, 8));
@@ -542,8 +544,8 @@ Record parse_record(std::string_view text) {
     if (!record.blocks.empty()) {
       throw RecordError(number, "a header line among the answers");
     }
-    const std::array<std::string_view, 4> fields = {"program", "rules",
-                                                    "computers", "pace"};
+    const std::array<std::string_view, 5> fields = {
+        "program", "rules", "computers", "pace", "level"};
     std::size_t field = 0;
     while (field < fields.size() && fields[field] != word) {
       ++field;
@@ -566,6 +568,14 @@ Record parse_record(std::string_view text) {
         throw RecordError(number, "a program version that is not a version");
       }
       record.header.program = std::string(rest);
+      continue;
+    }
+    if (field == 4) {
+      const auto level = strategy::level_named(rest);
+      if (!level) {
+        throw RecordError(number, "the level wants easy, normal or hard");
+      }
+      record.header.options.level = *level;
       continue;
     }
     const std::array<long, 4> limits = {0, 1000000, MAX_COMPUTERS, MAX_PACE_MS};
@@ -592,7 +602,7 @@ Record parse_record(std::string_view text) {
       record.header.options.pace_ms = whole;
     }
   }
-  if (!(have[0] && have[1] && have[2] && have[3])) {
+  if (!(have[0] && have[1] && have[2] && have[3] && have[4])) {
     throw RecordError(number, "the header ends before it is whole");
   }
   record.lines = number;

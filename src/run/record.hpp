@@ -17,7 +17,7 @@
 // doc/record.md describes the text.
 namespace run::record {
 
-constexpr int FORMAT_VERSION = 1;
+constexpr int FORMAT_VERSION = 2;
 // Raised whenever any screen of the game changes: a record made by other
 // rules would replay into another game. tests/scenarios/rules_version holds
 // the kept screens' digest that goes with it.

@@ -3,9 +3,21 @@
 #include <string>
 
 namespace run {
+namespace {
+
+// The computer's thinking before its move, in keys' worth of time for each
+// second it says it would think (a second at the default pace), and the beat
+// after each of its purchase answers, so that a person can read the screen.
+constexpr double KEYS_A_SECOND = 1000.0 / DEFAULT_PACE_MS;
+constexpr double BEAT_KEYS = 6.0;
+
+}  // namespace
 
 void Seats::seat(int player, strategy::Strategy& strategy) {
   strategies_[static_cast<std::size_t>(player)] = &strategy;
+  if (typist_ != nullptr) {
+    strategy.set_breather([typist = typist_] { typist->rest(); });
+  }
 }
 
 strategy::Strategy* Seats::at(int player) const {
@@ -40,7 +52,7 @@ void Seats::answer_move(game::Game& game) const {
   strategy::Strategy* strategy = at(game.state.current_player);
   if (strategy != nullptr) {
     const std::string answer = strategy->move_answer(game.state);
-    begin(game).type_line(answer);
+    begin(game).type_line(answer, KEYS_A_SECOND * strategy->thought());
   }
 }
 
@@ -50,8 +62,10 @@ void Seats::answer_purchases(game::Game& game) const {
   if (strategy != nullptr) {
     const auto answers = strategy->purchase_answers(game.state);
     Typist& typist = begin(game);
+    double wait = 0.0;
     for (const std::string& answer : answers) {
-      typist.type_line(answer);
+      typist.type_line(answer, wait);
+      wait = BEAT_KEYS;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "run/typist.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace run {
 namespace {
@@ -17,11 +18,14 @@ constexpr int ENTER_PAUSE = 4;
 Typist::Typist(console::Platform& keyboard, int pace_ms)
     : keyboard_(keyboard), pace_ms_(std::max(0, pace_ms)) {}
 
-void Typist::type_line(std::string_view text) {
+void Typist::type_line(std::string_view text, double wait_keys) {
+  int wait_ms = static_cast<int>(std::lround(wait_keys * pace_ms_));
   for (char c : text) {
-    queue_.push_back(console::char_key(static_cast<std::uint8_t>(c)));
+    queue_.push_back(
+        {console::char_key(static_cast<std::uint8_t>(c)), wait_ms + pace_ms_});
+    wait_ms = 0;
   }
-  queue_.push_back(ENTER);
+  queue_.push_back({ENTER, wait_ms + pace_ms_ * ENTER_PAUSE});
 }
 
 void Typist::stop() {
@@ -36,8 +40,8 @@ console::Key Typist::wait_key() {
   if (!typing()) {
     return keyboard_.wait_key();
   }
-  const console::Key next = queue_.front();
-  int delay = pace_ms_ * (next == ENTER ? ENTER_PAUSE : 1);
+  const auto [next, wait_ms] = queue_.front();
+  int delay = wait_ms;
   for (;;) {
     if (const auto key = interruption()) {
       return *key;

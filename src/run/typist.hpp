@@ -8,17 +8,25 @@
 
 namespace run {
 
+// A computer's keys come this many milliseconds apart unless told otherwise.
+constexpr int DEFAULT_PACE_MS = 125;
+
 // The keyboard a computer player types on. It stands in front of the real
 // keyboard and hands the line editor the computer's keys one by one, at a
-// pace a person can follow, with a longer pause before Enter. While it
+// pace a person can follow, with a longer pause before Enter and the waits
+// asked for before a line. While it
 // types, F1 and Ctrl-C from the real keyboard still come through; other
 // keys typed meanwhile are dropped.
 class Typist : public console::Platform {
  public:
   Typist(console::Platform& keyboard, int pace_ms);
 
-  // Queues a line and its Enter.
-  void type_line(std::string_view text);
+  // Queues a line and its Enter, the first key after a wait of this many
+  // keys' worth of time (a computer thinking, or a beat to read the screen).
+  void type_line(std::string_view text, double wait_keys = 0.0);
+  // Lets the platform serve what waits (a page's frames, signals) in the
+  // middle of a long computation.
+  void rest() { keyboard_.sleep_ms(0); }
   // Forgets what is still queued.
   void stop();
   bool typing() const { return !held_ && !queue_.empty(); }
@@ -40,7 +48,12 @@ class Typist : public console::Platform {
 
   console::Platform& keyboard_;
   int pace_ms_;
-  std::deque<console::Key> queue_;
+  // Each key with the milliseconds to wait before it.
+  struct Stroke {
+    console::Key key;
+    int wait_ms;
+  };
+  std::deque<Stroke> queue_;
   bool held_ = false;
 };
 

@@ -115,20 +115,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_check_record() {
 }
 
 // The page calls this for every run of the program: a new game with the
-// page's computer=N and pace=MS (-1 when not given; a value out of range
-// counts as not given), its record kept; the game of the page's record
-// going on; or that record played back, a key every pace=MS. It returns
-// how the run ended (Ended): a fatal error's or a break's report stays on
-// the screen, a refused record is told with its line.
+// page's computer=N, pace=MS and level=easy|normal|hard as 0, 1 or 2 (-1
+// when not given; a value out of range counts as not given), its record kept;
+// the game of the page's record going on; or that record played back, a key
+// every pace=MS. It returns how the run ended (Ended): a fatal error's or a
+// break's report stays on the screen, a refused record is told with its line.
 extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers,
                                              int pace_ms,
-                                             int mode) {
+                                             int mode,
+                                             int level) {
   run::Options options;
   if (computers >= 1 && computers <= run::MAX_COMPUTERS) {
     options.computers = computers;
   }
   if (pace_ms >= 0 && pace_ms <= run::MAX_PACE_MS) {
     options.pace_ms = pace_ms;
+  }
+  if (level >= 0 && level <= static_cast<int>(strategy::Level::HARD)) {
+    options.level = static_cast<strategy::Level>(level);
   }
   if (mode == NEW_GAME) {
     return play(options, nullptr);

@@ -1,5 +1,7 @@
 #include "web/web_platform.hpp"
 
+#include <emscripten/emscripten.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,7 +39,9 @@ void WebPlatform::present(const console::Frame& frame) {
 }
 
 console::Key WebPlatform::wait_key() {
-  return static_cast<console::Key>(web_wait_key());
+  const auto key = static_cast<console::Key>(web_wait_key());
+  woke_ms_ = emscripten_get_now();
+  return key;
 }
 
 std::optional<console::Key> WebPlatform::poll_key() {
@@ -55,7 +59,14 @@ console::TimeOfDay WebPlatform::time_of_day() {
 }
 
 void WebPlatform::sleep_ms(int milliseconds) {
+  // A frame lasts 16 ms: the page draws one in time if it gets the thread
+  // back within half of that.
+  constexpr double BREATH_MS = 8.0;
+  if (milliseconds <= 0 && emscripten_get_now() - woke_ms_ < BREATH_MS) {
+    return;
+  }
   web_sleep(milliseconds);
+  woke_ms_ = emscripten_get_now();
 }
 
 void WebPlatform::beep() {

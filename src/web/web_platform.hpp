@@ -9,7 +9,9 @@ namespace web {
 
 // The console's screen, keyboard and clock in a browser page. The page
 // keeps the cells; a frame sends it only those that changed. Waiting for a
-// key or a pause suspends the program until the browser has an event.
+// key or a pause suspends the program until the browser has an event; a
+// sleep of nothing (a long computation's breath) gives the page the thread
+// only when it has gone without it for a few milliseconds.
 class WebPlatform : public console::Platform {
  public:
   // Hands the page the glyphs, the colours and the key names.
@@ -24,6 +26,7 @@ class WebPlatform : public console::Platform {
 
  private:
   ScreenChanges changes_;
+  double woke_ms_ = 0.0;  // when the page last gave the thread back
 };
 
 }  // namespace web

@@ -261,6 +261,38 @@ describe('page', () => {
     }
   });
 
+  it('gives the page the thread back while a hard computer thinks', async () => {
+    // A search gives the thread back with timeouts of no delay; a pause or
+    // a key typed at the pace waits longer. Two of the first in a row
+    // bound a stretch of thinking the page waited through.
+    const init = () => {
+      window.waits = [];
+      const plain = window.setTimeout;
+      window.setTimeout = (wake, ms, ...rest) => {
+        window.waits.push([ms, performance.now()]);
+        return plain(wake, ms, ...rest);
+      };
+    };
+    const game = await openGame(session, {
+      time: CLOCK, init, query: '?computer=2&level=hard&pace=5',
+    });
+    await typeScript(game, '2\r');
+    await waitUntil(game,
+        () => /Move [4-9]/.test(document.getElementById('screen').textContent),
+        { timeout: 60000 });
+    const waits = await game.page.evaluate(() => window.waits);
+    const held = [];
+    for (let k = 1; k < waits.length; ++k) {
+      if (waits[k - 1][0] === 0 && waits[k][0] === 0) {
+        held.push(waits[k][1] - waits[k - 1][1]);
+      }
+    }
+    assert.ok(held.length > 10, `${held.length} breaths`);
+    const longest = Math.max(...held);
+    assert.ok(longest <= 100, `the page waited ${Math.round(longest)} ms`);
+    await game.page.close();
+  });
+
   it('shows a turn screen as the README pictures it', async () => {
     const game = await openGame(session, { time: CLOCK, viewport: { width: 960, height: 800 } });
     await waitForKeyWait(game, await typeScript(game, TO_FIRST_MOVE));

@@ -259,7 +259,7 @@ TEST_F(KeptGame, ANewGamePutsTheKeptOneAside) {
     ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
   }
   const std::string killed = read_file(kept("game.rec"));
-  ASSERT_EQ(lines(killed), 8) << killed;  // the header and three answers
+  ASSERT_EQ(lines(killed), 9) << killed;  // the header and three answers
   EXPECT_EQ(read_file(copy), killed);
   GameSession game(options());
   ASSERT_TRUE(shows(game, "a game is kept (ANN and BOB, at move 1 of 48)"))
@@ -283,7 +283,7 @@ TEST_F(KeptGame, BadRecordsAreRefusedAndLeftAsTheyWere) {
     ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
   }
   std::string damaged = read_file(kept("game.rec"));
-  ASSERT_EQ(lines(damaged), 8) << damaged;
+  ASSERT_EQ(lines(damaged), 9) << damaged;
   // A digit of the last answer's screen digest changed.
   const std::size_t last = damaged.rfind('\n', damaged.size() - 2) + 1;
   damaged[last + 12] = damaged[last + 12] == '0' ? '1' : '0';
@@ -299,9 +299,9 @@ TEST_F(KeptGame, BadRecordsAreRefusedAndLeftAsTheyWere) {
     std::string says;
   };
   const Case cases[] = {
-      {{}, kept("game.rec"), ", line 8: the checksum does not match"},
-      {{"--resume"}, kept("game.rec"), ", line 8: the checksum"},
-      {{"--replay", cut.string()}, cut, ", line 8: cut short"},
+      {{}, kept("game.rec"), ", line 9: the checksum does not match"},
+      {{"--resume"}, kept("game.rec"), ", line 9: the checksum"},
+      {{"--replay", cut.string()}, cut, ", line 9: cut short"},
       {{"--resume", other.string()}, other, ", line 1: not a game record"},
   };
   for (const Case& c : cases) {

@@ -99,6 +99,34 @@ TEST(ComputerGame, AllSeatsPlayToTheFinalStandingsWithNothingRefused) {
   }
 }
 
+// The clock seeds the computers' own dice as it seeds the game: at every
+// level, the same clock gives the same game frame for frame; and the other
+// levels play other games on it.
+TEST(ComputerGame, AtEveryLevelTheSameClockGivesTheSameFrames) {
+  std::vector<std::vector<console::Screen>> games;
+  for (const strategy::Level level :
+       {strategy::Level::EASY, strategy::Level::NORMAL,
+        strategy::Level::HARD}) {
+    std::vector<console::Screen> first;
+    for (int run = 0; run < 2; ++run) {
+      Seated seated("2\rN\r");
+      run::run_program(seated.game,
+                       {.computers = 4, .pace_ms = 0, .level = level});
+      EXPECT_TRUE(shows(seated.watcher.last_screen(), "THE GAME IS OVER"));
+      EXPECT_EQ(seated.watcher.refusals(), std::vector<std::string>());
+      if (run == 0) {
+        first = seated.watcher.frames();
+      } else {
+        EXPECT_TRUE(seated.watcher.frames() == first)
+            << strategy::level_name(level);
+      }
+    }
+    games.push_back(first);
+  }
+  EXPECT_FALSE(games[0] == games[1]);
+  EXPECT_FALSE(games[1] == games[2]);
+}
+
 // Records what the computer typed, so that a person can type it too.
 class Recorder : public strategy::Strategy {
  public:

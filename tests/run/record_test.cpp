@@ -72,7 +72,8 @@ TEST(RecordKeys, EveryKeyHasOneText) {
 
 record::Record sample() {
   record::Record r;
-  r.header.options = {.computers = 1, .pace_ms = 60};
+  r.header.options = {
+      .computers = 1, .pace_ms = 60, .level = strategy::Level::HARD};
   r.blocks.push_back(
       {.reads = {Read{.kind = Read::Kind::CLOCK, .time = {9, 5, 7, 3}},
                  Read{.key = console::char_key('2')},
@@ -92,12 +93,13 @@ TEST(RecordText, ReadsBackAsWritten) {
   const record::Record r = sample();
   const std::string text = record::format_record(r);
   // The header a person reads, then one line per answer.
-  EXPECT_TRUE(text.starts_with("novaroute record 1\n"));
+  EXPECT_TRUE(text.starts_with("novaroute record 2\n"));
   EXPECT_NE(
       text.find(" program " + std::string(record::program_version()) + "\n"),
       std::string::npos);
   EXPECT_NE(text.find(" computers 1\n"), std::string::npos);
   EXPECT_NE(text.find(" pace 60\n"), std::string::npos);
+  EXPECT_NE(text.find(" level hard\n"), std::string::npos);
   EXPECT_NE(text.find(" a 12ab34cd {09:05:07.03}2\\r\n"), std::string::npos);
   EXPECT_NE(text.find(" a 00000007 {17}[<F1>] \n"), std::string::npos);
   EXPECT_NE(text.find(" a ffffffff\n"), std::string::npos);
@@ -107,9 +109,9 @@ TEST(RecordText, ReadsBackAsWritten) {
   EXPECT_EQ(back.header, r.header);
   EXPECT_EQ(back.blocks, r.blocks);
   EXPECT_TRUE(back.finished);
-  EXPECT_EQ(back.blocks[0].line, 6);
-  EXPECT_EQ(back.end_line, 9);
-  EXPECT_EQ(back.lines, 9);
+  EXPECT_EQ(back.blocks[0].line, 7);
+  EXPECT_EQ(back.end_line, 10);
+  EXPECT_EQ(back.lines, 10);
   // A writer going on after it checksums as if it had written it all.
   record::Writer on;
   record::Record unfinished = r;
@@ -146,14 +148,14 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
     const char* says;
   };
   std::string flipped = good;
-  flipped[line_of(6) + 14] = '3';  // the answer 2 made 3
+  flipped[line_of(7) + 14] = '3';  // the answer 2 made 3
   std::string sum = good;
   sum[line_of(3)] = sum[line_of(3)] == '0' ? '1' : '0';
   std::string swapped_lines = good;
   {
-    const std::size_t a = line_of(6);
-    const std::size_t b = line_of(7);
-    const std::size_t c = line_of(8);
+    const std::size_t a = line_of(7);
+    const std::size_t b = line_of(8);
+    const std::size_t c = line_of(9);
     swapped_lines = good.substr(0, a) + good.substr(b, c - b) +
                     good.substr(a, b - a) + good.substr(c);
   }
@@ -167,18 +169,18 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
                    "ELF\x02\x01\x01\0\0",
                    9),
        1, "not a game record"},
-      {"other format", "novaroute record 2\n", 1, "format 2"},
-      {"cut short", good.substr(0, good.size() - 3), 9, "cut short"},
-      {"only the first line", "novaroute record 1\n", 1, "header"},
-      {"edited key", flipped, 6, "checksum"},
+      {"other format", "novaroute record 3\n", 1, "format 3"},
+      {"cut short", good.substr(0, good.size() - 3), 10, "cut short"},
+      {"only the first line", "novaroute record 2\n", 1, "header"},
+      {"edited key", flipped, 7, "checksum"},
       {"edited checksum", sum, 3, "checksum"},
-      {"lines swapped", swapped_lines, 6, "checksum"},
+      {"lines swapped", swapped_lines, 7, "checksum"},
       {"line ends changed", crlf, 2, "carriage return"},
-      {"a line after the end", good + good.substr(line_of(9)), 10, "checksum"},
+      {"a line after the end", good + good.substr(line_of(10)), 11, "checksum"},
   };
   const std::string program = "program 1.0.0";
   const std::vector<std::string> header = {program, "rules 1", "computers 0",
-                                           "pace 125"};
+                                           "pace 125", "level normal"};
   const auto with = [&header](std::vector<std::string> more) {
     std::vector<std::string> lines = header;
     lines.insert(lines.end(), more.begin(), more.end());
@@ -188,8 +190,11 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
       {"other rules",
        checksummed({program, "rules 2", "computers 0", "pace 125"}), 3,
        "rules version 2 (novaroute 1.0.0)"},
-      {"unknown header line", with({"level 3"}), 6, "no header line"},
-      {"a second pace", with({"pace 0"}), 6, "a second pace"},
+      {"unknown header line", with({"colour 3"}), 7, "no header line"},
+      {"a level that is none",
+       checksummed({program, "rules 1", "computers 1", "pace 0", "level 3"}), 6,
+       "easy, normal or hard"},
+      {"a second pace", with({"pace 0"}), 7, "a second pace"},
       {"too many computers",
        checksummed({program, "rules 1", "computers 5", "pace 125"}), 4,
        "from 0 to 4"},
@@ -197,17 +202,17 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
        "not a version"},
       {"header unfinished", checksummed({program, "rules 1", "a 00000000"}), 4,
        "before the whole header"},
-      {"header among answers", with({"a 00000000", "pace 1"}), 7,
+      {"header among answers", with({"a 00000000", "pace 1"}), 8,
        "among the answers"},
-      {"after the end", with({"end", "a 00000000"}), 7, "after the end"},
-      {"no digest", with({"a 12"}), 6, "digest"},
-      {"a byte that is no key", with({"a 00000000 AB\tC"}), 6, "column 3"},
-      {"unknown named key", with({"a 00000000 <F13>"}), 6, "<F13>"},
-      {"code too large", with({"a 00000000 <#256>"}), 6, "0 to 255"},
-      {"no looks", with({"a 00000000 {0}[A]"}), 6, "count of looks"},
-      {"bad time", with({"a 00000000 {25:00:00.00}"}), 6, "HH:MM:SS.hh"},
-      {"two keys in brackets", with({"a 00000000 [AB]"}), 6, "more than one"},
-      {"unclosed", with({"a 00000000 <F1"}), 6, "without its >"},
+      {"after the end", with({"end", "a 00000000"}), 8, "after the end"},
+      {"no digest", with({"a 12"}), 7, "digest"},
+      {"a byte that is no key", with({"a 00000000 AB\tC"}), 7, "column 3"},
+      {"unknown named key", with({"a 00000000 <F13>"}), 7, "<F13>"},
+      {"code too large", with({"a 00000000 <#256>"}), 7, "0 to 255"},
+      {"no looks", with({"a 00000000 {0}[A]"}), 7, "count of looks"},
+      {"bad time", with({"a 00000000 {25:00:00.00}"}), 7, "HH:MM:SS.hh"},
+      {"two keys in brackets", with({"a 00000000 [AB]"}), 7, "more than one"},
+      {"unclosed", with({"a 00000000 <F1"}), 7, "without its >"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.insert(all.end(), std::begin(made), std::end(made));

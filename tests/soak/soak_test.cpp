@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,8 @@
 #include "console/headless.hpp"
 #include "game_audit.hpp"
 #include "rules/strategy/computer.hpp"
+#include "rules/strategy/easy.hpp"
+#include "rules/strategy/hard.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
 #include "support/answer_judge.hpp"
@@ -227,16 +230,24 @@ class SoakPlayer : public console::HeadlessPlatform {
     }
   }
 
-  // What a computer player would answer at this prompt, in this random
-  // state, must be taken at the first try.
+  // What a computer player of every level would answer at this prompt, in
+  // this random state, must be taken at the first try. The hard level looks
+  // at one sample only: a longer search changes which answer, not what an
+  // answer can be.
   void judge_computer(bool at_move) {
-    strategy::ComputerPlayer computer;
     const game::GameState& s = *state_;
-    const std::string refused =
-        at_move ? test::move_refusal(s, computer.move_answer(s))
-                : test::purchase_refusal(s, computer.purchase_answers(s));
-    if (!refused.empty()) {
-      fail("the computer's answer here: " + refused);
+    strategy::EasyPlayer easy(dice_.next());
+    strategy::ComputerPlayer normal(dice_.next());
+    strategy::HardPlayer hard(dice_.next(), 1);
+    for (strategy::Strategy* computer :
+         std::initializer_list<strategy::Strategy*>{&easy, &normal, &hard}) {
+      const std::string refused =
+          at_move ? test::move_refusal(s, computer->move_answer(s))
+                  : test::purchase_refusal(s, computer->purchase_answers(s));
+      if (!refused.empty()) {
+        fail("the " + std::string(computer->name()) +
+             " computer's answer here: " + refused);
+      }
     }
   }
 

@@ -5,7 +5,14 @@
 namespace market {
 
 void update_dividend_rate(game::Game& game) {
-  game::GameState& state = game.state;
+  update_dividend_rate(game.state);
+}
+
+void pay_dividends(game::Game& game) {
+  pay_dividends(game.state);
+}
+
+void update_dividend_rate(game::GameState& state) {
   if (state.move_count <= 16) {
     state.market_level =
         state.market_level + 1.0f / static_cast<float>(17 - state.move_count);
@@ -19,8 +26,7 @@ void update_dividend_rate(game::Game& game) {
   }
 }
 
-void pay_dividends(game::Game& game) {
-  game::GameState& state = game.state;
+void pay_dividends(game::GameState& state) {
   const int p = state.current_player;
   // The sum is kept in a local and stored once: g++ 12.2 at -O2 (its partial
   // redundancy elimination) dropped the whole call from run_game when every

@@ -10,9 +10,8 @@ namespace strategy {
 namespace {
 
 // The first candidate with the highest score.
-std::string best_candidate(
-    const game::GameState& state,
-    const std::function<float(const game::GameState&)>& score) {
+int best_candidate(const game::GameState& state,
+                   const std::function<float(const game::GameState&)>& score) {
   int best = 1;
   float best_score = 0.0f;
   for (int k = 1; k <= state.candidate_count; ++k) {
@@ -22,7 +21,7 @@ std::string best_candidate(
       best_score = s;
     }
   }
-  return square_text(state.candidates[best]);
+  return best;
 }
 
 // Everything the cash buys of one company, nothing of the others.
@@ -65,9 +64,9 @@ std::vector<std::string> RandomPlayer::purchase_answers(
 
 std::string GreedyPlayer::move_answer(const game::GameState& state) {
   const int me = state.current_player;
-  return best_candidate(state, [me](const game::GameState& after) {
-    return net_worth(after, me);
-  });
+  return square_text(state.candidates[best_candidate(
+      state,
+      [me](const game::GameState& after) { return net_worth(after, me); })]);
 }
 
 std::vector<std::string> GreedyPlayer::purchase_answers(
@@ -82,15 +81,14 @@ std::vector<std::string> GreedyPlayer::purchase_answers(
   return all_into(state, best);
 }
 
-std::string LeadPlayer::move_answer(const game::GameState& state) {
+int lead_move(const game::GameState& state) {
   const int me = state.current_player;
   return best_candidate(state, [me](const game::GameState& after) {
     return net_worth(after, me) - best_rival_worth(after, me);
   });
 }
 
-std::vector<std::string> LeadPlayer::purchase_answers(
-    const game::GameState& state) {
+int lead_company(const game::GameState& state) {
   const int me = state.current_player;
   int best = 0;
   double best_score = 0.0;
@@ -107,7 +105,16 @@ std::vector<std::string> LeadPlayer::purchase_answers(
       best_score = score;
     }
   }
-  return all_into(state, best);
+  return best;
+}
+
+std::string LeadPlayer::move_answer(const game::GameState& state) {
+  return square_text(state.candidates[lead_move(state)]);
+}
+
+std::vector<std::string> LeadPlayer::purchase_answers(
+    const game::GameState& state) {
+  return all_into(state, lead_company(state));
 }
 
 }  // namespace strategy

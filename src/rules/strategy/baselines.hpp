@@ -38,6 +38,11 @@ class GreedyPlayer : public Strategy {
 // The candidate after which its own net worth minus the best rival's is
 // highest; then all its cash into the company with the most room to grow,
 // weighted by its own part of the company and the share price.
+// Its choices: the candidate (1 to candidate_count), and the company its
+// cash goes into (0 when none is in play).
+int lead_move(const game::GameState& state);
+int lead_company(const game::GameState& state);
+
 class LeadPlayer : public Strategy {
  public:
   std::string_view name() const override { return "lead"; }

@@ -65,31 +65,41 @@ float best_rival_worth(const game::GameState& state, int player) {
 }
 
 Room room_to_grow(const game::GameState& state, int company) {
-  const game::CellCode code = game::company_code(company);
-  Room room;
+  return rooms_to_grow(state).of[static_cast<std::size_t>(company)];
+}
+
+Rooms rooms_to_grow(const game::GameState& state) {
+  Rooms rooms;
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
     for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
       const game::CellCode here = state.map.at(row, column);
       if (game::company_of(here) != 0) {
         continue;
       }
-      const bool next_to = state.map.at(row - 1, column) == code ||
-                           state.map.at(row + 1, column) == code ||
-                           state.map.at(row, column - 1) == code ||
-                           state.map.at(row, column + 1) == code;
-      if (!next_to) {
-        continue;
+      rooms.free_squares += here == game::CellCode::EMPTY_SPACE;
+      // Each company next to the square once, however many sides it holds.
+      unsigned seen = 0;
+      for (const game::CellCode side :
+           {state.map.at(row - 1, column), state.map.at(row + 1, column),
+            state.map.at(row, column - 1), state.map.at(row, column + 1)}) {
+        seen |= 1u << game::company_of(side);
       }
-      if (here == game::CellCode::EMPTY_SPACE) {
-        ++room.empty;
-      } else if (here == game::CellCode::OUTPOST) {
-        ++room.outposts;
-      } else if (here == game::CellCode::STAR) {
-        ++room.stars;
+      for (int c = 1; c <= game::COMPANIES; ++c) {
+        if ((seen & (1u << c)) == 0) {
+          continue;
+        }
+        Room& room = rooms.of[static_cast<std::size_t>(c)];
+        if (here == game::CellCode::EMPTY_SPACE) {
+          ++room.empty;
+        } else if (here == game::CellCode::OUTPOST) {
+          ++room.outposts;
+        } else if (here == game::CellCode::STAR) {
+          ++room.stars;
+        }
       }
     }
   }
-  return room;
+  return rooms;
 }
 
 }  // namespace strategy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "state/state.hpp"
@@ -35,5 +36,13 @@ struct Room {
   double reach() const { return empty + 2.0 * outposts + 6.0 * stars; }
 };
 Room room_to_grow(const game::GameState& state, int company);
+
+// Every company's room, by company number, and the free squares of the
+// galaxy, in one look over the map.
+struct Rooms {
+  std::array<Room, game::COMPANIES + 1> of{};
+  int free_squares = 0;
+};
+Rooms rooms_to_grow(const game::GameState& state);
 
 }  // namespace strategy

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/state.hpp"
@@ -20,6 +22,26 @@ class Strategy {
   // company in play, in company order.
   virtual std::vector<std::string> purchase_answers(
       const game::GameState& state) = 0;
+
+  // How long a person would think over the last answer, in seconds at the
+  // default pace: longer when the choice was close. 0 answers at once.
+  virtual double thought() const { return 0.0; }
+
+  // Called now and then during a long search: a front end that shares its
+  // one thread with a page lets the page draw a frame there.
+  void set_breather(std::function<void()> breather) {
+    breather_ = std::move(breather);
+  }
+
+ protected:
+  void breathe() const {
+    if (breather_) {
+      breather_();
+    }
+  }
+
+ private:
+  std::function<void()> breather_;
 };
 
 // What a computer seat types at "WHAT IS YOUR NAME": a short name of its

@@ -16,6 +16,8 @@
 #include "rules/moves/placement.hpp"
 #include "rules/strategy/baselines.hpp"
 #include "rules/strategy/computer.hpp"
+#include "rules/strategy/easy.hpp"
+#include "rules/strategy/hard.hpp"
 #include "rules/strategy/lookahead.hpp"
 #include "state/game.hpp"
 #include "support/answer_judge.hpp"
@@ -96,7 +98,11 @@ TEST(StrategyAnswers, TheGameTakesEveryAnswerAtTheFirstTry) {
       continue;  // the galaxy is full: no move is asked
     }
     std::vector<std::unique_ptr<strategy::Strategy>> players;
-    players.push_back(std::make_unique<strategy::ComputerPlayer>());
+    players.push_back(std::make_unique<strategy::EasyPlayer>(dice.next()));
+    players.push_back(std::make_unique<strategy::ComputerPlayer>(dice.next()));
+    // The answers of a shorter search are as good as any: only their
+    // choice differs.
+    players.push_back(std::make_unique<strategy::HardPlayer>(dice.next(), 40));
     players.push_back(std::make_unique<strategy::RandomPlayer>(dice.next()));
     players.push_back(std::make_unique<strategy::GreedyPlayer>());
     players.push_back(std::make_unique<strategy::LeadPlayer>());
@@ -121,7 +127,7 @@ TEST(StrategyAnswers, TheGameTakesEveryAnswerAtTheFirstTry) {
       ++judged;
     }
   }
-  EXPECT_GT(judged, 4000);
+  EXPECT_GT(judged, 7000);
 }
 
 }  // namespace

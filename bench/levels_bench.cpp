@@ -1,0 +1,121 @@
+// How long each level of the computer takes over one decision (its move,
+// its purchases for a turn), timed one by one over the states of whole games
+// between normal players: the median and the slowest.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/headless.hpp"
+#include "rules/strategy/levels.hpp"
+#include "run/seats.hpp"
+#include "run/set_up.hpp"
+#include "run/start_up.hpp"
+#include "run/turn.hpp"
+#include "run/typist.hpp"
+#include "state/game.hpp"
+
+namespace {
+
+// Answers as the normal level does, keeping each state it was asked in.
+class Keeper : public strategy::Strategy {
+ public:
+  Keeper() : normal_(strategy::make_computer(strategy::Level::NORMAL, 7)) {}
+  std::string_view name() const override { return "keeper"; }
+  std::string move_answer(const game::GameState& state) override {
+    moves.push_back(state);
+    return normal_->move_answer(state);
+  }
+  std::vector<std::string> purchase_answers(
+      const game::GameState& state) override {
+    purchases.push_back(state);
+    return normal_->purchase_answers(state);
+  }
+  std::vector<game::GameState> moves;
+  std::vector<game::GameState> purchases;
+
+ private:
+  std::unique_ptr<strategy::Strategy> normal_;
+};
+
+// Twenty games of two and of four players, seeds 101 to 120.
+const Keeper& asked_states() {
+  static const Keeper keeper = [] {
+    Keeper k;
+    for (int seed = 101; seed <= 120; ++seed) {
+      console::HeadlessPlatform keyboard;
+      run::Typist typist(keyboard, 0);
+      console::Console con(typist);
+      game::Game game(con);
+      run::Seats seats(typist);
+      const int players = seed % 2 == 0 ? 2 : 4;
+      for (int p = 1; p <= players; ++p) {
+        seats.seat(p, k);
+      }
+      run::start_up(game);
+      game.state.rng.seed_random(static_cast<std::int16_t>(seed));
+      game.state.player_count = players;
+      const int first = run::set_up_game(game, seats);
+      run::run_game(game, first, seats);
+    }
+    return k;
+  }();
+  return keeper;
+}
+
+// Every state timed once by the wall clock (one decision each, on this one
+// thread); the benchmark's own time is the whole pass.
+template <typename Ask>
+void decide(benchmark::State& bench,
+            const std::vector<game::GameState>& states,
+            Ask ask) {
+  const auto level = static_cast<strategy::Level>(bench.range(0));
+  const std::unique_ptr<strategy::Strategy> computer =
+      strategy::make_computer(level, 1);
+  std::vector<double> took_ms;
+  for (auto _ : bench) {
+    took_ms.clear();
+    for (const game::GameState& s : states) {
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(ask(*computer, s));
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      took_ms.push_back(took.count());
+    }
+  }
+  std::sort(took_ms.begin(), took_ms.end());
+  bench.SetLabel(std::string(strategy::level_name(level)));
+  bench.counters["states"] = static_cast<double>(took_ms.size());
+  bench.counters["median_ms"] = took_ms[took_ms.size() / 2];
+  bench.counters["slowest_ms"] = took_ms.back();
+}
+
+void BM_LevelMove(benchmark::State& bench) {
+  decide(bench, asked_states().moves,
+         [](strategy::Strategy& c, const game::GameState& s) {
+           return c.move_answer(s);
+         });
+}
+BENCHMARK(BM_LevelMove)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LevelPurchases(benchmark::State& bench) {
+  decide(bench, asked_states().purchases,
+         [](strategy::Strategy& c, const game::GameState& s) {
+           return c.purchase_answers(s);
+         });
+}
+BENCHMARK(BM_LevelPurchases)
+    ->DenseRange(0, 2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

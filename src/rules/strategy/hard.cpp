@@ -1,0 +1,255 @@
+#include "rules/strategy/hard.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "rules/market/dividends.hpp"
+#include "rules/moves/offer.hpp"
+#include "rules/moves/placement.hpp"
+#include "rules/strategy/baselines.hpp"
+#include "rules/strategy/computer.hpp"
+#include "rules/strategy/lookahead.hpp"
+#include "rules/strategy/market_view.hpp"
+#include "rules/strategy/valuation.hpp"
+
+namespace strategy {
+namespace {
+
+// How far each sample looks: this many rounds of the table.
+constexpr int ROUNDS = 2;
+// Samples per answer at most.
+constexpr int MOST_SAMPLES = 200;
+// A lead of this part of the players' mean worth is worth about three to
+// one; early in the game a lead counts for less (GROW at the start).
+constexpr double SPREAD = 0.06;
+constexpr double GROW = 5.0;
+// Answers within this chance of winning of the best are equally good.
+constexpr double NEAR_CHANCE = 0.01;
+// The part of the rivals' turns played as the lead baseline plays, the rest
+// as the normal level: the searcher does not know how its rivals play.
+constexpr double MIX = 0.5;
+
+// Five squares the game might offer next, from the searcher's own dice:
+// as the game's own draw, every acceptable square equally likely.
+bool draw_offers(game::GameState& state, Dice& dice) {
+  std::array<game::Square, game::MAP_ROWS * game::MAP_COLUMNS> open{};
+  std::size_t count = 0;
+  state.candidate_count = 0;
+  for (int row = 1; row <= game::MAP_ROWS; ++row) {
+    for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+      if (moves::is_acceptable(state, row, column, 1)) {
+        open[count++] = {row, column};
+      }
+    }
+  }
+  const std::size_t offered =
+      std::min(count, static_cast<std::size_t>(game::CANDIDATES));
+  for (std::size_t k = 0; k < offered; ++k) {
+    const std::size_t pick =
+        k + static_cast<std::size_t>(dice.below(static_cast<int>(count - k)));
+    std::swap(open[k], open[pick]);
+    state.candidates[k + 1] = open[k];
+  }
+  state.candidate_count = static_cast<int>(offered);
+  return offered > 0;
+}
+
+// The end of a turn as the game's turn cycle has it; false when the game
+// is over.
+bool end_turn(game::GameState& state) {
+  state.move_count += 1;
+  if (state.move_count >= state.max_moves) {
+    return false;
+  }
+  state.current_player = state.current_player % state.player_count + 1;
+  return true;
+}
+
+// Everything the cash buys of one company.
+Plan all_into(const game::GameState& state, int company) {
+  Plan plan;
+  if (company != 0) {
+    plan.shares[company] =
+        affordable_shares(state.players[state.current_player].cash,
+                          state.companies[company].share_price);
+  }
+  return plan;
+}
+
+// One whole turn of the player to move; false when it ended the game.
+bool play_turn(game::GameState& state, int me, Dice& dice) {
+  market::update_dividend_rate(state);
+  if (!draw_offers(state, dice)) {
+    return false;
+  }
+  const bool as_lead = state.current_player != me && dice.unit() < MIX;
+  double doubt = 0.0;
+  const int move = as_lead ? lead_move(state) : normal_move(state, dice, doubt);
+  moves::apply_move(state, state.candidates[move]);
+  market::pay_dividends(state);
+  apply_plan(state, as_lead ? all_into(state, lead_company(state))
+                            : normal_purchases(state, dice));
+  return end_turn(state);
+}
+
+// Worth with the dividends its shares will still pay the player.
+double worth_ahead(const game::GameState& state,
+                   int player,
+                   const Prospects& gain) {
+  const double own_turns =
+      static_cast<double>(turns_left(state)) / state.player_count;
+  double worth = value(state, player, gain);
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    worth += static_cast<double>(state.holdings[c][player]) *
+             static_cast<double>(state.companies[c].share_price) *
+             static_cast<double>(state.dividend_rate) * own_turns;
+  }
+  return worth;
+}
+
+// The chance of winning a state leaves `me`: at the end of the game a win,
+// a loss or a tie; before it, the lead against the best rival in parts of
+// the players' mean worth, through a logistic curve.
+double chance(const game::GameState& state, int me, bool over) {
+  if (over) {
+    const float mine = net_worth(state, me);
+    const float rival = best_rival_worth(state, me);
+    return mine > rival ? 1.0 : mine == rival ? 0.5 : 0.0;
+  }
+  const Prospects gain = prospects(state);
+  double mean = 0.0;
+  double rival = -HUGE_VAL;
+  double mine = 0.0;
+  for (int p = 1; p <= state.player_count; ++p) {
+    const double worth = worth_ahead(state, p, gain);
+    mean += worth / state.player_count;
+    if (p == me) {
+      mine = worth;
+    } else {
+      rival = std::max(rival, worth);
+    }
+  }
+  const double early = static_cast<double>(turns_left(state)) /
+                       std::max(1, static_cast<int>(state.max_moves));
+  const double scale = SPREAD * std::max(1.0, mean) * (1.0 + GROW * early);
+  return 1.0 / (1.0 + std::exp(-(mine - rival) / scale));
+}
+
+// A root is the state at the end of the searcher's turn for one answer
+// (`over` when that turn ended the game).
+struct Root {
+  game::GameState state;
+  bool over = false;
+};
+
+// Each answer's mean chance of winning over the samples. Every answer sees
+// the same dice in each sample, so that their differences are the
+// answers', not luck's.
+std::vector<double> compare(const std::vector<Root>& roots,
+                            int budget,
+                            int me,
+                            Dice& dice,
+                            const std::function<void()>& breathe) {
+  const game::GameState& first = roots.front().state;
+  const int depth = std::clamp(ROUNDS * first.player_count, 1,
+                               std::max(1, turns_left(first) + 1));
+  const int samples = std::clamp(
+      budget / (depth * static_cast<int>(roots.size())), 1, MOST_SAMPLES);
+  std::vector<double> total(roots.size(), 0.0);
+  game::GameState state;
+  for (int s = 0; s < samples; ++s) {
+    const std::uint64_t seed = dice.next();
+    for (std::size_t k = 0; k < roots.size(); ++k) {
+      bool going = !roots[k].over;
+      state = roots[k].state;
+      Dice future(seed);
+      for (int turn = 0; going && turn < depth; ++turn) {
+        going = play_turn(state, me, future);
+        // A breath at every turn played out: the front end decides how
+        // often it really stops.
+        breathe();
+      }
+      total[k] += chance(state, me, !going);
+    }
+  }
+  for (double& t : total) {
+    t /= samples;
+  }
+  return total;
+}
+
+// The best answer, or one of those near it; and how close the choice was.
+std::size_t choose(const std::vector<double>& mean, Dice& dice, double& doubt) {
+  const double best = *std::max_element(mean.begin(), mean.end());
+  std::vector<std::size_t> equal;
+  double second = -HUGE_VAL;
+  for (std::size_t k = 0; k < mean.size(); ++k) {
+    if (mean[k] >= best - NEAR_CHANCE) {
+      equal.push_back(k);
+    } else {
+      second = std::max(second, mean[k]);
+    }
+  }
+  doubt = equal.size() > 1
+              ? 1.0
+              : std::clamp(5.0 * NEAR_CHANCE / (best - second), 0.0, 1.0);
+  return equal.size() == 1 ? equal.front()
+                           : equal[static_cast<std::size_t>(
+                                 dice.below(static_cast<int>(equal.size())))];
+}
+
+}  // namespace
+
+std::string HardPlayer::move_answer(const game::GameState& state) {
+  breathe();
+  const int me = state.current_player;
+  if (state.candidate_count <= 1) {
+    doubt_ = 0.0;
+    return square_text(state.candidates[1]);
+  }
+  std::vector<Root> roots;
+  for (int k = 1; k <= state.candidate_count; ++k) {
+    game::GameState after = state;
+    moves::apply_move(after, state.candidates[k]);
+    market::pay_dividends(after);
+    // Its own purchases after the move, as the normal level makes them.
+    Dice own(static_cast<std::uint64_t>(k));
+    apply_plan(after, normal_purchases(after, own));
+    const bool over = !end_turn(after);
+    roots.push_back({std::move(after), over});
+  }
+  const std::vector<double> mean =
+      compare(roots, budget_, me, dice_, [this] { breathe(); });
+  const std::size_t pick = choose(mean, dice_, doubt_);
+  return square_text(state.candidates[static_cast<int>(pick) + 1]);
+}
+
+// One way to spend for each company in play as the main purchase, the rest
+// as the normal level spends.
+std::vector<std::string> HardPlayer::purchase_answers(
+    const game::GameState& state) {
+  breathe();
+  const int me = state.current_player;
+  const std::vector<int> in_play = companies_in_play(state);
+  if (in_play.empty()) {
+    return {};
+  }
+  const Prospects gain = prospects(state);
+  std::vector<Plan> plans;
+  std::vector<Root> roots;
+  for (int c : in_play) {
+    plans.push_back(plan_purchases(state, gain, c));
+    game::GameState after = with_plan(state, plans.back());
+    const bool over = !end_turn(after);
+    roots.push_back({std::move(after), over});
+  }
+  const std::vector<double> mean =
+      compare(roots, budget_, me, dice_, [this] { breathe(); });
+  double doubt = 0.0;
+  return plan_answers(state, plans[choose(mean, dice_, doubt)]);
+}
+
+}  // namespace strategy

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "rules/strategy/dice.hpp"
+#include "rules/strategy/strategy.hpp"
+
+namespace strategy {
+
+// The hard level: a search. Each answer it could give (an offered square,
+// a way to spend its cash) is played out on copies of the state for the
+// next two rounds of the table with the game's own rules, every player
+// moving as the normal level would on offers drawn from the searcher's own
+// dice; the outcome is valued with the dividends still to come. The answer
+// whose outcomes stand best against the best rival wins; near-equal ones
+// are picked among with the dice.
+class HardPlayer : public Strategy {
+ public:
+  // Turns played out for one decision, over all its answers and samples:
+  // about 20 ms on one core.
+  static constexpr int BUDGET = 1200;
+
+  explicit HardPlayer(std::uint64_t seed = 0, int budget = BUDGET)
+      : dice_(seed), budget_(budget) {}
+  std::string_view name() const override { return "hard"; }
+  std::string move_answer(const game::GameState& state) override;
+  std::vector<std::string> purchase_answers(
+      const game::GameState& state) override;
+  double thought() const override { return 1.0 + 0.8 * doubt_; }
+
+ private:
+  Dice dice_;
+  int budget_;
+  double doubt_ = 0.0;
+};
+
+}  // namespace strategy
