@@ -242,6 +242,25 @@ describe('page', () => {
     await game.page.close();
   });
 
+  it('preloads every module it loads, so none waits for the one importing it', async () => {
+    const game = await openGame(session);
+    const { loaded, preloaded } = await game.page.evaluate(() => {
+      const name = (address) => new URL(address, document.baseURI).pathname.split('/').pop();
+      return {
+        loaded: performance.getEntriesByType('resource').map((entry) => name(entry.name))
+            .filter((file) => file.endsWith('.js')),
+        preloaded: [...document.querySelectorAll('link[rel=modulepreload]')]
+            .map((link) => name(link.getAttribute('href'))),
+      };
+    });
+    // the game's module and the service worker are no imports of the page
+    const late = loaded.filter((file) => !['novaroute.js', 'sw.js'].includes(file) &&
+                                         !preloaded.includes(file));
+    assert.deepEqual(late, []);
+    assert.ok(loaded.includes('page.js'), loaded.join(' '));
+    await game.page.close();
+  });
+
   it('seats computer players from the address, people when it names none', async () => {
     const game = await openGame(session, { time: CLOCK, query: '?computer=2&pace=5' });
     await typeScript(game, '2\r');
