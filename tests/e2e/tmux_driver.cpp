@@ -23,6 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The sanitizers' builds run several times slower, more so on a busy
+// machine: they wait longer for the same screens.
+std::chrono::milliseconds scaled(std::chrono::milliseconds timeout) {
+  return timeout * NOVAROUTE_E2E_TIME_SCALE;
+}
+
 struct RunResult {
   int status = -1;
   std::string output;
@@ -375,7 +381,10 @@ TmuxSession::TmuxSession(const std::string& program, SessionOptions options)
   if (options_.faketime) {
     command.push_back(std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_LIB);
     command.push_back("FAKETIME=" + *options_.faketime);
-    command.push_back("FAKETIME_DONT_RESET=1");
+    // Each process's clock starts at that time as the process starts. One
+    // clock for the shell and the game (FAKETIME_DONT_RESET) ran on while
+    // a busy machine was slow to start the game, whose galaxy then came
+    // from the next second.
     // A sanitizer build must accept a library preloaded before its runtime.
     command.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   }
@@ -546,7 +555,7 @@ PaneScreen TmuxSession::capture() {
 bool TmuxSession::wait_for(
     const std::function<bool(const PaneScreen&)>& predicate,
     std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   for (;;) {
     last_ = capture();
     if (predicate(last_)) {
@@ -599,7 +608,7 @@ std::optional<int> TmuxSession::exit_status_now() {
 
 std::optional<int> TmuxSession::wait_for_exit(
     std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   for (;;) {
     if (const auto status = exit_status_now()) {
       last_ = capture();
