@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -155,6 +156,76 @@ TEST_F(ComputerPlayer, AKilledPaneEndsAComputersGameWithinASecond) {
   }
 }
 
+// The rhythm a person watching sees, in real time under the fixed clock:
+// the computer thinks before it types its move (half a second to a second
+// at easy, at the pace of 100 ms), and leaves a beat of six keys' time
+// before each purchase answer after the first of a turn.
+TEST_F(ComputerPlayer, ThinksBeforeItsMoveAndLeavesABeatBeforeItsNextAnswer) {
+  using Clock = std::chrono::steady_clock;
+  GameSession::Options options;
+  options.arguments = {"--computer", "2", "--level", "easy", "--pace", "100"};
+  GameSession game(options);
+  game.expect_prompt(Prompt::PLAYERS);
+  game.type_line("2");
+
+  // An unanswered prompt, told apart from the one before by the lines above
+  // the cursor (a purchase names its company there).
+  const auto asked =
+      [](const PaneScreen& screen) -> std::optional<std::string> {
+    const std::optional<Prompt> prompt = e2e::prompt_of(screen);
+    if (!prompt || (*prompt != Prompt::MOVE && *prompt != Prompt::PURCHASE)) {
+      return std::nullopt;
+    }
+    std::string text = *prompt == Prompt::MOVE ? "move" : "purchase";
+    for (int row = std::max(1, screen.cursor_row - 2); row <= screen.cursor_row;
+         ++row) {
+      text += "|" + screen.row_text(row);
+    }
+    return text;
+  };
+  std::vector<double> thinking;  // seconds from a move prompt to its key
+  std::vector<double> beats;     // from a following purchase prompt to its key
+  std::string last;
+  for (int guard = 0; guard < 400 && (thinking.size() < 3 || beats.size() < 2);
+       ++guard) {
+    std::string now;
+    ASSERT_TRUE(game.tmux().wait_for(
+        [&](const PaneScreen& screen) {
+          const auto text = asked(screen);
+          if (text && *text != last) {
+            now = *text;
+            return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(30)))
+        << game.last().dump();
+    const Clock::time_point shown = Clock::now();
+    ASSERT_TRUE(game.tmux().wait_for(
+        [&](const PaneScreen& screen) { return asked(screen) != now; },
+        std::chrono::seconds(30)))
+        << game.last().dump();
+    const double took =
+        std::chrono::duration<double>(Clock::now() - shown).count();
+    if (now.starts_with("move")) {
+      thinking.push_back(took);
+    } else if (last.starts_with("purchase")) {
+      beats.push_back(took);
+    }
+    last = now;
+  }
+  ASSERT_GE(thinking.size(), 3u);
+  ASSERT_GE(beats.size(), 2u);
+  for (const double seconds : thinking) {
+    EXPECT_GT(seconds, 0.35);
+    EXPECT_LT(seconds, 3.0);
+  }
+  for (const double seconds : beats) {
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LT(seconds, 3.0);
+  }
+}
+
 TEST_F(ComputerPlayer,
        AWrongCommandLineIsOneLineAndStatusTwoBeforeTheGameStarts) {
   struct Case {
@@ -170,6 +241,9 @@ TEST_F(ComputerPlayer,
        "'-5' (try --help)"},
       {{"--computer"},
        "novaroute: option '--computer' needs a value (try --help)"},
+      {{"--level", "expert"},
+       "novaroute: option '--level' wants easy, normal or hard, not 'expert' "
+       "(try --help)"},
       {{"--players", "2"},
        "novaroute: unknown option '--players' (try --help)"},
       {{"2"}, "novaroute: unexpected argument '2' (try --help)"},

@@ -35,7 +35,9 @@ constexpr double MIX = 0.5;
 // Five squares the game might offer next, from the searcher's own dice:
 // as the game's own draw, every acceptable square equally likely.
 bool draw_offers(game::GameState& state, Dice& dice) {
-  std::array<game::Square, game::MAP_ROWS * game::MAP_COLUMNS> open{};
+  constexpr auto SQUARES =
+      static_cast<std::size_t>(game::MAP_ROWS) * game::MAP_COLUMNS;
+  std::array<game::Square, SQUARES> open{};
   std::size_t count = 0;
   state.candidate_count = 0;
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
