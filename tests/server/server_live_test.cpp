@@ -418,7 +418,9 @@ TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
   // monotonic clock, which libfaketime leaves alone.
   const std::vector<std::string> clock = {
       std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_LIB,
-      "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+      "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+      // a sanitized build's runtime wants to be loaded first
+      "ASAN_OPTIONS=verify_asan_link_order=0"};
   start({}, clock);
   std::vector<std::string> maps;
   for (int room = 0; room < 2; ++room) {
