@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,12 +90,10 @@ class LiveServer {
     char line[256] = {};
     ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
     std::fclose(lines);
-    std::cmatch found;
-    ASSERT_TRUE(std::regex_search(
-        line, found,
-        std::regex("^listening on http://127\\.0\\.0\\.1:([0-9]+)\n$")))
-        << line;
-    port_ = std::stoi(found[1].str());
+    const std::string_view first = line;
+    constexpr std::string_view SAID = "listening on http://127.0.0.1:";
+    ASSERT_TRUE(first.starts_with(SAID) && first.ends_with("\n")) << line;
+    port_ = std::stoi(std::string(first.substr(SAID.size())));
   }
 
   void stop(int signal) {
@@ -138,12 +135,13 @@ class LiveServer {
                 "{\"players\": " + std::to_string(players) +
                     ", \"computers\": " + std::to_string(computers) + "}");
     EXPECT_EQ(reply.status, 201) << reply.body;
+    // Every quoted http:// text of the answer.
     std::vector<std::string> links;
-    const std::regex link("\"(http://[^\"]+)\"");
-    for (auto it =
-             std::sregex_iterator(reply.body.begin(), reply.body.end(), link);
-         it != std::sregex_iterator(); ++it) {
-      links.push_back((*it)[1].str());
+    for (auto at = reply.body.find("\"http://"); at != std::string::npos;
+         at = reply.body.find("\"http://", at + 1)) {
+      const auto end = reply.body.find('"', at + 1);
+      links.push_back(reply.body.substr(at + 1, end - at - 1));
+      at = end;
     }
     return links;  // the seats, then the watch link
   }
