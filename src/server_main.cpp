@@ -1,5 +1,6 @@
 #include <malloc.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -265,6 +266,9 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  // A peer or a reader of our output that went away is an error to handle
+  // where it happens, never a signal that ends every room at once.
+  std::signal(SIGPIPE, SIG_IGN);
   // A room's thread allocates little: one shared arena, not one each.
   mallopt(M_ARENA_MAX, 2);
   try {
