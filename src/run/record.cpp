@@ -339,6 +339,15 @@ void append_key(std::string& out, Key key) {
   out += '>';
 }
 
+std::optional<Key> named_key(std::string_view name) {
+  for (const NamedKey& named : NAMED_KEYS) {
+    if (named.name == name) {
+      return named.key;
+    }
+  }
+  return std::nullopt;
+}
+
 Key parse_key(std::string_view text, std::size_t& at) {
   const char c = text[at];
   if (c == '\\') {
@@ -366,11 +375,9 @@ Key parse_key(std::string_view text, std::size_t& at) {
       const auto byte = static_cast<std::uint8_t>(*code);
       return glyph ? console::typed_glyph(byte) : console::char_key(byte);
     }
-    for (const NamedKey& named : NAMED_KEYS) {
-      if (named.name == name) {
-        at = close + 1;
-        return named.key;
-      }
+    if (const auto key = named_key(name)) {
+      at = close + 1;
+      return *key;
     }
     throw std::invalid_argument("no key is called <" + std::string(name) + ">");
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -96,6 +97,8 @@ std::uint32_t screen_digest(const console::Frame& frame);
 void append_key(std::string& out, console::Key key);
 // Parses one key at `at` and moves past it; throws std::invalid_argument.
 console::Key parse_key(std::string_view text, std::size_t& at);
+// The key a name between angle brackets stands for (F1, Left, C-End, Esc...).
+std::optional<console::Key> named_key(std::string_view name);
 
 // Writes a record's lines, each checksummed with every line before it.
 class Writer {
