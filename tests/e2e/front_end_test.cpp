@@ -187,6 +187,7 @@ TEST_F(FrontEnd, ATooSmallTerminalAsksForRoomAndAResizeRestoresAll) {
   }
   // Keys typed meanwhile are not taken.
   probe->send_keys({"F4"});
+  ASSERT_TRUE(probe->wait_until_input_read());
   probe->resize(40, 25);
   // The cursor comes back last, once the screen is drawn.
   ASSERT_TRUE(probe->wait_for([](const PaneScreen& screen) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -485,6 +486,28 @@ void TmuxSession::send_bytes(std::string_view bytes) {
 void TmuxSession::resize(int width, int height) {
   tmux({"resize-window", "-t", "main", "-x", std::to_string(width), "-y",
         std::to_string(height)});
+}
+
+bool TmuxSession::wait_until_input_read(std::chrono::milliseconds timeout) {
+  const std::string tty = display("#{pane_tty}");
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    return false;
+  }
+  // tmux writes what send-keys gave it from its own loop: an empty queue
+  // counts once it has stayed empty for a few polls.
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
+  int empty_polls = 0;
+  while (empty_polls < 5 && std::chrono::steady_clock::now() < deadline) {
+    int waiting = 0;
+    if (ioctl(fd, FIONREAD, &waiting) != 0) {
+      break;
+    }
+    empty_polls = waiting == 0 ? empty_polls + 1 : 0;
+    std::this_thread::sleep_for(10ms);
+  }
+  close(fd);
+  return empty_polls >= 5;
 }
 
 pid_t TmuxSession::program_pid() {

@@ -93,6 +93,9 @@ class TmuxSession {
   // Bytes sent as they are, whether they make sense or not.
   void send_bytes(std::string_view bytes);
   void resize(int width, int height);
+  // Waits until the program has read every byte sent to its terminal, so
+  // that what comes next (a resize, say) reaches it after them.
+  bool wait_until_input_read(std::chrono::milliseconds timeout = 5s);
   // Sends a signal to the program itself.
   void signal(int signal_number);
   // Closes the pane as a closed terminal window does: its terminal hangs
