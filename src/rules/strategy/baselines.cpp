@@ -48,7 +48,7 @@ std::string RandomPlayer::move_answer(const game::GameState& state) {
 
 std::vector<std::string> RandomPlayer::purchase_answers(
     const game::GameState& state) {
-  const std::vector<int> in_play = companies_in_play(state);
+  const CompanyList in_play = companies_in_play(state);
   std::vector<std::string> answers(in_play.size());
   if (in_play.empty() || below(10) >= 7) {
     return answers;
@@ -92,8 +92,9 @@ int lead_company(const game::GameState& state) {
   const int me = state.current_player;
   int best = 0;
   double best_score = 0.0;
+  const Rooms rooms = rooms_to_grow(state);
   for (int c : companies_in_play(state)) {
-    const Room room = room_to_grow(state, c);
+    const Room& room = rooms.of[static_cast<std::size_t>(c)];
     const double total = total_holdings(state, c);
     const double own =
         total > 0.0 ? static_cast<double>(state.holdings[c][me]) / total : 0.0;

@@ -38,7 +38,7 @@ std::string EasyPlayer::move_answer(const game::GameState& state) {
 
 std::vector<std::string> EasyPlayer::purchase_answers(
     const game::GameState& state) {
-  const std::vector<int> in_play = companies_in_play(state);
+  const CompanyList in_play = companies_in_play(state);
   std::vector<std::string> answers(in_play.size());
   if (in_play.empty()) {
     return answers;

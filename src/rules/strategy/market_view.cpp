@@ -1,13 +1,14 @@
 #include "rules/strategy/market_view.hpp"
 
+#include <bit>
 #include <cmath>
 
 #include "rules/strategy/lookahead.hpp"
 
 namespace strategy {
 
-std::vector<int> companies_in_play(const game::GameState& state) {
-  std::vector<int> in_play;
+CompanyList companies_in_play(const game::GameState& state) {
+  CompanyList in_play;
   for (int c = 1; c <= game::COMPANIES; ++c) {
     if (state.companies[c].size > 0) {
       in_play.push_back(c);
@@ -64,10 +65,6 @@ float best_rival_worth(const game::GameState& state, int player) {
   return best;
 }
 
-Room room_to_grow(const game::GameState& state, int company) {
-  return rooms_to_grow(state).of[static_cast<std::size_t>(company)];
-}
-
 Rooms rooms_to_grow(const game::GameState& state) {
   Rooms rooms;
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
@@ -82,12 +79,11 @@ Rooms rooms_to_grow(const game::GameState& state) {
       for (const game::CellCode side :
            {state.map.at(row - 1, column), state.map.at(row + 1, column),
             state.map.at(row, column - 1), state.map.at(row, column + 1)}) {
-        seen |= 1u << game::company_of(side);
+        seen |= 1U << game::company_of(side);
       }
-      for (int c = 1; c <= game::COMPANIES; ++c) {
-        if ((seen & (1u << c)) == 0) {
-          continue;
-        }
+      // Bit 0 stands for no company.
+      for (seen >>= 1U; seen != 0; seen &= seen - 1) {
+        const int c = std::countr_zero(seen) + 1;
         Room& room = rooms.of[static_cast<std::size_t>(c)];
         if (here == game::CellCode::EMPTY_SPACE) {
           ++room.empty;

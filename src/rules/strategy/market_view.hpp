@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "state/state.hpp"
@@ -9,7 +10,25 @@ namespace strategy {
 
 // What the players can see of the market, read straight from the state.
 
-std::vector<int> companies_in_play(const game::GameState& state);
+// The companies in play, in company order: a handful, kept off the heap
+// because every turn a search plays out asks for them.
+class CompanyList {
+ public:
+  void push_back(int company) { list_[size_++] = company; }
+  auto begin() const { return list_.begin(); }
+  auto end() const {
+    return list_.begin() + static_cast<std::ptrdiff_t>(size_);
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int operator[](std::size_t k) const { return list_[k]; }
+
+ private:
+  std::array<int, game::COMPANIES> list_{};
+  std::size_t size_ = 0;
+};
+
+CompanyList companies_in_play(const game::GameState& state);
 
 // A computer trades at most this many shares at a time: every such number
 // is exact in single precision, so the amount typed is the amount meant.
@@ -35,7 +54,6 @@ struct Room {
   // it, a star five squares' worth of price.
   double reach() const { return empty + 2.0 * outposts + 6.0 * stars; }
 };
-Room room_to_grow(const game::GameState& state, int company);
 
 // Every company's room, by company number, and the free squares of the
 // galaxy, in one look over the map.

@@ -98,7 +98,7 @@ Plan plan_purchases(const game::GameState& state,
   if (best == 0) {
     return plan;
   }
-  const std::vector<int> in_play = companies_in_play(state);
+  const CompanyList in_play = companies_in_play(state);
   auto stake_wanted = [&](int c) {
     return std::max(0L, STAKE - whole_shares(state.holdings[c][me]));
   };
