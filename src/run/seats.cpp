@@ -40,6 +40,20 @@ void Seats::tell(int player) const {
   }
 }
 
+template <typename Show>
+void Seats::show_computers(const game::GameState& state, Show show) const {
+  for (int p = 1; p <= state.player_count; ++p) {
+    strategy::Strategy* strategy = at(p);
+    bool shown = strategy == nullptr;
+    for (int q = 1; q < p && !shown; ++q) {
+      shown = at(q) == strategy;
+    }
+    if (!shown) {
+      show(*strategy);
+    }
+  }
+}
+
 void Seats::answer_name(game::Game& game, int player) const {
   tell(player);
   if (at(player) != nullptr) {
@@ -49,6 +63,9 @@ void Seats::answer_name(game::Game& game, int player) const {
 
 void Seats::answer_move(game::Game& game) const {
   tell(game.state.current_player);
+  show_computers(game.state, [&](strategy::Strategy& computer) {
+    computer.watch_move(game.state);
+  });
   strategy::Strategy* strategy = at(game.state.current_player);
   if (strategy != nullptr) {
     const std::string answer = strategy->move_answer(game.state);
@@ -58,6 +75,9 @@ void Seats::answer_move(game::Game& game) const {
 
 void Seats::answer_purchases(game::Game& game) const {
   tell(game.state.current_player);
+  show_computers(game.state, [&](strategy::Strategy& computer) {
+    computer.watch_purchases(game.state);
+  });
   strategy::Strategy* strategy = at(game.state.current_player);
   if (strategy != nullptr) {
     const auto answers = strategy->purchase_answers(game.state);

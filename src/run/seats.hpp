@@ -34,6 +34,9 @@ class Seats {
   Typist& begin(game::Game& game) const;
 
   void tell(int player) const;
+  // Every computer at the table, once each.
+  template <typename Show>
+  void show_computers(const game::GameState& state, Show show) const;
 
   Typist* typist_ = nullptr;
   Turns* turns_ = nullptr;

@@ -29,7 +29,7 @@ T pick_one(const std::vector<T>& equal, Dice& dice) {
 
 // Each offered square is placed on a copy by the game's own rules, followed
 // by the purchases the computer would make after it.
-int normal_move(const game::GameState& state, Dice& dice, double& doubt) {
+std::vector<int> normal_moves(const game::GameState& state, double& doubt) {
   const int me = state.current_player;
   std::vector<double> scores;
   for (int k = 1; k <= state.candidate_count; ++k) {
@@ -57,21 +57,34 @@ int normal_move(const game::GameState& state, Dice& dice, double& doubt) {
   // A toss-up among equals; otherwise doubt grows as the runner-up nears.
   doubt = equal.size() > 1 ? 1.0
                            : std::clamp(4.0 * near / (best - second), 0.0, 1.0);
-  return pick_one(equal, dice);
+  return equal;
 }
 
-Plan normal_purchases(const game::GameState& state, Dice& dice) {
-  const Prospects gain = prospects(state);
+int normal_move(const game::GameState& state, Dice& dice, double& doubt) {
+  return pick_one(normal_moves(state, doubt), dice);
+}
+
+std::vector<int> normal_mains(const game::GameState& state,
+                              const Prospects& gain) {
+  std::vector<int> equal;
   const int main = most_promising(state, gain);
   if (main == 0) {
-    return {};
+    return equal;
   }
-  std::vector<int> equal;
   const double best = promise(state, gain, main);
   for (int c : companies_in_play(state)) {
     if (promise(state, gain, c) >= best * (1.0 - NEAR_PROMISE)) {
       equal.push_back(c);
     }
+  }
+  return equal;
+}
+
+Plan normal_purchases(const game::GameState& state, Dice& dice) {
+  const Prospects gain = prospects(state);
+  const std::vector<int> equal = normal_mains(state, gain);
+  if (equal.empty()) {
+    return {};
   }
   return plan_purchases(state, gain, pick_one(equal, dice));
 }

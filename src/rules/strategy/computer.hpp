@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "rules/strategy/dice.hpp"
 #include "rules/strategy/strategy.hpp"
@@ -16,8 +17,13 @@ namespace strategy {
 // The candidate (1 to candidate_count) the normal level plays, and how close
 // its choice was (1 for a toss-up).
 int normal_move(const game::GameState& state, Dice& dice, double& doubt);
+// The candidates it picks among there, all equally good to it.
+std::vector<int> normal_moves(const game::GameState& state, double& doubt);
 // The normal level's purchases.
 Plan normal_purchases(const game::GameState& state, Dice& dice);
+// The companies it picks its main purchase among, all equally promising.
+std::vector<int> normal_mains(const game::GameState& state,
+                              const Prospects& gain);
 
 class ComputerPlayer : public Strategy {
  public:

@@ -23,6 +23,11 @@ class Strategy {
   virtual std::vector<std::string> purchase_answers(
       const game::GameState& state) = 0;
 
+  // Shown the table at every player's move prompt and purchase prompt, its
+  // own among them, before the answer: what a person at the table sees.
+  virtual void watch_move(const game::GameState& /*state*/) {}
+  virtual void watch_purchases(const game::GameState& /*state*/) {}
+
   // How long a person would think over the last answer, in seconds at the
   // default pace: longer when the choice was close. 0 answers at once.
   virtual double thought() const { return 0.0; }
