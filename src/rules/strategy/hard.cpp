@@ -235,7 +235,7 @@ std::vector<std::string> HardPlayer::purchase_answers(
     const game::GameState& state) {
   breathe();
   const int me = state.current_player;
-  const std::vector<int> in_play = companies_in_play(state);
+  const CompanyList in_play = companies_in_play(state);
   if (in_play.empty()) {
     return {};
   }

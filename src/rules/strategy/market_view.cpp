@@ -1,7 +1,8 @@
 #include "rules/strategy/market_view.hpp"
 
-#include <bit>
+#include <bitset>
 #include <cmath>
+#include <cstddef>
 
 #include "rules/strategy/lookahead.hpp"
 
@@ -66,34 +67,44 @@ float best_rival_worth(const game::GameState& state, int player) {
 }
 
 Rooms rooms_to_grow(const game::GameState& state) {
-  Rooms rooms;
+  // The galaxy as boards of a bit a square, with a spare bit after each row
+  // so that a step sideways never wraps onto the next row.
+  constexpr std::size_t STRIDE = game::MAP_COLUMNS + 1;
+  using Board = std::bitset<game::MAP_ROWS * STRIDE>;
+  Board empty;
+  Board outposts;
+  Board stars;
+  std::array<Board, game::COMPANIES + 1> companies{};
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
     for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+      const auto bit = static_cast<std::size_t>(row - 1) * STRIDE +
+                       static_cast<std::size_t>(column - 1);
       const game::CellCode here = state.map.at(row, column);
-      if (game::company_of(here) != 0) {
-        continue;
-      }
-      rooms.free_squares += here == game::CellCode::EMPTY_SPACE;
-      // Each company next to the square once, however many sides it holds.
-      unsigned seen = 0;
-      for (const game::CellCode side :
-           {state.map.at(row - 1, column), state.map.at(row + 1, column),
-            state.map.at(row, column - 1), state.map.at(row, column + 1)}) {
-        seen |= 1U << game::company_of(side);
-      }
-      // Bit 0 stands for no company.
-      for (seen >>= 1U; seen != 0; seen &= seen - 1) {
-        const int c = std::countr_zero(seen) + 1;
-        Room& room = rooms.of[static_cast<std::size_t>(c)];
-        if (here == game::CellCode::EMPTY_SPACE) {
-          ++room.empty;
-        } else if (here == game::CellCode::OUTPOST) {
-          ++room.outposts;
-        } else if (here == game::CellCode::STAR) {
-          ++room.stars;
-        }
+      if (here == game::CellCode::EMPTY_SPACE) {
+        empty.set(bit);
+      } else if (here == game::CellCode::OUTPOST) {
+        outposts.set(bit);
+      } else if (here == game::CellCode::STAR) {
+        stars.set(bit);
+      } else if (const int c = game::company_of(here); c != 0) {
+        companies[static_cast<std::size_t>(c)].set(bit);
       }
     }
+  }
+  Rooms rooms;
+  rooms.free_squares = static_cast<int>(empty.count());
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    const Board& own = companies[static_cast<std::size_t>(c)];
+    if (own.none()) {
+      continue;
+    }
+    // Each square next to the company once, however many sides it holds.
+    const Board next =
+        (own << 1) | (own >> 1) | (own << STRIDE) | (own >> STRIDE);
+    Room& room = rooms.of[static_cast<std::size_t>(c)];
+    room.empty = static_cast<int>((next & empty).count());
+    room.outposts = static_cast<int>((next & outposts).count());
+    room.stars = static_cast<int>((next & stars).count());
   }
   return rooms;
 }
