@@ -11,15 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/headless.hpp"
 #include "rules/strategy/levels.hpp"
-#include "run/seats.hpp"
-#include "run/set_up.hpp"
-#include "run/start_up.hpp"
-#include "run/turn.hpp"
-#include "run/typist.hpp"
-#include "state/game.hpp"
+#include "run/computer_game.hpp"
 
 namespace {
 
@@ -49,20 +42,10 @@ const Keeper& asked_states() {
   static const Keeper keeper = [] {
     Keeper k;
     for (int seed = 101; seed <= 120; ++seed) {
-      console::HeadlessPlatform keyboard;
-      run::Typist typist(keyboard, 0);
-      console::Console con(typist);
-      game::Game game(con);
-      run::Seats seats(typist);
       const int players = seed % 2 == 0 ? 2 : 4;
-      for (int p = 1; p <= players; ++p) {
-        seats.seat(p, k);
-      }
-      run::start_up(game);
-      game.state.rng.seed_random(static_cast<std::int16_t>(seed));
-      game.state.player_count = players;
-      const int first = run::set_up_game(game, seats);
-      run::run_game(game, first, seats);
+      const std::vector<strategy::Strategy*> seats(
+          static_cast<std::size_t>(players), &k);
+      run::play_computer_game(seats, static_cast<std::int16_t>(seed));
     }
     return k;
   }();

@@ -21,17 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/headless.hpp"
 #include "rules/strategy/baselines.hpp"
 #include "rules/strategy/levels.hpp"
 #include "rules/strategy/lookahead.hpp"
-#include "run/seats.hpp"
-#include "run/set_up.hpp"
-#include "run/start_up.hpp"
-#include "run/turn.hpp"
-#include "run/typist.hpp"
-#include "state/game.hpp"
+#include "run/computer_game.hpp"
 
 namespace {
 
@@ -67,29 +60,21 @@ Result play_one(std::string_view first,
                 int players,
                 int first_seat,
                 std::int16_t seed) {
-  console::HeadlessPlatform keyboard;
-  run::Typist typist(keyboard, 0);
-  console::Console con(typist);
-  game::Game game(con);
   std::vector<std::unique_ptr<strategy::Strategy>> strategies;
-  run::Seats seats(typist);
+  std::vector<strategy::Strategy*> seats;
   for (int p = 1; p <= players; ++p) {
     const std::uint64_t dice =
         static_cast<std::uint64_t>(static_cast<std::uint16_t>(seed)) * 8 +
         static_cast<std::uint64_t>(p);
     strategies.push_back(make(p == first_seat ? first : other, dice));
-    seats.seat(p, *strategies.back());
+    seats.push_back(strategies.back().get());
   }
-  run::start_up(game);
-  game.state.rng.seed_random(seed);
-  game.state.player_count = players;
-  const int first_player = run::set_up_game(game, seats);
-  run::run_game(game, first_player, seats);
+  const game::GameState state = run::play_computer_game(seats, seed);
 
   std::vector<float> worth(static_cast<std::size_t>(players) + 1);
   float best = 0.0f;
   for (int p = 1; p <= players; ++p) {
-    worth[p] = strategy::net_worth(game.state, p);
+    worth[p] = strategy::net_worth(state, p);
     best = p == 1 ? worth[p] : std::max(best, worth[p]);
   }
   const auto winners =

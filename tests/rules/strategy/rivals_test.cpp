@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/headless.hpp"
 #include "rules/strategy/baselines.hpp"
 #include "rules/strategy/levels.hpp"
-#include "run/seats.hpp"
-#include "run/set_up.hpp"
-#include "run/start_up.hpp"
-#include "run/turn.hpp"
-#include "run/typist.hpp"
-#include "state/game.hpp"
+#include "run/computer_game.hpp"
 
 namespace {
 
@@ -63,23 +56,11 @@ class CountingLead : public strategy::LeadPlayer {
 // the normal level, and the lead baseline again at two seats at once.
 struct Table {
   explicit Table(std::int16_t seed) {
-    console::HeadlessPlatform keyboard;
-    run::Typist typist(keyboard, 0);
-    console::Console con(typist);
-    game::Game game(con);
-    run::Seats seats(typist);
     const std::unique_ptr<strategy::Strategy> normal =
         strategy::make_computer(strategy::Level::NORMAL, 9);
-    seats.seat(1, reader);
-    seats.seat(2, lead);
-    seats.seat(3, *normal);
-    seats.seat(4, lead);
-    run::start_up(game);
-    game.state.rng.seed_random(seed);
-    game.state.player_count = 4;
-    const int first = run::set_up_game(game, seats);
-    run::run_game(game, first, seats);
-    turns = game.state.move_count;
+    const std::vector<strategy::Strategy*> seats = {&reader, &lead,
+                                                    normal.get(), &lead};
+    turns = run::play_computer_game(seats, seed).move_count;
   }
   Reader reader;
   CountingLead lead;
