@@ -1,8 +1,7 @@
 #include "rules/strategy/market_view.hpp"
 
-#include <bitset>
 #include <cmath>
-#include <cstddef>
+#include <cstdint>
 
 #include "rules/strategy/lookahead.hpp"
 
@@ -66,19 +65,64 @@ float best_rival_worth(const game::GameState& state, int player) {
   return best;
 }
 
+namespace {
+
+// The galaxy as a board of a bit a square, with a spare bit after each row
+// so that a step sideways never wraps onto the next row: 117 bits in two
+// words, and counted without the library's popcount, which is a call where
+// the processor's own instruction cannot be assumed.
+constexpr int STRIDE = game::MAP_COLUMNS + 1;
+constexpr int BITS = game::MAP_ROWS * STRIDE;
+constexpr std::uint64_t HIGH_MASK = (std::uint64_t{1} << (BITS - 64)) - 1;
+
+struct Board {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  void set(int bit) {
+    if (bit < 64) {
+      low |= std::uint64_t{1} << bit;
+    } else {
+      high |= std::uint64_t{1} << (bit - 64);
+    }
+  }
+  bool none() const { return (low | high) == 0; }
+  // Shifted towards higher squares, or lower ones, by fewer than 64.
+  Board up(int n) const {
+    return {low << n, ((high << n) | (low >> (64 - n))) & HIGH_MASK};
+  }
+  Board down(int n) const {
+    return {(low >> n) | (high << (64 - n)), high >> n};
+  }
+  Board operator|(Board other) const {
+    return {low | other.low, high | other.high};
+  }
+  Board operator&(Board other) const {
+    return {low & other.low, high & other.high};
+  }
+};
+
+int bits_in(std::uint64_t x) {
+  x = x - ((x >> 1U) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2U) & 0x3333333333333333ULL);
+  x = (x + (x >> 4U)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56U);
+}
+
+int bits_in(Board board) {
+  return bits_in(board.low) + bits_in(board.high);
+}
+
+}  // namespace
+
 Rooms rooms_to_grow(const game::GameState& state) {
-  // The galaxy as boards of a bit a square, with a spare bit after each row
-  // so that a step sideways never wraps onto the next row.
-  constexpr std::size_t STRIDE = game::MAP_COLUMNS + 1;
-  using Board = std::bitset<game::MAP_ROWS * STRIDE>;
   Board empty;
   Board outposts;
   Board stars;
   std::array<Board, game::COMPANIES + 1> companies{};
   for (int row = 1; row <= game::MAP_ROWS; ++row) {
     for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
-      const auto bit = static_cast<std::size_t>(row - 1) * STRIDE +
-                       static_cast<std::size_t>(column - 1);
+      const int bit = (row - 1) * STRIDE + (column - 1);
       const game::CellCode here = state.map.at(row, column);
       if (here == game::CellCode::EMPTY_SPACE) {
         empty.set(bit);
@@ -92,7 +136,7 @@ Rooms rooms_to_grow(const game::GameState& state) {
     }
   }
   Rooms rooms;
-  rooms.free_squares = static_cast<int>(empty.count());
+  rooms.free_squares = bits_in(empty);
   for (int c = 1; c <= game::COMPANIES; ++c) {
     const Board& own = companies[static_cast<std::size_t>(c)];
     if (own.none()) {
@@ -100,11 +144,11 @@ Rooms rooms_to_grow(const game::GameState& state) {
     }
     // Each square next to the company once, however many sides it holds.
     const Board next =
-        (own << 1) | (own >> 1) | (own << STRIDE) | (own >> STRIDE);
+        own.up(1) | own.down(1) | own.up(STRIDE) | own.down(STRIDE);
     Room& room = rooms.of[static_cast<std::size_t>(c)];
-    room.empty = static_cast<int>((next & empty).count());
-    room.outposts = static_cast<int>((next & outposts).count());
-    room.stars = static_cast<int>((next & stars).count());
+    room.empty = bits_in(next & empty);
+    room.outposts = bits_in(next & outposts);
+    room.stars = bits_in(next & stars);
   }
   return rooms;
 }
