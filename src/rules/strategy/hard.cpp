@@ -14,49 +14,57 @@
 #include "rules/strategy/lookahead.hpp"
 #include "rules/strategy/market_view.hpp"
 #include "rules/strategy/valuation.hpp"
-
 namespace strategy {
 namespace {
 
 // How far each sample looks: this many rounds of the table.
-constexpr int ROUNDS = 2;
+constexpr int ROUNDS = 3;
 // Samples per answer at most.
-constexpr int MOST_SAMPLES = 200;
+constexpr int MOST_SAMPLES = 400;
 // A lead of this part of the players' mean worth is worth about three to
 // one; early in the game a lead counts for less (GROW at the start).
 constexpr double SPREAD = 0.06;
 constexpr double GROW = 5.0;
 // Answers within this chance of winning of the best are equally good.
 constexpr double NEAR_CHANCE = 0.01;
-// The part of the rivals' turns played as the lead baseline plays, the rest
-// as the normal level: the searcher does not know how its rivals play.
-constexpr double MIX = 0.5;
 
 // Five squares the game might offer next, from the searcher's own dice:
-// as the game's own draw, every acceptable square equally likely.
+// as the game's own draw, every acceptable square equally likely. Like the
+// game it draws squares until one is acceptable; a galaxy so full that
+// many draws miss is looked over whole instead.
 bool draw_offers(game::GameState& state, Dice& dice) {
-  constexpr auto SQUARES =
-      static_cast<std::size_t>(game::MAP_ROWS) * game::MAP_COLUMNS;
-  std::array<game::Square, SQUARES> open{};
-  std::size_t count = 0;
+  constexpr int DRAWS = 40;
   state.candidate_count = 0;
-  for (int row = 1; row <= game::MAP_ROWS; ++row) {
-    for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
-      if (moves::is_acceptable(state, row, column, 1)) {
-        open[count++] = {row, column};
+  for (int k = 1; k <= game::CANDIDATES; ++k) {
+    bool found = false;
+    for (int draw = 0; draw < DRAWS && !found; ++draw) {
+      const int row = 1 + dice.below(game::MAP_ROWS);
+      const int column = 1 + dice.below(game::MAP_COLUMNS);
+      if (moves::is_acceptable(state, row, column, k)) {
+        state.candidates[k] = {row, column};
+        found = true;
       }
     }
+    if (!found) {
+      constexpr auto SQUARES =
+          static_cast<std::size_t>(game::MAP_ROWS) * game::MAP_COLUMNS;
+      std::array<game::Square, SQUARES> open{};
+      int count = 0;
+      for (int row = 1; row <= game::MAP_ROWS; ++row) {
+        for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
+          if (moves::is_acceptable(state, row, column, k)) {
+            open[static_cast<std::size_t>(count++)] = {row, column};
+          }
+        }
+      }
+      if (count == 0) {
+        break;
+      }
+      state.candidates[k] = open[static_cast<std::size_t>(dice.below(count))];
+    }
+    state.candidate_count = k;
   }
-  const std::size_t offered =
-      std::min(count, static_cast<std::size_t>(game::CANDIDATES));
-  for (std::size_t k = 0; k < offered; ++k) {
-    const std::size_t pick =
-        k + static_cast<std::size_t>(dice.below(static_cast<int>(count - k)));
-    std::swap(open[k], open[pick]);
-    state.candidates[k + 1] = open[k];
-  }
-  state.candidate_count = static_cast<int>(offered);
-  return offered > 0;
+  return state.candidate_count > 0;
 }
 
 // The end of a turn as the game's turn cycle has it; false when the game
@@ -81,13 +89,22 @@ Plan all_into(const game::GameState& state, int company) {
   return plan;
 }
 
+// For each player, the part of its turns played as the lead baseline plays,
+// the rest as the normal level.
+using LeadParts = std::array<double, game::MAX_PLAYERS + 1>;
+
 // One whole turn of the player to move; false when it ended the game.
-bool play_turn(game::GameState& state, int me, Dice& dice) {
+bool play_turn(game::GameState& state,
+               int me,
+               const LeadParts& lead_part,
+               Dice& dice) {
   market::update_dividend_rate(state);
   if (!draw_offers(state, dice)) {
     return false;
   }
-  const bool as_lead = state.current_player != me && dice.unit() < MIX;
+  const bool as_lead =
+      state.current_player != me &&
+      dice.unit() < lead_part[static_cast<std::size_t>(state.current_player)];
   double doubt = 0.0;
   const int move = as_lead ? lead_move(state) : normal_move(state, dice, doubt);
   moves::apply_move(state, state.candidates[move]);
@@ -149,38 +166,69 @@ struct Root {
 
 // Each answer's mean chance of winning over the samples. Every answer sees
 // the same dice in each sample, so that their differences are the
-// answers', not luck's.
+// answers', not luck's. The samples come in rounds, and after each round
+// but the last only the better half of the answers goes on: the turns go
+// to telling the close ones apart. An answer left behind stands below
+// every answer kept.
 std::vector<double> compare(const std::vector<Root>& roots,
                             int budget,
                             int me,
+                            const LeadParts& lead_part,
                             Dice& dice,
                             const std::function<void()>& breathe) {
   const game::GameState& first = roots.front().state;
   const int depth = std::clamp(ROUNDS * first.player_count, 1,
                                std::max(1, turns_left(first) + 1));
-  const int samples = std::clamp(
-      budget / (depth * static_cast<int>(roots.size())), 1, MOST_SAMPLES);
-  std::vector<double> total(roots.size(), 0.0);
+  const std::size_t answers = roots.size();
+  int rounds = 1;
+  while ((std::size_t{1} << static_cast<unsigned>(rounds)) < answers) {
+    ++rounds;
+  }
+  // One answer played out once, `depth` turns.
+  const int plays = std::max(1, budget / depth);
+  std::vector<double> total(answers, 0.0);
+  int samples = 0;
+  std::vector<std::size_t> kept(answers);
+  for (std::size_t k = 0; k < answers; ++k) {
+    kept[k] = k;
+  }
   game::GameState state;
-  for (int s = 0; s < samples; ++s) {
-    const std::uint64_t seed = dice.next();
-    for (std::size_t k = 0; k < roots.size(); ++k) {
-      bool going = !roots[k].over;
-      state = roots[k].state;
-      Dice future(seed);
-      for (int turn = 0; going && turn < depth; ++turn) {
-        going = play_turn(state, me, future);
-        // A breath at every turn played out: the front end decides how
-        // often it really stops.
-        breathe();
+  for (int round = 0; round < rounds; ++round) {
+    const int more = std::clamp(plays / rounds / static_cast<int>(kept.size()),
+                                1, std::max(1, MOST_SAMPLES - samples));
+    for (int s = 0; s < more; ++s) {
+      const std::uint64_t seed = dice.next();
+      for (const std::size_t k : kept) {
+        bool going = !roots[k].over;
+        state = roots[k].state;
+        Dice future(seed);
+        for (int turn = 0; going && turn < depth; ++turn) {
+          going = play_turn(state, me, lead_part, future);
+          // A breath at every turn played out: the front end decides how
+          // often it really stops.
+          breathe();
+        }
+        total[k] += chance(state, me, !going);
       }
-      total[k] += chance(state, me, !going);
+    }
+    samples += more;
+    if (round + 1 < rounds) {
+      std::stable_sort(
+          kept.begin(), kept.end(),
+          [&](std::size_t a, std::size_t b) { return total[a] > total[b]; });
+      kept.resize(std::max<std::size_t>(2, (kept.size() + 1) / 2));
     }
   }
-  for (double& t : total) {
-    t /= samples;
+  std::vector<double> mean(answers, HUGE_VAL);
+  double lowest = HUGE_VAL;
+  for (const std::size_t k : kept) {
+    mean[k] = total[k] / samples;
+    lowest = std::min(lowest, mean[k]);
   }
-  return total;
+  for (double& m : mean) {
+    m = m == HUGE_VAL ? lowest - 2.0 * NEAR_CHANCE : m;
+  }
+  return mean;
 }
 
 // The best answer, or one of those near it; and how close the choice was.
@@ -205,6 +253,14 @@ std::size_t choose(const std::vector<double>& mean, Dice& dice, double& doubt) {
 
 }  // namespace
 
+LeadParts HardPlayer::lead_parts() const {
+  LeadParts parts{};
+  for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
+    parts[static_cast<std::size_t>(p)] = styles_.lead_part(p);
+  }
+  return parts;
+}
+
 std::string HardPlayer::move_answer(const game::GameState& state) {
   breathe();
   const int me = state.current_player;
@@ -224,7 +280,7 @@ std::string HardPlayer::move_answer(const game::GameState& state) {
     roots.push_back({std::move(after), over});
   }
   const std::vector<double> mean =
-      compare(roots, budget_, me, dice_, [this] { breathe(); });
+      compare(roots, budget_, me, lead_parts(), dice_, [this] { breathe(); });
   const std::size_t pick = choose(mean, dice_, doubt_);
   return square_text(state.candidates[static_cast<int>(pick) + 1]);
 }
@@ -244,12 +300,14 @@ std::vector<std::string> HardPlayer::purchase_answers(
   std::vector<Root> roots;
   for (int c : in_play) {
     plans.push_back(plan_purchases(state, gain, c));
-    game::GameState after = with_plan(state, plans.back());
+  }
+  for (const Plan& plan : plans) {
+    game::GameState after = with_plan(state, plan);
     const bool over = !end_turn(after);
     roots.push_back({std::move(after), over});
   }
   const std::vector<double> mean =
-      compare(roots, budget_, me, dice_, [this] { breathe(); });
+      compare(roots, budget_, me, lead_parts(), dice_, [this] { breathe(); });
   double doubt = 0.0;
   return plan_answers(state, plans[choose(mean, dice_, doubt)]);
 }
