@@ -103,6 +103,30 @@ void BM_ResumeWholeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_ResumeWholeGame)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The scripted game on `keyboard`, its record made into `text` or not.
+void play(console::Platform& keyboard, bool recorded, std::string& text) {
+  if (recorded) {
+    text.clear();
+    record::Recorder recorder(
+        keyboard, [&text](std::string_view lines) { text += lines; },
+        record::Header{});
+    bench::play_scripted_game(recorder);
+    recorder.finish();
+  } else {
+    bench::play_scripted_game(keyboard);
+  }
+  benchmark::DoNotOptimize(text.data());
+}
+
+// The answers of a game played once an iteration, and the time of each.
+void count_answers(benchmark::State& state, int answers) {
+  state.counters["answers"] = answers;
+  state.counters["per_answer_us"] =
+      benchmark::Counter(static_cast<double>(answers) * 1e-6,
+                         benchmark::Counter::kIsIterationInvariantRate |
+                             benchmark::Counter::kInvert);
+}
+
 // The whole game headless, with and without its record made: the
 // difference over the answers is what recording costs an answer.
 void BM_WholeGame(benchmark::State& state) {
@@ -113,23 +137,9 @@ void BM_WholeGame(benchmark::State& state) {
   for (auto _ : state) {
     console::HeadlessPlatform keyboard(game.keys);
     keyboard.set_time(bench::SCRIPT_TIME);
-    if (recorded) {
-      text.clear();
-      record::Recorder recorder(
-          keyboard, [&text](std::string_view lines) { text += lines; },
-          record::Header{});
-      bench::play_scripted_game(recorder);
-      recorder.finish();
-    } else {
-      bench::play_scripted_game(keyboard);
-    }
-    benchmark::DoNotOptimize(text.data());
+    play(keyboard, recorded, text);
   }
-  state.counters["answers"] = game.answers;
-  state.counters["per_answer_us"] =
-      benchmark::Counter(static_cast<double>(game.answers) * 1e-6,
-                         benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+  count_answers(state, game.answers);
 }
 BENCHMARK(BM_WholeGame)
     ->ArgName("recorded")
@@ -153,23 +163,9 @@ void BM_WholeGameOnTerminal(benchmark::State& state) {
                              front_end->drain();
                            });
     keyboard.set_time(bench::SCRIPT_TIME);
-    if (recorded) {
-      text.clear();
-      record::Recorder recorder(
-          keyboard, [&text](std::string_view lines) { text += lines; },
-          record::Header{});
-      bench::play_scripted_game(recorder);
-      recorder.finish();
-    } else {
-      bench::play_scripted_game(keyboard);
-    }
-    benchmark::DoNotOptimize(text.data());
+    play(keyboard, recorded, text);
   }
-  state.counters["answers"] = game.answers;
-  state.counters["per_answer_us"] =
-      benchmark::Counter(static_cast<double>(game.answers) * 1e-6,
-                         benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+  count_answers(state, game.answers);
 }
 BENCHMARK(BM_WholeGameOnTerminal)
     ->ArgName("recorded")
@@ -196,11 +192,7 @@ void BM_WholeGameKeptOnDisk(benchmark::State& state) {
     recorder.finish();
   }
   std::filesystem::remove(file);
-  state.counters["answers"] = game.answers;
-  state.counters["per_answer_us"] =
-      benchmark::Counter(static_cast<double>(game.answers) * 1e-6,
-                         benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+  count_answers(state, game.answers);
 }
 BENCHMARK(BM_WholeGameKeptOnDisk)->Iterations(5)->Unit(benchmark::kMillisecond);
 
