@@ -12,6 +12,7 @@
 
 #ifdef NOVAROUTE_JOIN
 #include "join.hpp"
+#include "plain_number.hpp"
 #endif
 #include "console/console.hpp"
 #include "console/fatal.hpp"
@@ -56,24 +57,6 @@ constexpr const char* USAGE =
     "  --help         show this and exit\n"
     "\n"
     "Games are kept in $XDG_STATE_HOME/novaroute (~/.local/state/novaroute).\n";
-
-// A whole number from low to high, written in plain digits.
-std::optional<int> whole_in(std::string_view text, int low, int high) {
-  if (text.empty() || text.size() > 6) {
-    return std::nullopt;
-  }
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + (c - '0');
-  }
-  if (value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 #ifdef NOVAROUTE_JOIN
 constexpr bool JOIN = true;
@@ -188,8 +171,8 @@ Parsed parse(int argc, char** argv) {
       parsed.level_given = true;
       continue;
     }
-    const auto number = computer ? whole_in(*value, 1, run::MAX_COMPUTERS)
-                                 : whole_in(*value, 0, run::MAX_PACE_MS);
+    const auto number = computer ? plain_number(*value, 1, run::MAX_COMPUTERS)
+                                 : plain_number(*value, 0, run::MAX_PACE_MS);
     if (!number) {
       parsed.error = "option '" + std::string(name) + "' wants " +
                      (computer ? "a number of seats from 1 to 4"
@@ -197,7 +180,8 @@ Parsed parse(int argc, char** argv) {
                      ", not '" + std::string(*value) + "'";
       return parsed;
     }
-    (computer ? parsed.options.computers : parsed.options.pace_ms) = *number;
+    (computer ? parsed.options.computers : parsed.options.pace_ms) =
+        static_cast<int>(*number);
     (computer ? parsed.computer_given : parsed.pace_given) = true;
   }
   parsed.error = conflicts(parsed);

@@ -16,6 +16,7 @@
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
 #include "console/palette.hpp"
+#include "plain_number.hpp"
 #include "server/server.hpp"
 #include "web/key_names.hpp"
 
@@ -48,23 +49,6 @@ constexpr const char* USAGE =
     "                        record kept, until its next visit (86400)\n"
     "  --pace MS             a computer seat's milliseconds per key (125)\n"
     "  --help                show this and exit\n";
-
-std::optional<long> number_in(std::string_view text, long low, long high) {
-  if (text.empty() || text.size() > 9) {
-    return std::nullopt;
-  }
-  long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + (c - '0');
-  }
-  if (value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -148,7 +132,7 @@ Parsed parse(int argc, char** argv) {
   auto& config = parsed.config;
   const auto whole = [&parsed](std::string_view name, std::string_view value,
                                long low, long high) -> long {
-    const auto number = number_in(value, low, high);
+    const auto number = plain_number(value, low, high);
     if (!number) {
       parsed.error = "option '" + std::string(name) + "' wants a number from " +
                      std::to_string(low) + " to " + std::to_string(high);
