@@ -11,45 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "asked_states.hpp"
 #include "rules/strategy/levels.hpp"
-#include "run/computer_game.hpp"
 
 namespace {
 
-// Answers as the normal level does, keeping each state it was asked in.
-class Keeper : public strategy::Strategy {
- public:
-  Keeper() : normal_(strategy::make_computer(strategy::Level::NORMAL, 7)) {}
-  std::string_view name() const override { return "keeper"; }
-  std::string move_answer(const game::GameState& state) override {
-    moves.push_back(state);
-    return normal_->move_answer(state);
-  }
-  std::vector<std::string> purchase_answers(
-      const game::GameState& state) override {
-    purchases.push_back(state);
-    return normal_->purchase_answers(state);
-  }
-  std::vector<game::GameState> moves;
-  std::vector<game::GameState> purchases;
-
- private:
-  std::unique_ptr<strategy::Strategy> normal_;
-};
-
 // Twenty games of two and of four players, seeds 101 to 120.
-const Keeper& asked_states() {
-  static const Keeper keeper = [] {
-    Keeper k;
-    for (int seed = 101; seed <= 120; ++seed) {
-      const int players = seed % 2 == 0 ? 2 : 4;
-      const std::vector<strategy::Strategy*> seats(
-          static_cast<std::size_t>(players), &k);
-      run::play_computer_game(seats, static_cast<std::int16_t>(seed));
-    }
-    return k;
-  }();
-  return keeper;
+const bench::AskedStates& asked_states() {
+  static const bench::AskedStates states = bench::ask_normal(101, 120, 7);
+  return states;
 }
 
 // Every state timed once by the wall clock (one decision each, on this one

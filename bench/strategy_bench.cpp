@@ -10,45 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "asked_states.hpp"
 #include "rules/moves/placement.hpp"
 #include "rules/strategy/computer.hpp"
-#include "run/computer_game.hpp"
 
 namespace {
 
-// Answers as the computer does, keeping each state it was asked in.
-class Keeper : public strategy::Strategy {
- public:
-  std::string_view name() const override { return "keeper"; }
-  std::string move_answer(const game::GameState& state) override {
-    moves.push_back(state);
-    return computer_.move_answer(state);
-  }
-  std::vector<std::string> purchase_answers(
-      const game::GameState& state) override {
-    purchases.push_back(state);
-    return computer_.purchase_answers(state);
-  }
-  std::vector<game::GameState> moves;
-  std::vector<game::GameState> purchases;
-
- private:
-  strategy::ComputerPlayer computer_;
-};
-
 // Forty games of two and of four computer players, seeds 1 to 40.
-const Keeper& asked_states() {
-  static const Keeper keeper = [] {
-    Keeper k;
-    for (int seed = 1; seed <= 40; ++seed) {
-      const int players = seed % 2 == 0 ? 2 : 4;
-      const std::vector<strategy::Strategy*> seats(
-          static_cast<std::size_t>(players), &k);
-      run::play_computer_game(seats, static_cast<std::int16_t>(seed));
-    }
-    return k;
-  }();
-  return keeper;
+const bench::AskedStates& asked_states() {
+  static const bench::AskedStates states = bench::ask_normal(1, 40, 0);
+  return states;
 }
 
 template <typename Ask>
