@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include "rules/market/dividends.hpp"
@@ -14,6 +15,7 @@
 #include "rules/strategy/lookahead.hpp"
 #include "rules/strategy/market_view.hpp"
 #include "rules/strategy/valuation.hpp"
+
 namespace strategy {
 namespace {
 
@@ -189,9 +191,7 @@ std::vector<double> compare(const std::vector<Root>& roots,
   std::vector<double> total(answers, 0.0);
   int samples = 0;
   std::vector<std::size_t> kept(answers);
-  for (std::size_t k = 0; k < answers; ++k) {
-    kept[k] = k;
-  }
+  std::iota(kept.begin(), kept.end(), std::size_t{0});
   game::GameState state;
   for (int round = 0; round < rounds; ++round) {
     const int more = std::clamp(plays / rounds / static_cast<int>(kept.size()),
@@ -300,9 +300,7 @@ std::vector<std::string> HardPlayer::purchase_answers(
   std::vector<Root> roots;
   for (int c : in_play) {
     plans.push_back(plan_purchases(state, gain, c));
-  }
-  for (const Plan& plan : plans) {
-    game::GameState after = with_plan(state, plan);
+    game::GameState after = with_plan(state, plans.back());
     const bool over = !end_turn(after);
     roots.push_back({std::move(after), over});
   }
