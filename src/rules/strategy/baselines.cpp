@@ -109,6 +109,16 @@ int lead_company(const game::GameState& state) {
   return best;
 }
 
+Plan lead_plan(const game::GameState& state) {
+  Plan plan;
+  if (const int company = lead_company(state); company != 0) {
+    plan.shares[company] =
+        affordable_shares(state.players[state.current_player].cash,
+                          state.companies[company].share_price);
+  }
+  return plan;
+}
+
 std::string LeadPlayer::move_answer(const game::GameState& state) {
   return square_text(state.candidates[lead_move(state)]);
 }

@@ -4,6 +4,7 @@
 
 #include "console/random.hpp"
 #include "rules/strategy/strategy.hpp"
+#include "rules/strategy/valuation.hpp"
 
 namespace strategy {
 
@@ -42,6 +43,8 @@ class GreedyPlayer : public Strategy {
 // cash goes into (0 when none is in play).
 int lead_move(const game::GameState& state);
 int lead_company(const game::GameState& state);
+// Its purchases as a plan: everything the cash buys of that company.
+Plan lead_plan(const game::GameState& state);
 
 class LeadPlayer : public Strategy {
  public:

@@ -80,17 +80,6 @@ bool end_turn(game::GameState& state) {
   return true;
 }
 
-// Everything the cash buys of one company.
-Plan all_into(const game::GameState& state, int company) {
-  Plan plan;
-  if (company != 0) {
-    plan.shares[company] =
-        affordable_shares(state.players[state.current_player].cash,
-                          state.companies[company].share_price);
-  }
-  return plan;
-}
-
 // For each player, the part of its turns played as the lead baseline plays,
 // the rest as the normal level.
 using LeadParts = std::array<double, game::MAX_PLAYERS + 1>;
@@ -111,8 +100,7 @@ bool play_turn(game::GameState& state,
   const int move = as_lead ? lead_move(state) : normal_move(state, dice, doubt);
   moves::apply_move(state, state.candidates[move]);
   market::pay_dividends(state);
-  apply_plan(state, as_lead ? all_into(state, lead_company(state))
-                            : normal_purchases(state, dice));
+  apply_plan(state, as_lead ? lead_plan(state) : normal_purchases(state, dice));
   return end_turn(state);
 }
 

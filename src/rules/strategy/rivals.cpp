@@ -48,11 +48,6 @@ void RivalStyles::settle_purchases(const game::GameState& next) {
   }
   const game::GameState& before = *at_purchases_;
   const int player = before.current_player;
-  Plan lead;
-  if (const int company = lead_company(before); company != 0) {
-    lead.shares[company] = affordable_shares(
-        before.players[player].cash, before.companies[company].share_price);
-  }
   const Prospects gain = prospects(before);
   const std::vector<int> mains = normal_mains(before, gain);
   const bool normal_fits =
@@ -62,7 +57,7 @@ void RivalStyles::settle_purchases(const game::GameState& next) {
                                     next);
                   }) ||
       (mains.empty() && holds_as(before, {}, next));
-  count(player, holds_as(before, lead, next), normal_fits);
+  count(player, holds_as(before, lead_plan(before), next), normal_fits);
 }
 
 void RivalStyles::watch_move(const game::GameState& state) {
