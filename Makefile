@@ -1,6 +1,7 @@
 # Two commands matter to players: `make play` and `make test`.
-# The rest are for developers: test-quick (all but the fuzzers and the
-# end-to-end tests), test-clang, tidy, bench, fuzz, install, uninstall,
+# The rest are for developers: test-quick (all but the soak, the fuzzers,
+# the end-to-end tests and the nested build), test-clang, tidy, bench, fuzz,
+# install, uninstall,
 # package, screenshot (regenerates doc/screen.svg from the game's own screen
 # and doc/web.png from the web edition in chromium),
 # update-scenarios (rewrites the kept screens of tests/scenarios/ from the
@@ -11,6 +12,9 @@ BUILD ?= build
 PLAY_BUILD ?= build-play
 WEB ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The fuzzers' smoke test builds a tree of its own under ctest: with as many
+# jobs as the rest.
+export JOBS
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
@@ -58,7 +62,7 @@ play: play-build
 	@./$(PLAY_BUILD)/novaroute $(ARGS) || true
 
 # The game server (Boost.Beast and OpenSSL): build/novaroute-server.
-server: $(BUILD)/CMakeCache.txt
+server: configure-build
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute-server novaroute
 
 # The browser tests need the web edition: it is built first where Debian's
@@ -68,10 +72,13 @@ WITH_WEB ?= $(if $(shell command -v em++ 2>/dev/null),yes)
 test: build $(if $(WITH_WEB),web)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Everything but the fuzzers, the end-to-end tests and the nested build of
-# the game alone, in seconds.
+# Everything but the soak (a thousand headless games and the resume soak,
+# about a minute of processor time), the fuzzers, the end-to-end tests and
+# the nested build of the game alone: seconds once the build is there.
+# `make test` runs those too.
+QUICK_LEAVES_OUT ?= soak|e2e|fuzz|nested-build
 test-quick: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^(e2e|fuzz|nested-build)$$'
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE '^($(QUICK_LEAVES_OUT))$$'
 
 # The sanitizers do not reach into the browser: that pass leaves the web
 # edition and its tests out.
@@ -79,9 +86,10 @@ test-sanitize:
 	$(MAKE) test BUILD=build-sanitize WITH_WEB= \
 	  CMAKE_FLAGS="-DNOVAROUTE_SANITIZE=ON -DNOVAROUTE_BROWSER_TESTS=OFF $(CMAKE_FLAGS)"
 
-# The game and its tests built by clang instead of g++.
+# The game and its tests built by clang instead of g++: the quick suite and
+# the soak.
 test-clang:
-	$(MAKE) test-quick BUILD=build-clang \
+	$(MAKE) test-quick BUILD=build-clang QUICK_LEAVES_OUT='e2e|fuzz|nested-build' \
 	  CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DNOVAROUTE_BROWSER_TESTS=OFF $(CMAKE_FLAGS)"
 
 # clang-tidy (.clang-tidy) over the game's own sources, findings as errors.
