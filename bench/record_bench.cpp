@@ -12,17 +12,16 @@
 
 #include "console/console.hpp"
 #include "console/headless.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 #include "run/program.hpp"
-#include "run/record.hpp"
-#include "run/recording.hpp"
 #include "scripted_game.hpp"
 #include "state/game.hpp"
 #include "terminal/kept_games.hpp"
 #include "terminal_sink.hpp"
 
 namespace {
-
-namespace record = run::record;
 
 struct Whole {
   std::vector<console::Key> keys;
@@ -84,14 +83,14 @@ void BM_ResumeWholeGame(benchmark::State& state) {
   const std::string kept = kept_at_the_last_question(game.text);
   for (auto _ : state) {
     const record::Record read = record::parse_record(kept);
-    const record::Checked checked = record::check_record(read);
+    const run::Checked checked = run::check_record(read);
     benchmark::DoNotOptimize(checked.state.move_count);
     Screen screen;
     record::Replayer replayer(read, screen);
     console::Console con(replayer);
     game::Game resumed(con);
     try {
-      run::run_program(resumed, read.header.options);
+      run::run_program(resumed, run::options_of(read.header));
     } catch (const Shown&) {
     }
     if (screen.presents < 1 || resumed.state.move_count != 48) {

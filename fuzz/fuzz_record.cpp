@@ -13,12 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/record.hpp"
-#include "run/recording.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 
 namespace {
-
-namespace record = run::record;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -67,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fail("a record written back reads otherwise");
   }
   try {
-    (void)record::check_record(read);
+    (void)run::check_record(read);
   } catch (const record::RecordError& error) {
     if (error.line() < 1 || error.line() > read.lines) {
       fail("a replay refused on a line the record does not have");

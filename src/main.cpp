@@ -16,9 +16,10 @@
 #endif
 #include "console/console.hpp"
 #include "console/fatal.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 #include "run/program.hpp"
-#include "run/record.hpp"
-#include "run/recording.hpp"
 #include "state/game.hpp"
 #include "terminal/curses_platform.hpp"
 #include "terminal/kept_games.hpp"
@@ -259,7 +260,7 @@ int play(const run::Options& options,
     }
   };
   terminal::CursesPlatform platform;
-  std::optional<run::record::KeptPlay> kept_play;
+  std::optional<run::KeptPlay> kept_play;
   if (going_on != nullptr) {
     kept_play.emplace(platform, keep, going_on->record);
   } else {
@@ -288,12 +289,12 @@ int play(const run::Options& options,
 // A record played back to watch; the last screen stays until a key.
 int watch(const terminal::LoadedRecord& loaded, int pace_ms) {
   terminal::CursesPlatform platform;
-  run::record::Replayer replayer(loaded.record, platform, pace_ms);
+  record::Replayer replayer(loaded.record, platform, pace_ms);
   console::Console con(replayer);
   game::Game game(con);
   try {
-    run::run_program(game, loaded.record.header.options);
-  } catch (const run::record::ReplayOver& over) {
+    run::run_program(game, run::options_of(loaded.record.header));
+  } catch (const record::ReplayOver& over) {
     if (over.stopped()) {
       return 0;
     }
@@ -331,11 +332,11 @@ int play_kept(const Parsed& parsed,
                    error.what());
       return 2;
     }
-    if (going_on->checked.end == run::record::Replayed::FINISHED) {
+    if (going_on->checked.end == run::Replayed::FINISHED) {
       // Left between its last answer and being kept as finished.
       if (!going_on->record.finished) {
         kept.go_on();
-        run::record::Writer writer;
+        record::Writer writer;
         writer.continue_after(going_on->record);
         kept.write(writer.end());
       }
@@ -367,8 +368,9 @@ int play_kept(const Parsed& parsed,
       copy->append(going_on->text);
     }
   }
-  return play(going_on ? going_on->record.header.options : parsed.options,
-              going_on ? &*going_on : nullptr, kept, copy ? &*copy : nullptr);
+  return play(
+      going_on ? run::options_of(going_on->record.header) : parsed.options,
+      going_on ? &*going_on : nullptr, kept, copy ? &*copy : nullptr);
 }
 
 }  // namespace
@@ -398,7 +400,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!parsed.resume_file.empty() &&
-        loaded->checked.end == run::record::Replayed::FINISHED) {
+        loaded->checked.end == run::Replayed::FINISHED) {
       std::fprintf(stderr,
                    "novaroute: the game of %s has ended: 'novaroute --replay "
                    "%s' plays it back\n",

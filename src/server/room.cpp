@@ -13,9 +13,10 @@
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 #include "run/program.hpp"
-#include "run/record.hpp"
-#include "run/recording.hpp"
 #include "state/game.hpp"
 
 namespace server {
@@ -130,15 +131,15 @@ void Room::run_core() {
   run::Options options;
   options.computers = settings_.computers;
   options.pace_ms = settings_.pace_ms;
-  std::optional<run::record::Record> kept;
+  std::optional<record::Record> kept;
   const std::string text = read_whole(record_);
   try {
     if (!text.empty()) {
-      kept = run::record::parse_record(text);
-      options.computers = kept->header.options.computers;
-      options.pace_ms = kept->header.options.pace_ms;
+      kept = record::parse_record(text);
+      options.computers = kept->header.computers;
+      options.pace_ms = kept->header.pace_ms;
     }
-  } catch (const run::record::RecordError& error) {
+  } catch (const record::RecordError& error) {
     std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
                  error.what());
     end_room();
@@ -150,15 +151,13 @@ void Room::run_core() {
       log.append(lines);
     }
   };
-  std::optional<run::record::Recorder> recorder;
-  std::optional<run::record::Replayer> replayer;
+  std::optional<record::Recorder> recorder;
+  std::optional<record::Replayer> replayer;
   if (kept) {
     recorder.emplace(live, sink, *kept);
     replayer.emplace(*kept, *recorder);
   } else {
-    run::record::Header header;
-    header.options = options;
-    recorder.emplace(live, sink, header);
+    recorder.emplace(live, sink, run::header_for(options));
     // A new room: the server answers HOW MANY PLAYERS.
     const std::lock_guard lock(mutex_);
     keys_.push_back({0, console::char_key(static_cast<std::uint8_t>(
@@ -180,7 +179,7 @@ void Room::run_core() {
     if (error.kind() == console::FatalError::Kind::ERROR) {
       recorder->finish();
     }
-  } catch (const run::record::RecordError& error) {
+  } catch (const record::RecordError& error) {
     std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
                  error.what());
   }

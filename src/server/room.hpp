@@ -18,7 +18,7 @@
 #include "run/turns.hpp"
 #include "server/protocol.hpp"
 
-namespace run::record {
+namespace record {
 class Recorder;
 }
 

@@ -96,9 +96,9 @@ LoadedRecord load_record(const fs::path& file) {
   LoadedRecord loaded;
   loaded.text = read_whole(file);
   try {
-    loaded.record = run::record::parse_record(loaded.text);
-    loaded.checked = run::record::check_record(loaded.record);
-  } catch (const run::record::RecordError& error) {
+    loaded.record = record::parse_record(loaded.text);
+    loaded.checked = run::check_record(loaded.record);
+  } catch (const record::RecordError& error) {
     throw RecordFileError("novaroute: " + quoted(file) + ", " + error.what());
   }
   return loaded;

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/record.hpp"
-#include "run/recording.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 
 namespace terminal {
 
@@ -26,8 +27,8 @@ class RecordFileError : public std::runtime_error {
 // A record file read and its game replayed headless to where it stands.
 struct LoadedRecord {
   std::string text;
-  run::record::Record record;
-  run::record::Checked checked;
+  record::Record record;
+  run::Checked checked;
 };
 
 // Throws RecordFileError ("FILE, line N: what is wrong").

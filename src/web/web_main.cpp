@@ -6,9 +6,10 @@
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 #include "run/program.hpp"
-#include "run/record.hpp"
-#include "run/recording.hpp"
 #include "state/game.hpp"
 #include "web/page_bridge.hpp"
 #include "web/web_platform.hpp"
@@ -23,8 +24,8 @@ enum Ended { BY_ITSELF = 0, STOPPED = 1, REFUSED = 2, WATCHED = 3 };
 enum Found { BAD = 0, GOES_ON = 1, HAS_ENDED = 2 };
 
 struct Loaded {
-  run::record::Record record;
-  run::record::Checked checked;
+  record::Record record;
+  run::Checked checked;
 };
 
 // The record the page holds, read and its game replayed headless to where
@@ -33,10 +34,10 @@ std::optional<Loaded> load_record() {
   std::string text(static_cast<std::size_t>(web_record_size()), '\0');
   web_record_copy(text.data());
   try {
-    Loaded loaded{.record = run::record::parse_record(text), .checked = {}};
-    loaded.checked = run::record::check_record(loaded.record);
+    Loaded loaded{.record = record::parse_record(text), .checked = {}};
+    loaded.checked = run::check_record(loaded.record);
     return loaded;
-  } catch (const run::record::RecordError& error) {
+  } catch (const record::RecordError& error) {
     web_record_told(error.line(), error.what());
     return std::nullopt;
   }
@@ -50,15 +51,13 @@ void keep(std::string_view lines) {
 // it is played.
 int play(const run::Options& options, const Loaded* going_on) {
   web::WebPlatform platform;
-  std::optional<run::record::Recorder> recorder;
-  std::optional<run::record::Replayer> replayer;
+  std::optional<record::Recorder> recorder;
+  std::optional<record::Replayer> replayer;
   if (going_on != nullptr) {
     recorder.emplace(platform, keep, going_on->record);
     replayer.emplace(going_on->record, *recorder);
   } else {
-    run::record::Header header;
-    header.options = options;
-    recorder.emplace(platform, keep, header);
+    recorder.emplace(platform, keep, run::header_for(options));
   }
   console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
                                 : *recorder);
@@ -80,12 +79,12 @@ int play(const run::Options& options, const Loaded* going_on) {
 // A record played back to watch, a key every `pace_ms`.
 int watch(const Loaded& loaded, int pace_ms) {
   web::WebPlatform platform;
-  run::record::Replayer replayer(loaded.record, platform, pace_ms);
+  record::Replayer replayer(loaded.record, platform, pace_ms);
   console::Console con(replayer);
   game::Game game(con);
   try {
-    run::run_program(game, loaded.record.header.options);
-  } catch (const run::record::ReplayOver&) {
+    run::run_program(game, run::options_of(loaded.record.header));
+  } catch (const record::ReplayOver&) {
     return WATCHED;
   } catch (const console::FatalError& error) {
     console::report_fatal(con, error);
@@ -110,8 +109,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_check_record() {
                             : ("move " + std::to_string(state.move_count + 1) +
                                " of " + std::to_string(state.max_moves))
                                   .c_str());
-  return loaded->checked.end == run::record::Replayed::FINISHED ? HAS_ENDED
-                                                                : GOES_ON;
+  return loaded->checked.end == run::Replayed::FINISHED ? HAS_ENDED : GOES_ON;
 }
 
 // The page calls this for every run of the program: a new game with the
@@ -144,5 +142,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers,
   if (mode == WATCH) {
     return watch(*loaded, options.pace_ms);
   }
-  return play(loaded->record.header.options, &*loaded);
+  return play(run::options_of(loaded->record.header), &*loaded);
 }

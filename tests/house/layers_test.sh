@@ -8,7 +8,7 @@ src=${1:?usage: layers_test.sh SRC_DIR}
 cd "$src"
 
 layers=(console state display rules/market rules/mergers rules/moves
-        rules/endgame rules/strategy run terminal web server .)
+        rules/endgame rules/strategy record run terminal web server .)
 rank() {
   local i
   for i in "${!layers[@]}"; do

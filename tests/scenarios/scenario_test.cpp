@@ -23,9 +23,9 @@
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
 #include "run/program.hpp"
-#include "run/record.hpp"
-#include "run/recording.hpp"
 #include "scenario_file.hpp"
 #include "state/game.hpp"
 #include "support/prompt.hpp"
@@ -171,9 +171,9 @@ std::string record_script(const scenario::Script& script, std::string& fault) {
   console::HeadlessPlatform keyboard(script.keys);
   keyboard.set_time(script.time);
   std::string text;
-  run::record::Recorder recorder(
+  record::Recorder recorder(
       keyboard, [&text](std::string_view lines) { text += lines; },
-      run::record::Header{});
+      record::Header{});
   console::Console con(recorder);
   game::Game game(con);
   ScreenKeeper keeper(recorder, script, false, game.state);
@@ -205,9 +205,9 @@ Replay replay(const std::string& name, bool every_wait = false) {
     return result;
   }
   try {
-    const run::record::Record record = run::record::parse_record(text);
+    const record::Record record = record::parse_record(text);
     console::HeadlessPlatform nothing_more;
-    run::record::Replayer replayer(record, nothing_more);
+    record::Replayer replayer(record, nothing_more);
     console::Console con(replayer);
     game::Game game(con);
     ScreenKeeper keeper(replayer, script, every_wait, game.state);
@@ -314,12 +314,12 @@ TEST(RulesVersion, ChangesWithTheKeptScreens) {
     }
   }
   std::ostringstream now;
-  now << "rules " << run::record::RULES_VERSION << " screens " << std::hex
-      << digest << "\n";
+  now << "rules " << record::RULES_VERSION << " screens " << std::hex << digest
+      << "\n";
   const std::string kept = read_file(SCENARIOS_DIR / "rules_version");
   EXPECT_EQ(kept, now.str())
       << "The kept screens or the rules version changed. When a screen of "
-         "the game changed, raise RULES_VERSION in src/run/record.hpp and "
+         "the game changed, raise RULES_VERSION in src/record/record.hpp and "
          "write the line above into tests/scenarios/rules_version.";
 }
 

@@ -21,9 +21,10 @@
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "console/headless.hpp"
+#include "record/record.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 #include "run/program.hpp"
-#include "run/record.hpp"
-#include "run/recording.hpp"
 #include "state/game.hpp"
 #include "support/dice.hpp"
 #include "support/platform_trace.hpp"
@@ -33,7 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace record = run::record;
 using console::Key;
 
 constexpr int SHARDS = 4;
@@ -162,8 +162,7 @@ Reference play(std::uint64_t seed, long kill_at, Sink sink) {
   KillAt killer(table.looks, kill_at);
   test::PlatformTracer tracer(killer);
   Reference result;
-  record::Header header;
-  header.options = table.options;
+  const record::Header header = run::header_for(table.options);
   record::Recorder recorder(
       tracer,
       [&result, &sink](std::string_view lines) {
@@ -230,11 +229,11 @@ void kill_and_resume(std::uint64_t seed, const fs::path& folder) {
   }
   const record::Record record = record::parse_record(kept);
   const int answers = static_cast<int>(record.blocks.size());
-  const record::Checked checked = record::check_record(record);
+  const run::Checked checked = run::check_record(record);
 
   test::TraceFollower follower(reference.calls, answers);
   terminal::DurableFile out = terminal::DurableFile::open(file);
-  record::KeptPlay kept_play(
+  run::KeptPlay kept_play(
       follower, [&out](std::string_view lines) { out.append(lines); }, record);
   console::Console con(kept_play.platform());
   game::Game game(con);
@@ -249,7 +248,7 @@ void kill_and_resume(std::uint64_t seed, const fs::path& folder) {
     EXPECT_TRUE(follower.used_up());
   }
   // Checked alone, the kept record ends where the resumed game went on.
-  EXPECT_EQ(checked.end == record::Replayed::FINISHED, record.finished);
+  EXPECT_EQ(checked.end == run::Replayed::FINISHED, record.finished);
   EXPECT_TRUE(game.state == reference.state);
   EXPECT_EQ(read_file(file), reference.text);
   fs::remove(file);

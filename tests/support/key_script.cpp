@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "run/record.hpp"
+#include "record/record.hpp"
 
 namespace test {
 
@@ -24,7 +24,7 @@ std::vector<Key> keys(std::string_view script) {
     if (!name.empty() && name[0] == '#') {
       result.push_back(console::char_key(
           static_cast<std::uint8_t>(std::stoi(std::string(name.substr(1))))));
-    } else if (const auto key = run::record::named_key(name)) {
+    } else if (const auto key = record::named_key(name)) {
       result.push_back(*key);
     } else {
       throw std::invalid_argument("unknown key <" + std::string(name) + ">");

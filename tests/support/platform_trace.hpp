@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/platform.hpp"
-#include "run/record.hpp"
+#include "record/record.hpp"
 
 namespace test {
 
@@ -48,7 +48,7 @@ class PlatformTracer : public console::Platform {
 
   void present(const console::Frame& frame) override {
     calls.push_back({.kind = PlatformCall::Kind::PRESENT,
-                     .screen = run::record::screen_digest(frame)});
+                     .screen = record::screen_digest(frame)});
     below_.present(frame);
   }
   console::Key wait_key() override {
@@ -76,7 +76,7 @@ class PlatformTracer : public console::Platform {
   }
   void answer_accepted(const console::Frame& frame) override {
     calls.push_back({.kind = PlatformCall::Kind::ACCEPT,
-                     .screen = run::record::screen_digest(frame)});
+                     .screen = record::screen_digest(frame)});
     below_.answer_accepted(frame);
   }
 
@@ -107,7 +107,7 @@ class TraceFollower : public console::Platform {
   bool used_up() const { return at_ == calls_.size(); }
 
   void present(const console::Frame& frame) override {
-    const std::uint32_t screen = run::record::screen_digest(frame);
+    const std::uint32_t screen = record::screen_digest(frame);
     if (first_ && last_shown_ == screen) {
       first_ = false;
       return;
@@ -129,7 +129,7 @@ class TraceFollower : public console::Platform {
   void beep() override { follow({.kind = PlatformCall::Kind::BEEP}); }
   void answer_accepted(const console::Frame& frame) override {
     follow({.kind = PlatformCall::Kind::ACCEPT,
-            .screen = run::record::screen_digest(frame)});
+            .screen = record::screen_digest(frame)});
   }
 
  private:

@@ -1,13 +1,9 @@
-#include "run/recording.hpp"
+#include "record/recording.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "console/console.hpp"
-#include "console/fatal.hpp"
-#include "state/game.hpp"
-
-namespace run::record {
+namespace record {
 namespace {
 
 constexpr console::Key CTRL_C = console::char_key(3);
@@ -277,78 +273,4 @@ void Replayer::answer_accepted(const console::Frame& frame) {
   live();
 }
 
-namespace {
-
-Header header_for(const Options& options) {
-  Header header;
-  header.options = options;
-  return header;
-}
-
-}  // namespace
-
-KeptPlay::KeptPlay(console::Platform& live,
-                   Recorder::Sink sink,
-                   const Options& options)
-    : options_(options),
-      recorder_(live, std::move(sink), header_for(options)) {}
-
-KeptPlay::KeptPlay(console::Platform& live,
-                   Recorder::Sink sink,
-                   const Record& record)
-    : options_(record.header.options),
-      recorder_(live, std::move(sink), record) {
-  replayer_.emplace(record, recorder_);
-}
-
-console::Platform& KeptPlay::platform() {
-  if (replayer_) {
-    return *replayer_;
-  }
-  return recorder_;
-}
-
-namespace {
-
-// What the game meets at the end of a record checked alone: it goes on to
-// its next wait, clock reading or answer, so that its state is the one a
-// resume shows.
-struct AtTheEnd {};
-
-class EndOfRecord : public console::Platform {
- public:
-  void present(const console::Frame& /*frame*/) override {}
-  console::Key wait_key() override { throw AtTheEnd(); }
-  std::optional<console::Key> poll_key() override { return std::nullopt; }
-  console::TimeOfDay time_of_day() override { throw AtTheEnd(); }
-  void sleep_ms(int /*milliseconds*/) override {}
-  void beep() override {}
-  void answer_accepted(const console::Frame& /*frame*/) override {
-    throw AtTheEnd();
-  }
-};
-
-}  // namespace
-
-Checked check_record(const Record& record) {
-  EndOfRecord end;
-  Replayer replayer(record, end);
-  console::Console con(replayer);
-  game::Game game(con);
-  try {
-    run_program(game, record.header.options);
-  } catch (const AtTheEnd&) {
-    return Checked{Replayed::AT_ITS_END, game.state};
-  } catch (const console::FatalError& error) {
-    if (!replayer.replaying()) {
-      // The game's own end, after its record.
-      return Checked{Replayed::AT_ITS_END, game.state};
-    }
-    throw RecordError(replayer.line(),
-                      "the game stops here with \"" + error.message() + "\"");
-  }
-  replayer.check_ended();
-  return Checked{Replayed::FINISHED, game.state};
-}
-
-}  // namespace run::record
+}  // namespace record

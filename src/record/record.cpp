@@ -1,4 +1,4 @@
-#include "run/record.hpp"
+#include "record/record.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-namespace run::record {
+namespace record {
 namespace {
 
 using console::Key;
@@ -419,10 +419,9 @@ std::string Writer::begin(const Header& header) {
   std::string out = first_line(header.format);
   out += line("program " + header.program);
   out += line("rules " + std::to_string(header.rules));
-  out += line("computers " + std::to_string(header.options.computers));
-  out += line("pace " + std::to_string(header.options.pace_ms));
-  out +=
-      line("level " + std::string(strategy::level_name(header.options.level)));
+  out += line("computers " + std::to_string(header.computers));
+  out += line("pace " + std::to_string(header.pace_ms));
+  out += line("level " + std::string(strategy::level_name(header.level)));
   return out;
 }
 
@@ -582,7 +581,7 @@ Record parse_record(std::string_view text) {
       if (!level) {
         throw RecordError(number, "the level wants easy, normal or hard");
       }
-      record.header.options.level = *level;
+      record.header.level = *level;
       continue;
     }
     const std::array<long, 4> limits = {0, 1000000, MAX_COMPUTERS, MAX_PACE_MS};
@@ -604,9 +603,9 @@ Record parse_record(std::string_view text) {
       }
       record.header.rules = whole;
     } else if (field == 2) {
-      record.header.options.computers = whole;
+      record.header.computers = whole;
     } else {
-      record.header.options.pace_ms = whole;
+      record.header.pace_ms = whole;
     }
   }
   if (!(have[0] && have[1] && have[2] && have[3] && have[4])) {
@@ -616,4 +615,4 @@ Record parse_record(std::string_view text) {
   return record;
 }
 
-}  // namespace run::record
+}  // namespace record

@@ -7,11 +7,9 @@
 
 #include "console/platform.hpp"
 #include "console/screen.hpp"
-#include "run/program.hpp"
-#include "run/record.hpp"
-#include "state/state.hpp"
+#include "record/record.hpp"
 
-namespace run::record {
+namespace record {
 
 // Stands between the game and the keyboard it reads (below a computer's
 // typist: the computer's keys are made again on replay, not kept) and
@@ -110,44 +108,4 @@ class Replayer : public console::Platform {
   bool shown_ = false;
 };
 
-// A game kept as it is played, new or going on from its record: the
-// platform the console reads (the record's replay first when it goes on,
-// then the live platform), every accepted answer handed to the sink. Every
-// front end that keeps games (the terminal, the page, a server's room)
-// plays through one of these.
-class KeptPlay {
- public:
-  // A new game: the sink gets the record's header at once.
-  KeptPlay(console::Platform& live,
-           Recorder::Sink sink,
-           const Options& options);
-  // A game going on: the record is replayed, then the sink gets what
-  // follows it. The record must outlive this.
-  KeptPlay(console::Platform& live, Recorder::Sink sink, const Record& record);
-  KeptPlay(const KeptPlay&) = delete;
-  KeptPlay& operator=(const KeptPlay&) = delete;
-
-  console::Platform& platform();
-  const Options& options() const { return options_; }
-  // The game ended by itself: the record says so.
-  void finish() { recorder_.finish(); }
-
- private:
-  Options options_;
-  Recorder recorder_;
-  std::optional<Replayer> replayer_;
-};
-
-// How a record's game ends when replayed alone.
-enum class Replayed { AT_ITS_END, FINISHED };
-
-struct Checked {
-  Replayed end = Replayed::AT_ITS_END;
-  game::GameState state;  // as the record leaves the game
-};
-
-// Replays a record headless through the program entry, as far as it goes;
-// throws RecordError when its game goes another way.
-Checked check_record(const Record& record);
-
-}  // namespace run::record
+}  // namespace record

@@ -2,7 +2,7 @@
 // refused with its line, and games recorded, resumed after any of their
 // answers and replayed, call for call as they were played.
 
-#include "run/record.hpp"
+#include "record/record.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@
 
 #include "console/console.hpp"
 #include "console/headless.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
 #include "run/program.hpp"
-#include "run/recording.hpp"
 #include "state/game.hpp"
 #include "support/key_script.hpp"
 #include "support/platform_trace.hpp"
@@ -22,7 +23,6 @@
 
 namespace {
 
-namespace record = run::record;
 using console::Key;
 using record::Read;
 
@@ -72,8 +72,9 @@ TEST(RecordKeys, EveryKeyHasOneText) {
 
 record::Record sample() {
   record::Record r;
-  r.header.options = {
-      .computers = 1, .pace_ms = 60, .level = strategy::Level::HARD};
+  r.header.computers = 1;
+  r.header.pace_ms = 60;
+  r.header.level = strategy::Level::HARD;
   r.blocks.push_back(
       {.reads = {Read{.kind = Read::Kind::CLOCK, .time = {9, 5, 7, 3}},
                  Read{.key = console::char_key('2')},
@@ -280,8 +281,7 @@ Played play(const run::Options& options) {
   test::ScriptedPlayer player;
   F1AtALook looks(set_up(player), options.computers > 0 ? 40 : 100);
   test::PlatformTracer tracer(looks);
-  record::Header header;
-  header.options = options;
+  const record::Header header = run::header_for(options);
   record::Recorder recorder(
       tracer,
       [&played](std::string_view lines) {
@@ -319,9 +319,9 @@ void expect_resumes(const Played& played, int blocks) {
   SCOPED_TRACE("resumed after answer " + std::to_string(blocks));
   const record::Record record = record::parse_record(kept(played, blocks));
   // Cut after its last answer, the game ends by itself.
-  EXPECT_EQ(record::check_record(record).end,
-            blocks == answers(played) ? record::Replayed::FINISHED
-                                      : record::Replayed::AT_ITS_END);
+  EXPECT_EQ(run::check_record(record).end, blocks == answers(played)
+                                               ? run::Replayed::FINISHED
+                                               : run::Replayed::AT_ITS_END);
   test::TraceFollower follower(played.calls, blocks);
   std::string more;
   record::Recorder recorder(
@@ -330,7 +330,7 @@ void expect_resumes(const Played& played, int blocks) {
   console::Console con(replayer);
   game::Game game(con);
   try {
-    run::run_program(game, record.header.options);
+    run::run_program(game, run::options_of(record.header));
   } catch (const std::exception& error) {
     FAIL() << error.what();
   }
@@ -347,8 +347,8 @@ TEST(RecordedGame, ResumesAfterEveryAnswer) {
     const Played played = play(options);
     const record::Record whole = record::parse_record(played.text);
     EXPECT_TRUE(whole.finished);
-    const record::Checked checked = record::check_record(whole);
-    EXPECT_EQ(checked.end, record::Replayed::FINISHED);
+    const run::Checked checked = run::check_record(whole);
+    EXPECT_EQ(checked.end, run::Replayed::FINISHED);
     EXPECT_TRUE(checked.state == played.state);
     ASSERT_GE(answers(played), 10);
     for (int blocks = 0; blocks <= answers(played); ++blocks) {
@@ -421,7 +421,7 @@ TEST(RecordedGame, AReplayThatGoesAnotherWayIsRefused) {
     const int line =
         c.block >= 0 ? bad.blocks[static_cast<std::size_t>(c.block)].line : -1;
     try {
-      (void)record::check_record(bad);
+      (void)run::check_record(bad);
       ADD_FAILURE() << "replayed";
     } catch (const record::RecordError& error) {
       if (line > 0) {

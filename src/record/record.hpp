@@ -10,13 +10,13 @@
 #include "console/keys.hpp"
 #include "console/platform.hpp"
 #include "console/screen.hpp"
-#include "run/program.hpp"
+#include "rules/strategy/levels.hpp"
 
 // The game record: what the game read through the platform (the keys, where
 // each was read, and the clock), one line per accepted answer, so that a
 // replay through the platform plays the same game screen for screen.
 // doc/record.md describes the text.
-namespace run::record {
+namespace record {
 
 constexpr int FORMAT_VERSION = 2;
 // Raised whenever any screen of the game changes: a record made by other
@@ -25,6 +25,9 @@ constexpr int FORMAT_VERSION = 2;
 constexpr int RULES_VERSION = 1;
 // A program version in a header is a short plain word.
 constexpr std::size_t MAX_PROGRAM_TEXT = 32;
+// The most a header may say: what the program's options allow.
+constexpr int MAX_COMPUTERS = 4;
+constexpr int MAX_PACE_MS = 10000;
 
 // The program that makes records: the version CMake gives the project.
 std::string_view program_version();
@@ -33,7 +36,11 @@ struct Header {
   int format = FORMAT_VERSION;
   std::string program{program_version()};
   int rules = RULES_VERSION;
-  Options options;
+  // How the game was set to play: the last `computers` seats are computers
+  // of this level, typing a key every `pace_ms`.
+  int computers = 0;
+  int pace_ms = 0;
+  strategy::Level level = strategy::Level::NORMAL;
   friend bool operator==(const Header&, const Header&) = default;
 };
 
@@ -131,4 +138,4 @@ std::string format_record(const Record& record);
 // Reads a whole record; throws RecordError.
 Record parse_record(std::string_view text);
 
-}  // namespace run::record
+}  // namespace record
