@@ -58,4 +58,16 @@ inline std::string purchase_refusal(const game::GameState& state,
   return judge(state, answers, market::share_purchase);
 }
 
+// The state the game's own purchase leaves after the answers, each taken at
+// the first try.
+inline game::GameState after_purchase(const game::GameState& state,
+                                      const std::vector<std::string>& answers) {
+  console::HeadlessPlatform platform(typed(answers));
+  console::Console con(platform);
+  game::Game scratch(con);
+  scratch.state = state;
+  market::share_purchase(scratch);
+  return scratch.state;
+}
+
 }  // namespace test

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "console/line_input.hpp"
-#include "console/numbers.hpp"
 #include "display/map_display.hpp"
 #include "display/reports.hpp"
+#include "rules/market/trade.hpp"
 
 namespace market {
 
@@ -79,7 +79,7 @@ int print_status(game::Game& game) {
 }
 
 // The offer and limit lines; leaves the column where the answer goes.
-int print_offer(game::Game& game, int company, float max_shares) {
+int print_offer(game::Game& game, int company, float most) {
   console::Console& con = game.console;
   const game::GameState& state = game.state;
   con.set_colour(6, 0);
@@ -94,7 +94,7 @@ int print_offer(game::Game& game, int company, float max_shares) {
   con.set_colour(6, 0);
   con.print_text("MAX= ");
   con.set_colour(7, 0);
-  con.print_number(max_shares);
+  con.print_number(most);
   con.print_text("  ");
   con.set_colour(2, 0);
   con.print_text("YOU NOW OWN ");
@@ -106,17 +106,12 @@ int print_offer(game::Game& game, int company, float max_shares) {
   return answer_column;
 }
 
-// Buys or sells what the answer says, or warns and leaves things as they
-// are. Commands are upper case only.
+// Shows what a command asks for, or the warning for an answer the rule
+// refuses. Commands are upper case only.
 Answer take_answer(game::Game& game,
                    int company,
                    const std::string& answer,
                    int& warning_end) {
-  game::GameState& state = game.state;
-  game::Player& player = state.players[state.current_player];
-  float& holdings = state.holdings[company][state.current_player];
-  const float price = state.companies[company].share_price;
-
   if (!answer.empty()) {
     switch (answer[0]) {
       case 'M':
@@ -132,35 +127,19 @@ Answer take_answer(game::Game& game,
         break;
     }
   }
-
-  const console::ScanResult scanned = console::scan_number(answer);
-  const console::FloatResult typed = console::to_single(scanned);
-  if (typed.overflow) {
-    // An amount beyond the float range carries only its sign.
-    if (scanned.negative) {
-      holdings_warning(game, holdings, warning_end);
-    } else {
-      cash_warning(game, player.cash, warning_end);
-    }
-    return Answer::WARNED;
+  const game::GameState& state = game.state;
+  switch (trade_answer(game.state, company, answer)) {
+    case Verdict::TAKEN:
+      return Answer::DONE;
+    case Verdict::SHORT_OF_CASH:
+      cash_warning(game, state.players[state.current_player].cash, warning_end);
+      return Answer::WARNED;
+    case Verdict::SHORT_OF_SHARES:
+      holdings_warning(game, state.holdings[company][state.current_player],
+                       warning_end);
+      return Answer::WARNED;
   }
-  const float amount = typed.value;
-  // A cost too large for a float is infinite, and so above any cash.
-  if (amount * price > player.cash) {
-    cash_warning(game, player.cash, warning_end);
-    return Answer::WARNED;
-  }
-  // Selling shares one does not have would make money from nothing.
-  if (amount < 0.0f && -amount > holdings) {
-    holdings_warning(game, holdings, warning_end);
-    return Answer::WARNED;
-  }
-  if (amount == 0.0f) {
-    return Answer::DONE;
-  }
-  holdings += amount;
-  player.cash = player.cash - amount * price;
-  return Answer::DONE;
+  return Answer::WARNED;
 }
 
 }  // namespace
@@ -175,11 +154,10 @@ void share_purchase(game::Game& game) {
     Answer outcome = Answer::OFFER_AGAIN;
     while (outcome == Answer::OFFER_AGAIN) {
       int warning_end = print_status(game);
-      const float max_shares =
-          console::floor_of(state.players[state.current_player].cash /
-                            state.companies[company].share_price);
+      const float most = max_shares(state.players[state.current_player].cash,
+                                    state.companies[company].share_price);
       do {
-        const int answer_column = print_offer(game, company, max_shares);
+        const int answer_column = print_offer(game, company, most);
         con.locate(23, answer_column);
         const std::string answer = console::input_text(con, "");
         outcome = take_answer(game, company, answer, warning_end);

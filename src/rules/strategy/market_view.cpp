@@ -1,8 +1,8 @@
 #include "rules/strategy/market_view.hpp"
 
-#include <cmath>
 #include <cstdint>
 
+#include "rules/market/trade.hpp"
 #include "rules/strategy/lookahead.hpp"
 
 namespace strategy {
@@ -21,12 +21,13 @@ long affordable_shares(float cash, float price) {
   if (!(cash > 0.0f) || !(price > 0.0f)) {
     return 0;
   }
-  const float quotient = std::floor(cash / price);
+  const float quotient = market::max_shares(cash, price);
   auto shares = quotient < static_cast<float>(MOST_SHARES)
                     ? static_cast<long>(quotient)
                     : MOST_SHARES;
-  // The quotient may round up across a whole number.
-  while (shares > 0 && static_cast<float>(shares) * price > cash) {
+  // The offer's maximum may be one more than the cash pays for.
+  while (shares > 0 &&
+         !market::cash_pays(cash, static_cast<float>(shares), price)) {
     --shares;
   }
   return shares;

@@ -34,8 +34,7 @@ CompanyList companies_in_play(const game::GameState& state);
 // is exact in single precision, so the amount typed is the amount meant.
 constexpr long MOST_SHARES = 1L << 24;
 
-// The most whole shares the cash pays for, by the purchase's own test
-// (amount times price in single precision, not above the cash).
+// The most whole shares the cash pays for, by the purchase's own cash test.
 long affordable_shares(float cash, float price);
 // The whole shares of a holding that can be sold.
 long whole_shares(float holdings);

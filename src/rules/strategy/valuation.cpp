@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "rules/market/trade.hpp"
 #include "rules/moves/placement.hpp"
 #include "rules/strategy/lookahead.hpp"
 #include "rules/strategy/market_view.hpp"
@@ -118,29 +119,29 @@ Plan plan_purchases(const game::GameState& state,
       const long held = whole_shares(state.holdings[c][me]);
       if (held > 0) {
         plan.shares[c] = -held;
-        cash = cash - static_cast<float>(-held) * price;
+        cash = market::cash_after(cash, static_cast<float>(-held), price);
       }
     }
     if (c != best && plan.shares[c] == 0) {
       plan.shares[c] =
           std::min(stake_wanted(c), affordable_shares(cash, price));
-      cash = cash - static_cast<float>(plan.shares[c]) * price;
+      cash =
+          market::cash_after(cash, static_cast<float>(plan.shares[c]), price);
     }
     if (c == best) {
       plan.shares[c] = affordable_shares(cash - reserve, price);
-      cash = cash - static_cast<float>(plan.shares[c]) * price;
+      cash =
+          market::cash_after(cash, static_cast<float>(plan.shares[c]), price);
     }
   }
   return plan;
 }
 
 void apply_plan(game::GameState& state, const Plan& plan) {
-  const int me = state.current_player;
   for (int c = 1; c <= game::COMPANIES; ++c) {
-    const auto amount = static_cast<float>(plan.shares[c]);
-    state.holdings[c][me] += amount;
-    state.players[me].cash =
-        state.players[me].cash - amount * state.companies[c].share_price;
+    // Every plan is made within the purchase's limits, so each trade is
+    // taken as its answer would be at the offer.
+    market::trade_shares(state, c, static_cast<float>(plan.shares[c]));
   }
 }
 

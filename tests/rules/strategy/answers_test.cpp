@@ -19,6 +19,8 @@
 #include "rules/strategy/easy.hpp"
 #include "rules/strategy/hard.hpp"
 #include "rules/strategy/lookahead.hpp"
+#include "rules/strategy/market_view.hpp"
+#include "rules/strategy/valuation.hpp"
 #include "state/game.hpp"
 #include "support/answer_judge.hpp"
 #include "support/dice.hpp"
@@ -128,6 +130,28 @@ TEST(StrategyAnswers, TheGameTakesEveryAnswerAtTheFirstTry) {
     }
   }
   EXPECT_GT(judged, 7000);
+}
+
+// The levels reckon what their purchases leave without asking the game: the
+// state they plan on must be the one the offer leaves for the answers typed.
+TEST(StrategyAnswers, APlanLeavesWhatItsAnswersLeaveAtTheOffer) {
+  Dice dice(20270104);
+  for (int round = 0; round < 400; ++round) {
+    const game::GameState state = shaken_state(dice);
+    const strategy::Prospects gain = strategy::prospects(state);
+    strategy::Dice own(dice.next());
+    std::vector<strategy::Plan> plans = {strategy::normal_purchases(state, own),
+                                         strategy::lead_plan(state)};
+    for (int c : strategy::companies_in_play(state)) {
+      plans.push_back(strategy::plan_purchases(state, gain, c));
+    }
+    for (const strategy::Plan& plan : plans) {
+      const game::GameState planned = strategy::with_plan(state, plan);
+      const game::GameState typed =
+          test::after_purchase(state, strategy::plan_answers(state, plan));
+      ASSERT_TRUE(planned == typed) << "round " << round;
+    }
+  }
 }
 
 }  // namespace
