@@ -14,6 +14,7 @@
 #include "console/headless.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "scripted_game.hpp"
@@ -181,7 +182,7 @@ void BM_WholeGameKeptOnDisk(benchmark::State& state) {
       ("novaroute-bench-" + std::to_string(getpid()) + ".rec");
   for (auto _ : state) {
     std::filesystem::remove(file);
-    terminal::DurableFile out = terminal::DurableFile::create(file);
+    record::FileStore out = record::FileStore::create(file);
     console::HeadlessPlatform keyboard(game.keys);
     keyboard.set_time(bench::SCRIPT_TIME);
     record::Recorder recorder(

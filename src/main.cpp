@@ -18,6 +18,7 @@
 #include "console/fatal.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
@@ -252,7 +253,7 @@ Answer ask_to_go_on(const terminal::LoadedRecord& kept) {
 int play(const run::Options& options,
          const terminal::LoadedRecord* going_on,
          terminal::KeptGames& kept,
-         terminal::DurableFile* copy) {
+         record::FileStore* copy) {
   const auto keep = [&kept, copy](std::string_view lines) {
     kept.write(lines);
     if (copy != nullptr) {
@@ -361,9 +362,9 @@ int play_kept(const Parsed& parsed,
                  kept.folder().c_str());
     return 1;
   }
-  std::optional<terminal::DurableFile> copy;
+  std::optional<record::FileStore> copy;
   if (!parsed.record_file.empty()) {
-    copy.emplace(terminal::DurableFile::create(parsed.record_file));
+    copy.emplace(record::FileStore::create(parsed.record_file));
     if (going_on) {
       copy->append(going_on->text);
     }

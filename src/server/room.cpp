@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "console/fatal.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
@@ -88,37 +91,6 @@ void* Room::start(void* room) {
 
 namespace {
 
-// The room's log on disk: appended and made durable at each accepted answer.
-class LogFile {
- public:
-  explicit LogFile(const std::string& path)
-      : fd_(::open(path.c_str(),
-                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                   0600)) {}
-  ~LogFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-
-  bool open() const { return fd_ >= 0; }
-  void append(std::string_view lines) const {
-    while (!lines.empty()) {
-      const ssize_t wrote = ::write(fd_, lines.data(), lines.size());
-      if (wrote <= 0) {
-        return;  // a full disk: the room plays on, its log stops growing
-      }
-      lines.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    ::fdatasync(fd_);
-  }
-
- private:
-  int fd_;
-};
-
 std::string read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -145,10 +117,21 @@ void Room::run_core() {
     end_room();
     return;
   }
-  const LogFile log(record_);
+  std::optional<record::FileStore> log;
+  try {
+    // A log that was made and not yet written goes on as a new one.
+    std::error_code absent;
+    log.emplace(std::filesystem::exists(record_, absent)
+                    ? record::FileStore::open(record_, kept ? UINTMAX_MAX : 0)
+                    : record::FileStore::create(record_));
+  } catch (const record::StoreError& error) {
+    std::fprintf(stderr, "novaroute-server: %s\n", error.what());
+    end_room();
+    return;
+  }
   const auto sink = [this, &log](std::string_view lines) {
     if (!stopped_logging_) {
-      log.append(lines);
+      log->append(lines);
     }
   };
   std::optional<record::Recorder> recorder;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "record/store.hpp"
 #include "server/protocol.hpp"
 #include "server/requests.hpp"
 #include "server/room.hpp"
@@ -75,23 +76,6 @@ bool plain_host(std::string_view host) {
                   (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' ||
                   c == '[' || c == ']';
          });
-}
-
-void write_file_durably(const fs::path& path, const std::string& text) {
-  const fs::path temporary = path.string() + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      throw std::runtime_error("cannot write " + temporary.string());
-    }
-  }
-  if (std::FILE* file = std::fopen(temporary.c_str(), "r")) {
-    fsync(fileno(file));
-    std::fclose(file);
-  }
-  fs::rename(temporary, path);
 }
 
 class Socket;
@@ -566,7 +550,7 @@ std::optional<std::string> Server::Impl::create_room(const RoomRequest& request,
     meta << "seat " << seat << ' ' << entry.digests.back() << "\n";
   }
   fs::create_directories(folder(entry));
-  write_file_durably(folder(entry) / "room", meta.str());
+  record::replace_file(folder(entry) / "room", meta.str());
   auto& stored = rooms_.emplace(id, std::move(entry)).first->second;
   open(stored);
 

@@ -25,16 +25,6 @@ std::string quoted(const fs::path& file) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-// The folder's own entry on the disk too, after a file in it was made or
-// renamed.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // Like mkdir -p, each folder made private to its owner.
 void make_folders(const fs::path& folder) {
   fs::path partial;
@@ -116,80 +106,6 @@ fs::path kept_games_folder(const char* xdg_state_home, const char* home) {
       "games");
 }
 
-DurableFile::DurableFile(int fd, fs::path file, std::uintmax_t size)
-    : fd_(fd), file_(std::move(file)), size_(size) {}
-
-DurableFile DurableFile::create(const fs::path& file) {
-  const int fd = ::open(
-      file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    fail_system("cannot make " + quoted(file));
-  }
-  sync_folder(file.parent_path());
-  return DurableFile(fd, file, 0);
-}
-
-DurableFile DurableFile::open(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    fail_system("cannot write " + quoted(file));
-  }
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  if (end < 0) {
-    ::close(fd);
-    fail_system("cannot write " + quoted(file));
-  }
-  return DurableFile(fd, file, static_cast<std::uintmax_t>(end));
-}
-
-DurableFile::DurableFile(DurableFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      file_(std::move(other.file_)),
-      size_(other.size_) {}
-
-DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    fd_ = std::exchange(other.fd_, -1);
-    file_ = std::move(other.file_);
-    size_ = other.size_;
-  }
-  return *this;
-}
-
-DurableFile::~DurableFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
-void DurableFile::append(std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done,
-                               static_cast<off_t>(size_ + done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      // No half line stays behind: the record ends at its last whole answer.
-      if (::ftruncate(fd_, static_cast<off_t>(size_)) == 0) {
-        ::fdatasync(fd_);
-      }
-      errno = error;
-      fail_system("cannot keep the game in " + quoted(file_));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fdatasync(fd_) != 0) {
-    fail_system("cannot keep the game in " + quoted(file_));
-  }
-  size_ += text.size();
-}
-
 KeptGames::KeptGames(fs::path folder) : folder_(std::move(folder)) {
   make_folders(folder_);
   const fs::path lock = folder_ / "lock";
@@ -245,7 +161,7 @@ fs::path KeptGames::set_aside() {
   if (::rename(current().c_str(), aside.c_str()) != 0) {
     fail_system("cannot move " + quoted(current()) + " aside");
   }
-  sync_folder(folder_);
+  record::sync_folder(folder_);
   return aside;
 }
 
@@ -264,17 +180,17 @@ void KeptGames::keep_finished() {
   if (::rename(current().c_str(), last(1).c_str()) != 0) {
     fail_system("cannot keep the finished game as " + quoted(last(1)));
   }
-  sync_folder(folder_);
+  record::sync_folder(folder_);
 }
 
 void KeptGames::go_on() {
   held_.clear();
-  file_ = DurableFile::open(current());
+  file_ = record::FileStore::open(current());
 }
 
 void KeptGames::start_from(std::string_view text) {
   held_.clear();
-  file_ = DurableFile::create(current());
+  file_ = record::FileStore::create(current());
   file_->append(text);
 }
 
@@ -284,7 +200,7 @@ void KeptGames::write(std::string_view lines) {
       held_ = lines;
       return;
     }
-    file_ = DurableFile::create(current());
+    file_ = record::FileStore::create(current());
     file_->append(held_);
     held_.clear();
   }

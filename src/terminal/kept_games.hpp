@@ -9,6 +9,7 @@
 
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/kept_play.hpp"
 
 namespace terminal {
@@ -39,31 +40,6 @@ LoadedRecord load_record(const std::filesystem::path& file);
 // RecordFileError when neither it nor HOME says where.
 std::filesystem::path kept_games_folder(const char* xdg_state_home,
                                         const char* home);
-
-// A file that text is appended to, each append on the disk (fdatasync)
-// before it returns. An append that fails is cut off again, so that the
-// file never ends in half a line, and throws std::system_error.
-class DurableFile {
- public:
-  // Creates the file, which must not exist yet.
-  static DurableFile create(const std::filesystem::path& file);
-  // An existing file, written at its end.
-  static DurableFile open(const std::filesystem::path& file);
-  DurableFile(DurableFile&& other) noexcept;
-  DurableFile& operator=(DurableFile&& other) noexcept;
-  DurableFile(const DurableFile&) = delete;
-  DurableFile& operator=(const DurableFile&) = delete;
-  ~DurableFile();
-
-  void append(std::string_view text);
-
- private:
-  DurableFile(int fd, std::filesystem::path file, std::uintmax_t size);
-
-  int fd_ = -1;
-  std::filesystem::path file_;
-  std::uintmax_t size_ = 0;
-};
 
 // The folder of kept games, held (an exclusive lock) for as long as this
 // lives, so that two games started at once never write one record:
@@ -103,7 +79,7 @@ class KeptGames {
  private:
   std::filesystem::path folder_;
   int lock_fd_ = -1;
-  std::optional<DurableFile> file_;
+  std::optional<record::FileStore> file_;
   std::string held_;
 };
 

@@ -23,6 +23,7 @@
 #include "console/headless.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
@@ -203,10 +204,10 @@ void kill_and_resume(std::uint64_t seed, const fs::path& folder) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     try {
-      std::optional<terminal::DurableFile> out;
+      std::optional<record::FileStore> out;
       play(seed, kill_at, [&out, &file](std::string_view lines) {
         if (!out) {
-          out.emplace(terminal::DurableFile::create(file));
+          out.emplace(record::FileStore::create(file));
         }
         out->append(lines);
       });
@@ -232,7 +233,7 @@ void kill_and_resume(std::uint64_t seed, const fs::path& folder) {
   const run::Checked checked = run::check_record(record);
 
   test::TraceFollower follower(reference.calls, answers);
-  terminal::DurableFile out = terminal::DurableFile::open(file);
+  record::FileStore out = record::FileStore::open(file);
   run::KeptPlay kept_play(
       follower, [&out](std::string_view lines) { out.append(lines); }, record);
   console::Console con(kept_play.platform());
