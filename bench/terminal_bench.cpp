@@ -37,7 +37,6 @@ class CountingTerminal {
 
 // A galaxy with a few stars, outposts and company squares.
 void fill_galaxy(game::GameState& state) {
-  state.cell_symbols = game::CELL_SYMBOLS;
   state.move_count = 17;
   for (int row = 1; row <= 9; ++row) {
     for (int column = 1; column <= 12; ++column) {

@@ -20,9 +20,8 @@ int symbol_column(int column) {
 }  // namespace
 
 void draw_galaxy_map(game::Game& game) {
-  auto& state = game.state;
+  const auto& state = game.state;
   auto& con = game.console;
-  state.map_covered = false;
   con.set_colour(7, 0, 0);
   con.clear_screen();
   con.print_text(console::spaces(9));
@@ -43,7 +42,7 @@ void draw_galaxy_map(game::Game& game) {
     // where the blanks and symbols one by one did.
     std::array<char, static_cast<std::size_t>(3 * game::MAP_COLUMNS)> squares{};
     std::size_t length = 0;
-    const std::string_view symbols = state.cell_symbols;
+    const std::string_view symbols = game::CELL_SYMBOLS;
     for (int column = 1; column <= game::MAP_COLUMNS; ++column) {
       const int code = game::code_value(state.map.at(row, column));
       squares[length++] = ' ';
@@ -68,9 +67,6 @@ void draw_galaxy_map(game::Game& game) {
 void mark_candidate(game::Game& game, int k) {
   const auto& state = game.state;
   auto& con = game.console;
-  if (state.map_covered) {
-    return;
-  }
   if (k < 1 || k > state.candidate_count) {
     return;
   }

@@ -5,7 +5,7 @@
 namespace display {
 
 void holdings_report(game::Game& game) {
-  auto& state = game.state;
+  const auto& state = game.state;
   auto& con = game.console;
   con.clear_screen();
   con.end_line();
@@ -30,7 +30,6 @@ void holdings_report(game::Game& game) {
     con.end_line();
   }
   con.end_line();
-  state.map_covered = true;
 }
 
 void print_worth_heading(console::Console& con) {
@@ -63,7 +62,7 @@ void print_worth_row(console::Console& con,
 }
 
 void totals_report(game::Game& game) {
-  auto& state = game.state;
+  const auto& state = game.state;
   auto& con = game.console;
   con.clear_screen();
   con.end_line();
@@ -77,7 +76,6 @@ void totals_report(game::Game& game) {
   }
   con.end_line();
   con.end_line();
-  state.map_covered = true;
 }
 
 }  // namespace display

@@ -6,7 +6,7 @@
 
 namespace display {
 
-// Each covers the map until it is drawn again.
+// Each clears the screen, the map with it.
 void holdings_report(game::Game& game);
 void totals_report(game::Game& game);
 

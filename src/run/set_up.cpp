@@ -86,7 +86,6 @@ void reset_for_new_game(game::GameState& state) {
     state.players[p].cash = STARTING_CASH;
     state.players[p].stock_value = 0.0f;
   }
-  state.cell_symbols = game::CELL_SYMBOLS;
 }
 
 int set_up_game(game::Game& game, const Seats& seats) {

@@ -139,8 +139,6 @@ struct GameState {
   // galaxy is nearly full.
   int candidate_count = 0;
 
-  std::string cell_symbols;
-
   // For the whole run.
   int player_count = 0;
   std::int16_t max_moves = 0;
@@ -158,8 +156,6 @@ struct GameState {
   int move_row = 0;
   int move_column = 0;
   std::string move_answer;
-  // A report covers the map: the turn screen then marks no candidates.
-  bool map_covered = false;
 
   friend bool operator==(const GameState&, const GameState&) = default;
 };

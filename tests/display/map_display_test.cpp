@@ -180,37 +180,27 @@ TEST(MarkCandidate, BlinkingStarsOverTheSymbolsThenBackToTheNameLine) {
   EXPECT_EQ(f.game.state.map.at(1, 1), game::CellCode::EMPTY_SPACE);
 }
 
-TEST(MarkCandidate, NothingOverAReport) {
+// A view draws from the state and leaves it as it was, so that a copy of the
+// state is the game whatever the screen showed.
+TEST(Views, LeaveTheStateAsItWas) {
   using Show = void (*)(game::Game&);
-  struct Case {
-    const char* what;
-    std::vector<Show> shown;
-    bool drawn;
+  const std::pair<const char*, Show> views[] = {
+      {"the map", display::draw_galaxy_map},
+      {"a mark", [](game::Game& game) { display::mark_candidate(game, 1); }},
+      {"the holdings", display::holdings_report},
+      {"the totals", display::totals_report},
   };
-  const Case cases[] = {
-      {"the holdings", {display::holdings_report}, false},
-      {"the totals", {display::totals_report}, false},
-      {"the map", {display::draw_galaxy_map}, true},
-      {"a report, then the map again",
-       {display::totals_report, display::draw_galaxy_map},
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    test::GameFixture f;
+  for (const auto& [what, show] : views) {
+    SCOPED_TRACE(what);
+    test::GameFixture f(3);
+    f.galaxy(kGalaxy);
+    f.company('B').share_price = 700.0f;
+    f.holdings('B', 1) = 4.0f;
     f.game.state.candidates[1] = {5, 7};
     f.game.state.candidate_count = 1;
-    for (Show show : c.shown) {
-      show(f.game);
-    }
-    f.console.locate(22, 4);
-    f.console.set_colour(6, 0);
-    display::mark_candidate(f.game, 1);
-    EXPECT_EQ(f.console.screen().at(11, 23).code == '*', c.drawn);
-    EXPECT_EQ(f.console.cursor_row(), 22);
-    EXPECT_EQ(f.console.cursor_column(), 4);
-    EXPECT_EQ(f.console.foreground(), c.drawn ? 2 : 6);
-    EXPECT_EQ(f.console.background(), c.drawn ? 1 : 0);
+    const game::GameState before = f.game.state;
+    show(f.game);
+    EXPECT_TRUE(f.game.state == before);
   }
 }
 

@@ -37,7 +37,6 @@ TEST(HoldingsReport, CompaniesInPlayWithTheMoversHoldings) {
                      "gggggggggggggggggggggggggggggggggggggggg|*19"},
             .legend = {{'g', 0x02}, {'R', 0x04}, {'b', 0x01}},
             .cursor = {{8, 1}}});
-  EXPECT_TRUE(f.game.state.map_covered);
 }
 
 TEST(HoldingsReport, NoCompanyInPlayShowsTheHeaderOnly) {
@@ -90,7 +89,6 @@ TEST(TotalsReport, EveryPlayersWorthWithLongNumbersPushedDown) {
                      "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr|*16"},
             .legend = {{'r', 0x04}, {'n', 0x06}, {'w', 0x07}},
             .cursor = {{13, 1}}});
-  EXPECT_TRUE(f.game.state.map_covered);
   // Nothing is stored: the final standings keep their own totals.
   EXPECT_EQ(f.game.state.players[1].stock_value, 0.0f);
 }

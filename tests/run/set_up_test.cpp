@@ -93,7 +93,6 @@ TEST(SetUpGame, GalaxyAndFirstPlayerFromTheSeed) {
   f.holdings('B', 4) = 12.0f;
   f.cash(1) = 0.0f;
   f.game.state.players[3].stock_value = 5000.0f;
-  state.cell_symbols.clear();
   state.rng.seed_random(1904);
 
   EXPECT_EQ(run::set_up_game(f.game), 2);
@@ -137,9 +136,6 @@ TEST(SetUpGame, GalaxyAndFirstPlayerFromTheSeed) {
   }
   EXPECT_EQ(state.players[1].name, "ANN");
   EXPECT_EQ(state.players[2].name, "BOB");
-  EXPECT_EQ(state.cell_symbols,
-            "\xF9\xE8\x0F"
-            "ABCDE");
 }
 
 TEST(SetUpGame, GreetsEachPlayerInTheirColourAndAnnouncesTheFirst) {

@@ -1,5 +1,6 @@
 #include "rules/moves/move_entry.hpp"
 
+#include <optional>
 #include <string>
 
 #include "console/line_input.hpp"
@@ -20,24 +21,28 @@ void upper_case(std::string& text) {
   }
 }
 
-void show_turn_screen(game::Game& game) {
+enum class Shown { MAP, REPORT };
+
+// The candidates are marked on the map only: over a report the marks would
+// land in its text.
+void show_turn_screen(game::Game& game, Shown shown) {
   auto& state = game.state;
   auto& con = game.console;
   con.set_colour(20, 7);
   con.print_text(state.players[state.current_player].name);
   con.set_colour(6, 0);
-  for (int k = 1; k <= state.candidate_count; ++k) {
-    display::mark_candidate(game, k);
+  if (shown == Shown::MAP) {
+    for (int k = 1; k <= state.candidate_count; ++k) {
+      display::mark_candidate(game, k);
+    }
   }
   con.print_text(" M=MAP, S=STK, T=TOT");
   con.end_line();
 }
 
-enum class Outcome { CHOSEN, SHOW_TURN_SCREEN };
-
-// Reads answers until one names a candidate or asks for the turn screen
-// again.
-Outcome ask(game::Game& game) {
+// Reads answers until one names a candidate (nothing is left to show) or
+// shows a command's screen, for the turn screen to follow.
+std::optional<Shown> ask(game::Game& game) {
   auto& state = game.state;
   auto& con = game.console;
   for (;;) {
@@ -46,7 +51,7 @@ Outcome ask(game::Game& game) {
     std::string& answer = state.move_answer;
     if (!answer.empty() && (answer[0] == 'M' || answer[0] == 'm')) {
       display::draw_galaxy_map(game);
-      return Outcome::SHOW_TURN_SCREEN;
+      return Shown::MAP;
     }
     upper_case(answer);
     if (answer.empty()) {
@@ -54,11 +59,11 @@ Outcome ask(game::Game& game) {
     }
     if (answer[0] == 'S') {
       display::holdings_report(game);
-      return Outcome::SHOW_TURN_SCREEN;
+      return Shown::REPORT;
     }
     if (answer[0] == 'T') {
       display::totals_report(game);
-      return Outcome::SHOW_TURN_SCREEN;
+      return Shown::REPORT;
     }
     // The first character names the row, the last the column; whatever
     // stands between them is ignored.
@@ -69,7 +74,7 @@ Outcome ask(game::Game& game) {
       if (state.candidates[k] == game::Square{row, column}) {
         state.move_row = row;
         state.move_column = column;
-        return Outcome::CHOSEN;
+        return std::nullopt;
       }
     }
     con.print_text("INVALID RESPONSE--'M' TO REDRAW MAP");
@@ -83,9 +88,11 @@ void read_move(game::Game& game) {
   game.state.move_answer.clear();
   display::draw_galaxy_map(game);
   game.console.end_line();
-  do {
-    show_turn_screen(game);
-  } while (ask(game) == Outcome::SHOW_TURN_SCREEN);
+  std::optional<Shown> shown = Shown::MAP;
+  while (shown) {
+    show_turn_screen(game, *shown);
+    shown = ask(game);
+  }
 }
 
 }  // namespace moves

@@ -233,6 +233,31 @@ TEST(ReadMove, TotalsReportThenTheNameLineWithoutMarks) {
        .cursor = {{11, 1}}});
 }
 
+// The marks go on the map only, whatever the commands before the last one
+// showed.
+TEST(ReadMove, CandidatesMarkedOnlyWhenTheLastCommandShowedTheMap) {
+  struct Case {
+    const char* script;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"t\rm\r3C\r", true},  {"s\rm\r3C\r", true},  {"s\rt\rm\r3C\r", true},
+      {"m\rs\r3C\r", false}, {"m\rt\r3C\r", false}, {"t\rs\r3C\r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Turn t(c.script);
+    t.read_move();
+    int marks = 0;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 40; ++column) {
+        marks += t.console.screen().at(row, column).code == '*' ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(marks, c.marked ? 5 : 0);
+  }
+}
+
 TEST(ReadMove, ReportCommandsByTheirFirstLetter) {
   struct Case {
     const char* answer;
