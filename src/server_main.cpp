@@ -17,6 +17,7 @@
 #include "console/keys.hpp"
 #include "console/palette.hpp"
 #include "plain_number.hpp"
+#include "server/page_files.hpp"
 #include "server/server.hpp"
 #include "web/key_names.hpp"
 
@@ -114,7 +115,8 @@ std::optional<std::string> load_page(const std::filesystem::path& folder,
       return "the page has no " + std::string(name) + " in " + folder.string();
     }
   }
-  page["room.js"] = tables_script() + page["remote.js"];
+  page["room.js"] =
+      tables_script() + server::protocol_script() + page["remote.js"];
   page["lobby.js"] = page["novaroute.js"] + "\n" + page["friends.js"];
   return std::nullopt;
 }

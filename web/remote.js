@@ -6,10 +6,12 @@
 // eslint-disable-next-line no-unused-vars
 function createNovaroute(options) {
   var page = options.page;
-  var tables = NOVAROUTE_TABLES;  // from the server, before this script
-  var TAG = { frame: 70, status: 83, refused: 78, beep: 66, error: 69,
-              hello: 72, keys: 75 };
-  var match = /^\/room\/([0-9a-f]{16})\/(?:seat\/([1-4])|watch)$/
+  // Both from the server, before this script.
+  var tables = NOVAROUTE_TABLES;
+  var protocol = NOVAROUTE_PROTOCOL;
+  var TAG = protocol.tags;
+  var match = new RegExp('^/room/([0-9a-f]{' + protocol.roomIdChars +
+                         '})/(?:seat/([1-4])|watch)$')
       .exec(window.location.pathname);
   var seat = match && match[2] ? Number(match[2]) : 0;
   var token = seat ? window.location.hash.slice(1) : '';

@@ -68,7 +68,9 @@ Bytes encode_tag(Tag tag);
 Bytes encode_error(std::string_view reason);
 
 // --- from a client ---
-constexpr std::size_t TOKEN_CHARS = 32;  // 128 bits in hex
+// A seat's token: 128 random bits, in hex in its link and its hello.
+constexpr int TOKEN_BYTES = 16;
+constexpr std::size_t TOKEN_CHARS = std::size_t{2} * TOKEN_BYTES;
 constexpr std::size_t MAX_KEYS_PER_MESSAGE = 64;
 
 struct ClientMessage {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace server {
 namespace {
@@ -40,93 +41,10 @@ std::vector<std::string_view> parts_of(std::string_view path) {
   return parts;
 }
 
-class Scanner {
- public:
-  explicit Scanner(std::string_view text) : text_(text) {}
-  void blanks() {
-    while (!text_.empty() && (text_[0] == ' ' || text_[0] == '\t' ||
-                              text_[0] == '\n' || text_[0] == '\r')) {
-      text_.remove_prefix(1);
-    }
-  }
-  bool take(char c) {
-    blanks();
-    if (text_.empty() || text_[0] != c) {
-      return false;
-    }
-    text_.remove_prefix(1);
-    return true;
-  }
-  std::optional<std::string_view> word() {
-    if (!take('"')) {
-      return std::nullopt;
-    }
-    const auto end = text_.find('"');
-    if (end > 16) {  // npos too: no closing quote
-      return std::nullopt;
-    }
-    const auto found = text_.substr(0, end);
-    text_.remove_prefix(end + 1);
-    return found;
-  }
-  std::optional<int> digit() {
-    blanks();
-    if (text_.empty() || text_[0] < '0' || text_[0] > '9') {
-      return std::nullopt;
-    }
-    const int value = text_[0] - '0';
-    text_.remove_prefix(1);
-    if (!text_.empty() && text_[0] >= '0' && text_[0] <= '9') {
-      return std::nullopt;  // no count has two digits
-    }
-    return value;
-  }
-  bool done() {
-    blanks();
-    return text_.empty();
-  }
-
- private:
-  std::string_view text_;
-};
-
 }  // namespace
 
-std::optional<RoomRequest> parse_room_request(std::string_view body) {
-  Scanner scan(body);
-  RoomRequest request;
-  bool players = false;
-  bool computers = false;
-  if (!scan.take('{')) {
-    return std::nullopt;
-  }
-  if (!scan.take('}')) {
-    do {
-      const auto key = scan.word();
-      if (!key || !scan.take(':')) {
-        return std::nullopt;
-      }
-      const auto value = scan.digit();
-      bool& seen = *key == "players" ? players : computers;
-      if (!value || (*key != "players" && *key != "computers") || seen) {
-        return std::nullopt;
-      }
-      seen = true;
-      (*key == "players" ? request.players : request.computers) = *value;
-    } while (scan.take(','));
-    if (!scan.take('}')) {
-      return std::nullopt;
-    }
-  }
-  if (!scan.done() || !players || request.players < 2 || request.players > 4 ||
-      request.computers > 3 || request.computers >= request.players) {
-    return std::nullopt;
-  }
-  return request;
-}
-
 bool valid_room_id(std::string_view id) {
-  return hex_text(id, 16);
+  return hex_text(id, ROOM_ID_CHARS);
 }
 
 Route route_of(std::string_view target) {
@@ -160,31 +78,6 @@ Route route_of(std::string_view target) {
     route.room.clear();
   }
   return route;
-}
-
-std::optional<RoomMeta> parse_room_meta(std::istream& in) {
-  RoomMeta meta;
-  std::string word;
-  int version = 0;
-  if (!(in >> word >> version) || word != "novaroute-room" || version != 1) {
-    return std::nullopt;
-  }
-  if (!(in >> word >> meta.players) || word != "players" ||
-      !(in >> word >> meta.computers) || word != "computers" ||
-      meta.players < 2 || meta.players > 4 || meta.computers < 0 ||
-      meta.computers >= meta.players) {
-    return std::nullopt;
-  }
-  for (int seat = 1; seat <= meta.players - meta.computers; ++seat) {
-    int number = 0;
-    std::string digest;
-    if (!(in >> word >> number >> digest) || word != "seat" || number != seat ||
-        !hex_text(digest, 64)) {
-      return std::nullopt;
-    }
-    meta.digests.push_back(digest);
-  }
-  return meta;
 }
 
 }  // namespace server

@@ -1,24 +1,15 @@
 #pragma once
 
-#include <istream>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-// What the server reads from outside: the request for a room, the paths
-// of its links, and its own room files.
+// The paths of the server's links.
 namespace server {
 
-struct RoomRequest {
-  int players = 2;
-  int computers = 0;
-};
-// {"players": 2-4, "computers": 0-3}, computers fewer than players;
-// anything else is nullopt.
-std::optional<RoomRequest> parse_room_request(std::string_view body);
-
-// A room ID as the server makes them: 16 lower-case hex digits.
+// A room ID: 64 random bits, in lower-case hex.
+constexpr int ROOM_ID_BYTES = 8;
+constexpr std::size_t ROOM_ID_CHARS = std::size_t{2} * ROOM_ID_BYTES;
 bool valid_room_id(std::string_view id);
 
 struct Route {
@@ -32,12 +23,5 @@ struct Route {
 // /room/ID/seat/N and /room/ID/watch a room's links (and its socket),
 // /room/ID/seat/NAME and /room/ID/NAME the page's files there.
 Route route_of(std::string_view target);
-
-struct RoomMeta {
-  int players = 0;
-  int computers = 0;
-  std::vector<std::string> digests;  // one per person's seat
-};
-std::optional<RoomMeta> parse_room_meta(std::istream& in);
 
 }  // namespace server

@@ -1,8 +1,5 @@
 #pragma once
 
-// <utility> also comes before Boost 1.74's Asio in the .cpp, which needs
-// its std::exchange without including it.
-
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -45,9 +42,8 @@ class Server {
   unsigned short bind();
   void run();
 
-  class Impl;  // public for the sessions of server.cpp
-
  private:
+  class Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "server/client.hpp"
 #include "server/requests.hpp"
+#include "server/room_file.hpp"
+#include "server/room_json.hpp"
 #include "server/secrets.hpp"
 
 namespace {
@@ -181,10 +184,47 @@ TEST(Links, ASeatLinkNeedsItsTokenAndAWatchLinkHasNone) {
   }
 }
 
+TEST(RoomFiles, WhatIsWrittenReadsBackAndADamagedFileIsNoRoom) {
+  server::RoomMeta meta;
+  meta.players = 3;
+  meta.computers = 1;
+  meta.digests = {std::string(64, 'a'), server::digest_hex("token")};
+  const std::string text = server::room_file_text(meta);
+  std::istringstream in(text);
+  const auto read = server::parse_room_file(in);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->players, 3);
+  EXPECT_EQ(read->computers, 1);
+  EXPECT_EQ(read->digests, meta.digests);
+
+  const auto line_of = [&text](int k) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int n = 0; n <= k; ++n) {
+      std::getline(lines, line);
+    }
+    return line + "\n";
+  };
+  const std::string head = line_of(0) + line_of(1) + line_of(2);
+  for (const std::string& bad : {
+           std::string(),
+           "novaroute-room 2\n" + line_of(1) + line_of(2) + line_of(3) +
+               line_of(4),
+           head + line_of(3),               // a seat missing
+           head + line_of(4) + line_of(3),  // seats out of order
+           head + line_of(3) + "seat 2 " + std::string(63, 'a') + "\n",
+           head + line_of(3) + "seat 2 " + std::string(64, 'A') + "\n",
+           line_of(0) + "players 2\ncomputers 2\n",  // nobody to play
+       }) {
+    std::istringstream damaged(bad);
+    EXPECT_FALSE(server::parse_room_file(damaged)) << bad;
+  }
+}
+
 TEST(Secrets, TokensAreFreshAndOnlyTheirDigestsAreKept) {
-  const std::string a = server::random_hex(16);
-  EXPECT_EQ(a.size(), 32u);
-  EXPECT_NE(a, server::random_hex(16));
+  const std::string a = server::random_hex(server::TOKEN_BYTES);
+  EXPECT_EQ(a.size(), server::TOKEN_CHARS);
+  EXPECT_NE(a, server::random_hex(server::TOKEN_BYTES));
   EXPECT_EQ(server::digest_hex("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_TRUE(server::same_secret(a, a));

@@ -546,6 +546,7 @@ TEST_F(LiveServerTest, ThePageIsServedAtTheTopAndAtEveryLink) {
   const Reply shim = server_->request(
       http::verb::get, seat.substr(0, seat.rfind('/') + 1) + "novaroute.js");
   EXPECT_NE(shim.body.find("NOVAROUTE_TABLES"), std::string::npos);
+  EXPECT_NE(shim.body.find("NOVAROUTE_PROTOCOL"), std::string::npos);
   EXPECT_EQ(
       server_->request(http::verb::get, path_of(links[0]) + "/../3").status,
       404);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace server {
+
+struct Config;
+class Rooms;
+struct Route;
+
+// One HTTP connection: the page, POST /rooms, or the upgrade to a
+// WebSocket session.
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+  HttpSession(const Config& config,
+              Rooms& rooms,
+              boost::asio::ip::tcp::socket socket);
+
+  void start() { read(); }
+
+ private:
+  void read();
+  void handle(const Request& request);
+  void serve_file(const Request& request, const Route& route);
+  void create(const Request& request);
+  void upgrade(const Request& request, const Route& route);
+  void reply(const Request& request,
+             boost::beast::http::status status,
+             const std::string& body,
+             const std::string& type);
+  // The start of a new room's links, for a request that came to `host`.
+  std::string base_url(std::string_view host) const;
+
+  const Config& config_;
+  Rooms& rooms_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<
+      boost::beast::http::request_parser<boost::beast::http::string_body>>
+      parser_;
+};
+
+}  // namespace server

@@ -1,0 +1,65 @@
+#include "server/page_files.hpp"
+
+#include <sstream>
+#include <utility>
+
+#include "server/protocol.hpp"
+#include "server/requests.hpp"
+
+namespace server {
+
+std::string page_file_for(const Route& route) {
+  std::string name = route.kind == Route::FILE ? route.file : "index.html";
+  // The room's page takes its game from the server, not from a module,
+  // and is not kept for play without the network.
+  if (name == "novaroute.js") {
+    name = route.room.empty() ? "lobby.js" : "room.js";
+  } else if (!route.room.empty() && name == "sw.js") {
+    name.clear();
+  }
+  return name;
+}
+
+std::string content_type(std::string_view name) {
+  if (name.ends_with(".html")) {
+    return "text/html; charset=utf-8";
+  }
+  if (name.ends_with(".js")) {
+    return "text/javascript; charset=utf-8";
+  }
+  if (name.ends_with(".wasm")) {
+    return "application/wasm";
+  }
+  if (name.ends_with(".otf")) {
+    return "font/otf";
+  }
+  if (name.ends_with(".css")) {
+    return "text/css; charset=utf-8";
+  }
+  if (name.ends_with(".svg")) {
+    return "image/svg+xml";
+  }
+  if (name.ends_with(".webmanifest")) {
+    return "application/manifest+json";
+  }
+  return "text/plain; charset=utf-8";
+}
+
+std::string protocol_script() {
+  constexpr std::pair<const char*, Tag> TAGS[] = {
+      {"frame", Tag::FRAME}, {"status", Tag::STATUS}, {"refused", Tag::REFUSED},
+      {"beep", Tag::BEEP},   {"error", Tag::ERROR},   {"hello", Tag::HELLO},
+      {"keys", Tag::KEYS},
+  };
+  std::ostringstream out;
+  out << "var NOVAROUTE_PROTOCOL = {tags: {";
+  const char* comma = "";
+  for (const auto& [name, tag] : TAGS) {
+    out << comma << name << ": " << static_cast<int>(tag);
+    comma = ", ";
+  }
+  out << "}, roomIdChars: " << ROOM_ID_CHARS << "};\n";
+  return out.str();
+}
+
+}  // namespace server

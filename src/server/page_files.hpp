@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "server/requests.hpp"
+
+// Which of the page's files a request gets, and as what; and what the
+// room's page learns of the protocol.
+namespace server {
+
+// The name in the page's files for a FILE route, or for a room's own link
+// (its seat or watch page); empty when that place has none.
+std::string page_file_for(const Route& route);
+std::string content_type(std::string_view name);
+
+// What the room's page must agree on with the server (the messages' tags,
+// the size of a room ID), as a script that goes before its
+// own: so the page has no copy of its own to drift.
+std::string protocol_script();
+
+}  // namespace server

@@ -1,0 +1,258 @@
+#include "server/rooms.hpp"
+
+#include <algorithm>
+#include <boost/asio/post.hpp>
+#include <iostream>
+
+#include "server/requests.hpp"
+#include "server/room_file.hpp"
+#include "server/secrets.hpp"
+#include "server/websocket_session.hpp"
+
+namespace server {
+namespace {
+
+namespace asio = boost::asio;
+namespace fs = std::filesystem;
+using Clock = RoomEntry::Clock;
+
+// The clients as they are now: sending may close one, which leaves the set.
+std::vector<WebsocketSession*> listed(
+    const std::set<WebsocketSession*>& clients) {
+  return {clients.begin(), clients.end()};
+}
+
+}  // namespace
+
+bool RoomEntry::token_fits(int seat, const std::string& token) const {
+  if (seat == 0) {
+    return token.empty();
+  }
+  if (token.size() != TOKEN_CHARS) {
+    return false;
+  }
+  return same_secret(digest_hex(token),
+                     digests[static_cast<std::size_t>(seat - 1)]);
+}
+
+Rooms::Rooms(const Config& config, asio::io_context& io)
+    : config_(config), io_(io), sweeper_(io) {}
+
+Rooms::~Rooms() {
+  for (auto& [id, entry] : rooms_) {
+    entry.room.reset();
+  }
+}
+
+fs::path Rooms::folder(const RoomEntry& entry) const {
+  return fs::path(config_.data) / "rooms" / entry.id;
+}
+
+RoomEntry* Rooms::find(std::string_view id) {
+  const auto found = rooms_.find(id);
+  return found == rooms_.end() ? nullptr : &found->second;
+}
+
+bool Rooms::full(const RoomEntry& entry) const {
+  return static_cast<int>(entry.clients.size()) >= config_.max_clients;
+}
+
+RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
+  RoomEntry entry;
+  entry.id = id;
+  entry.settings.players = counts.players;
+  entry.settings.computers = counts.computers;
+  entry.settings.pace_ms = config_.pace_ms;
+  entry.settings.stack_kb = config_.stack_kb;
+  return rooms_.emplace(std::move(id), std::move(entry)).first->second;
+}
+
+std::optional<NewRoom> Rooms::create(const RoomRequest& request) {
+  if (static_cast<int>(rooms_.size()) >= config_.max_rooms) {
+    return std::nullopt;
+  }
+  NewRoom made;
+  do {
+    made.id = random_hex(ROOM_ID_BYTES);
+  } while (rooms_.contains(made.id));
+  RoomMeta meta;
+  meta.players = request.players;
+  meta.computers = request.computers;
+  for (int seat = 1; seat <= request.players - request.computers; ++seat) {
+    made.tokens.push_back(random_hex(TOKEN_BYTES));
+    meta.digests.push_back(digest_hex(made.tokens.back()));
+  }
+  const fs::path place = fs::path(config_.data) / "rooms" / made.id;
+  fs::create_directories(place);
+  write_room_file(place / "room", meta);
+  RoomEntry& entry = add(made.id, request);
+  entry.digests = std::move(meta.digests);
+  open(entry);
+  return made;
+}
+
+void Rooms::open(RoomEntry& entry) {
+  if (entry.room) {
+    return;
+  }
+  entry.sent.reset();
+  // Each seat may type a second's worth of keys at once.
+  RoomEntry::Bucket full;
+  full.keys = config_.keys_per_second;
+  entry.buckets.assign(static_cast<std::size_t>(entry.settings.players + 1),
+                       full);
+  entry.room = std::make_unique<Room>(
+      entry.settings, (folder(entry) / "record").string(),
+      [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
+}
+
+void Rooms::load() {
+  const fs::path top = fs::path(config_.data) / "rooms";
+  fs::create_directories(top);
+  for (const auto& item : fs::directory_iterator(top)) {
+    const std::string id = item.path().filename().string();
+    if (!valid_room_id(id)) {
+      continue;
+    }
+    auto meta = read_room_file(item.path() / "room");
+    if (!meta) {
+      std::cerr << "novaroute-server: room " << id
+                << " has a damaged room file; left closed\n";
+      continue;
+    }
+    RoomEntry& entry = add(id, {meta->players, meta->computers});
+    entry.digests = std::move(meta->digests);
+    // Rooms that were in play go on at once (their computers too); the
+    // ones nobody visited for long wait for a visit.
+    std::error_code error;
+    const auto written = fs::last_write_time(item.path() / "record", error);
+    const auto age = fs::file_time_type::clock::now() - written;
+    if (!error && age < std::chrono::seconds(config_.idle_seconds)) {
+      open(entry);
+    }
+  }
+}
+
+void Rooms::sweep() {
+  const auto period =
+      std::chrono::seconds(std::clamp(config_.idle_seconds / 4, 1, 60));
+  sweeper_.expires_after(period);
+  sweeper_.async_wait([this](boost::system::error_code error) {
+    if (error) {
+      return;
+    }
+    const auto now = Clock::now();
+    for (auto& [id, entry] : rooms_) {
+      if (entry.room && entry.clients.empty() &&
+          now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
+        entry.room.reset();  // its record stays
+      }
+    }
+    sweep();
+  });
+}
+
+void Rooms::join(RoomEntry& entry, WebsocketSession& session) {
+  entry.visited = Clock::now();
+  open(entry);
+  entry.clients.insert(&session);
+  if (entry.sent) {
+    session.send(encode_frame(*entry.sent, nullptr));
+  }
+  entry.away = -1;  // everyone hears the seat come back
+  tell_status(entry);
+}
+
+void Rooms::leave(RoomEntry& entry, WebsocketSession& session) {
+  entry.visited = Clock::now();
+  entry.clients.erase(&session);
+  tell_status(entry);
+}
+
+void Rooms::type(RoomEntry& entry,
+                 int seat,
+                 std::span<const console::Key> keys) {
+  if (!entry.room) {
+    return;
+  }
+  auto& bucket = entry.buckets[static_cast<std::size_t>(seat)];
+  const auto now = Clock::now();
+  const double rate = config_.keys_per_second;
+  bucket.keys = std::min(
+      rate,
+      bucket.keys +
+          rate * std::chrono::duration<double>(now - bucket.filled).count());
+  bucket.filled = now;
+  const auto allowed = std::min(
+      keys.size(), static_cast<std::size_t>(std::max(0.0, bucket.keys)));
+  bucket.keys -= static_cast<double>(allowed);
+  if (allowed > 0) {
+    entry.room->type(seat, keys.first(allowed));
+  }
+}
+
+void Rooms::flush(const std::string& id) {
+  RoomEntry* entry = find(id);
+  if (entry == nullptr || !entry->room) {
+    return;
+  }
+  RoomOutput output = entry->room->take_output();
+  if (output.frame) {
+    auto message = std::make_shared<const Bytes>(
+        encode_frame(*output.frame, entry->sent ? &*entry->sent : nullptr));
+    entry->sent = output.frame;
+    for (WebsocketSession* client : listed(entry->clients)) {
+      client->send(message);
+    }
+  }
+  if (output.beeps > 0) {
+    auto beep = std::make_shared<const Bytes>(encode_tag(Tag::BEEP));
+    for (WebsocketSession* client : listed(entry->clients)) {
+      if (client->seat() > 0) {
+        client->send(beep);
+      }
+    }
+  }
+  for (const auto& [seat, turn] : output.refused) {
+    for (WebsocketSession* client : listed(entry->clients)) {
+      if (client->seat() == seat) {
+        client->send(encode_refused(turn));
+      }
+    }
+  }
+  if (output.turn != entry->turn || output.ended != entry->ended) {
+    entry->turn = output.turn;
+    entry->ended = output.ended;
+    entry->away = -1;
+  }
+  tell_status(*entry);
+}
+
+void Rooms::tell_status(RoomEntry& entry) {
+  int away = 0;
+  for (int seat = 1; seat <= entry.settings.humans(); ++seat) {
+    const bool present = std::any_of(
+        entry.clients.begin(), entry.clients.end(),
+        [seat](const WebsocketSession* s) { return s->seat() == seat; });
+    away |= present ? 0 : 1 << (seat - 1);
+  }
+  if (away == entry.away) {
+    return;
+  }
+  entry.away = away;
+  Status status;
+  status.players = entry.settings.players;
+  status.turn = entry.turn;
+  status.away = away;
+  for (int seat = entry.settings.humans() + 1; seat <= entry.settings.players;
+       ++seat) {
+    status.computers |= 1 << (seat - 1);
+  }
+  status.ended = entry.ended;
+  for (WebsocketSession* client : listed(entry.clients)) {
+    status.seat = client->seat();
+    client->send(encode_status(status));
+  }
+}
+
+}  // namespace server

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "server/protocol.hpp"
+#include "server/room.hpp"
+#include "server/room_json.hpp"
+#include "server/server.hpp"
+
+namespace server {
+
+class WebsocketSession;
+
+// A room as the server knows it: its seats' token digests, its clients,
+// and its game while it is open.
+struct RoomEntry {
+  using Clock = std::chrono::steady_clock;
+  std::string id;
+  RoomSettings settings;
+  std::vector<std::string> digests;  // seat 1 first
+  std::unique_ptr<Room> room;        // null while closed
+  std::set<WebsocketSession*> clients;
+  std::optional<FrameState> sent;  // the screen as the clients have it
+  int turn = 0;
+  bool ended = false;
+  int away = -1;  // as last told
+  Clock::time_point visited = Clock::now();
+  struct Bucket {
+    double keys = 0.0;
+    Clock::time_point filled = Clock::now();
+  };
+  std::vector<Bucket> buckets;  // per seat, for the keys' rate
+
+  // A seat's token against its digest; a watcher shows none.
+  bool token_fits(int seat, const std::string& token) const;
+};
+
+struct NewRoom {
+  std::string id;
+  std::vector<std::string> tokens;  // seat 1 first; the only copy
+};
+
+// Every room of the server and what happens to them, shared by the
+// sessions; all of it runs on the network's thread.
+class Rooms {
+ public:
+  Rooms(const Config& config, boost::asio::io_context& io);
+  // The rooms' threads post to the network: they stop before it goes.
+  ~Rooms();
+  Rooms(const Rooms&) = delete;
+  Rooms& operator=(const Rooms&) = delete;
+
+  // Reads the rooms of the data folder; opens those in play of late.
+  void load();
+  // Closes the rooms nobody visits, now and then, for good.
+  void sweep();
+
+  RoomEntry* find(std::string_view id);
+  // Makes and opens a room; nullopt when the server has all it may hold.
+  std::optional<NewRoom> create(const RoomRequest& request);
+  bool full(const RoomEntry& entry) const;
+
+  // The session has shown its token: it joins the room (opened if closed).
+  void join(RoomEntry& entry, WebsocketSession& session);
+  void leave(RoomEntry& entry, WebsocketSession& session);
+  void type(RoomEntry& entry, int seat, std::span<const console::Key> keys);
+
+ private:
+  std::filesystem::path folder(const RoomEntry& entry) const;
+  RoomEntry& add(std::string id, const RoomRequest& counts);
+  void open(RoomEntry& entry);
+  void flush(const std::string& id);
+  void tell_status(RoomEntry& entry);
+
+  const Config& config_;
+  boost::asio::io_context& io_;
+  boost::asio::steady_timer sweeper_;
+  std::map<std::string, RoomEntry, std::less<>> rooms_;
+};
+
+}  // namespace server

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "server/protocol.hpp"
+
+namespace server {
+
+struct Config;
+class Rooms;
+
+// One WebSocket: a seat's or a watcher's. It says hello with its token
+// first; after that, keys in, the room's output out.
+class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
+ public:
+  WebsocketSession(const Config& config,
+                   Rooms& rooms,
+                   boost::beast::tcp_stream stream,
+                   std::string room,
+                   int seat);
+
+  int seat() const { return seat_; }
+
+  // Beast reads the request only while it starts the accept.
+  void start(const boost::beast::http::request<boost::beast::http::string_body>&
+                 request);
+
+  void send(std::shared_ptr<const Bytes> message);
+  void send(Bytes message);
+
+  // Says why, then closes.
+  void refuse(std::string_view reason,
+              boost::beast::websocket::close_code code);
+
+ private:
+  void await_hello();
+  void read();
+  void on_read(boost::beast::error_code error);
+  void write_next();
+  void close(boost::beast::websocket::close_code code);
+  void finish_close();
+  // Leaves the room once, however the link ends.
+  void gone();
+
+  const Config& config_;
+  Rooms& rooms_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  std::string room_;
+  int seat_;
+  boost::asio::steady_timer hello_timer_;
+  std::deque<std::shared_ptr<const Bytes>> queue_;
+  bool joined_ = false;
+  bool closing_ = false;
+  boost::beast::websocket::close_code close_code_ =
+      boost::beast::websocket::close_code::normal;
+};
+
+}  // namespace server
