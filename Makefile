@@ -7,7 +7,8 @@
 # update-scenarios (rewrites the kept screens of tests/scenarios/ from the
 # game: review the diff before committing it).
 # `make web` builds the web edition into build-web/, `make serve` serves it.
-# `make server` builds the game server, build/novaroute-server.
+# `make server` builds the game server, build/novaroute-server, and the
+# client of `novaroute --join`.
 BUILD ?= build
 PLAY_BUILD ?= build-play
 WEB ?= build-web
@@ -61,9 +62,10 @@ play-build:
 play: play-build
 	@./$(PLAY_BUILD)/novaroute $(ARGS) || true
 
-# The game server (Boost.Beast and OpenSSL): build/novaroute-server.
+# The game server (Boost.Beast and OpenSSL), build/novaroute-server, and the
+# room's client that `novaroute --join` runs, build/novaroute-join.
 server: configure-build
-	cmake --build $(BUILD) -j $(JOBS) --target novaroute-server novaroute
+	cmake --build $(BUILD) -j $(JOBS) --target novaroute-server novaroute-join novaroute
 
 # The browser tests need the web edition: it is built first where Debian's
 # emscripten is installed, and the tests skip themselves where it is not.

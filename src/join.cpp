@@ -1,9 +1,15 @@
-#include "join.hpp"
+// novaroute-join: plays a seat of a room on a game server, or watches it,
+// in this terminal. `novaroute --join URL` runs it; a program of its own so
+// that local play never loads the network code.
 
 #include <unistd.h>
 
+#include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keys.hpp"
@@ -13,8 +19,14 @@
 namespace {
 
 constexpr console::Key CTRL_C = console::char_key(3);
-// How often the screen and the keyboard are looked at.
-constexpr int TICK_MS = 10;
+
+constexpr const char* USAGE =
+    "usage: novaroute-join URL\n"
+    "\n"
+    "Plays a seat of a room on a game server (novaroute-server), or watches\n"
+    "it, by the link the server gave: http://HOST/room/ID/seat/N#TOKEN or\n"
+    "http://HOST/room/ID/watch (https:// as well). Ctrl-C leaves the room.\n"
+    "`novaroute --join URL` runs this.\n";
 
 // The room's state goes in the terminal's title, outside the game's
 // screen: whose turn it is and who is away.
@@ -39,33 +51,15 @@ std::string title_of(const server::Status& status, bool connected) {
   return title;
 }
 
-void set_title(const std::string& title) {
-  const std::string sequence = "\033]2;" + title + "\033\\";
-  if (write(STDOUT_FILENO, sequence.data(), sequence.size()) < 0) {
-    return;  // a title is a nicety
-  }
-}
-
-}  // namespace
-
-int join_room(std::string_view url) {
-  const auto link = server::parse_link(url);
-  if (!link) {
-    std::fprintf(stderr,
-                 "novaroute: --join wants a seat or watch link as the server "
-                 "gave it (http://HOST/room/ID/seat/N#TOKEN or "
-                 "http://HOST/room/ID/watch)\n");
-    return 2;
-  }
-  server::RoomClient client(*link);
+int join_room(const server::Link& link) {
+  server::RoomClient client(link);
   std::string error;
   {
     terminal::CursesPlatform platform;
     server::Status status;
-    bool connected = false;
     std::string title;
     for (;;) {
-      server::ClientNews news = client.take_news();
+      const server::ClientNews news = client.take_news();
       if (news.frame) {
         const server::FrameState state = client.screen();
         platform.present({state.screen, state.cursor, state.border});
@@ -73,7 +67,6 @@ int join_room(std::string_view url) {
       if (news.status) {
         status = *news.status;
       }
-      connected = news.connected;
       // A key dropped as not this seat's: the terminal's only signal
       // inside the screen is the beep.
       for (int k = 0; k < news.beeps + static_cast<int>(news.refused.size());
@@ -84,13 +77,16 @@ int join_room(std::string_view url) {
         error = news.error;
         break;
       }
-      if (const std::string now = title_of(status, connected); now != title) {
+      if (const std::string now = title_of(status, news.connected);
+          now != title) {
         title = now;
-        set_title(title);
+        platform.set_title(title);
       }
+      // Asleep until a key or news from the room.
       std::vector<console::Key> keys;
       bool quit = false;
-      while (const auto key = platform.poll_key()) {
+      for (auto key = platform.wait_key_or(client.news_fd()); key;
+           key = platform.poll_key()) {
         // Ctrl-C leaves this terminal; the room goes on without it.
         if (*key == CTRL_C) {
           quit = true;
@@ -101,12 +97,11 @@ int join_room(std::string_view url) {
       if (quit) {
         break;
       }
-      if (!keys.empty() && link->seat > 0) {
+      if (!keys.empty() && link.seat > 0) {
         client.send_keys(keys);
       }
-      platform.sleep_ms(TICK_MS);
     }
-    set_title("");
+    platform.set_title("");
   }
   if (!error.empty()) {
     std::fprintf(stderr, "novaroute: the server refused the link: %s\n",
@@ -114,4 +109,38 @@ int join_room(std::string_view url) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  const auto link = argc == 2 ? server::parse_link(first) : std::nullopt;
+  if (!link) {
+    std::fprintf(stderr,
+                 "novaroute: --join wants a seat or watch link as the server "
+                 "gave it (http://HOST/room/ID/seat/N#TOKEN or "
+                 "http://HOST/room/ID/watch)\n");
+    return 2;
+  }
+  std::setlocale(LC_ALL, "");
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "novaroute: needs a terminal to play in\n");
+    return 1;
+  }
+  try {
+    return join_room(*link);
+  } catch (const terminal::Interrupted& interrupted) {
+    // The terminal is back by now: end as the signal itself would have.
+    std::signal(interrupted.signal(), SIG_DFL);
+    std::raise(interrupted.signal());
+    return 128 + interrupted.signal();
+  } catch (const std::exception& caught) {
+    std::fprintf(stderr, "novaroute: %s\n", caught.what());
+    return 1;
+  }
 }

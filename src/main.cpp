@@ -1,21 +1,20 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#ifdef NOVAROUTE_JOIN
-#include "join.hpp"
-#include "plain_number.hpp"
-#endif
 #include "console/console.hpp"
 #include "console/fatal.hpp"
+#include "plain_number.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
 #include "record/store.hpp"
@@ -188,6 +187,25 @@ Parsed parse(int argc, char** argv) {
   }
   parsed.error = conflicts(parsed);
   return parsed;
+}
+
+// The room's client is a program of its own, beside this one: local play
+// never loads the network code.
+int run_join(const std::string& link) {
+  std::array<char, 4096> self{};
+  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+  std::string client = "novaroute-join";
+  if (length > 0 && static_cast<std::size_t>(length) < self.size()) {
+    const std::string_view path(self.data(), static_cast<std::size_t>(length));
+    client.insert(0, path.substr(0, path.rfind('/') + 1));
+  }
+  execl(client.c_str(), client.c_str(), link.c_str(),
+        static_cast<char*>(nullptr));
+  std::fprintf(stderr,
+               "novaroute: --join runs %s, the room's client (make server "
+               "builds it): %s\n",
+               client.c_str(), std::strerror(errno));
+  return 1;
 }
 
 // Shows a fatal error as the game does, and again on standard error once
@@ -387,6 +405,9 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  if (!parsed.join.empty()) {
+    return run_join(parsed.join);
+  }
   std::setlocale(LC_ALL, "");
   // A record named on the command line is read and its game checked
   // first: a bad one is refused before anything else happens.
@@ -414,11 +435,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-#ifdef NOVAROUTE_JOIN
-    if (!parsed.join.empty()) {
-      return join_room(parsed.join);
-    }
-#endif
     if (!parsed.replay_file.empty()) {
       return watch(*loaded, parsed.options.pace_ms);
     }

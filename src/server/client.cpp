@@ -1,5 +1,8 @@
 #include "server/client.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -11,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 namespace server {
@@ -106,6 +110,9 @@ class RoomClient::Impl {
         work_(asio::make_work_guard(io_)) {
     tls_.set_default_verify_paths();
     tls_.set_verify_mode(ssl::verify_peer);
+    if (pipe2(news_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      throw std::runtime_error("no pipe for the room's news");
+    }
     try_connect();
     thread_ = std::thread([this] { io_.run(); });
   }
@@ -114,6 +121,8 @@ class RoomClient::Impl {
     // What is still on its way is dropped with the link.
     io_.stop();
     thread_.join();
+    close(news_pipe_[0]);
+    close(news_pipe_[1]);
   }
 
   Impl(const Impl&) = delete;
@@ -131,8 +140,16 @@ class RoomClient::Impl {
     }
   }
 
+  int news_fd() const { return news_pipe_[0]; }
+
   ClientNews take_news() {
     const std::lock_guard lock(mutex_);
+    if (told_) {
+      char drained[16];
+      while (read(news_pipe_[0], drained, sizeof drained) > 0) {
+      }
+      told_ = false;
+    }
     ClientNews taken = std::move(news_);
     news_ = ClientNews();
     news_.connected = taken.connected;
@@ -182,6 +199,7 @@ class RoomClient::Impl {
       default:
         break;
     }
+    tell();
   }
 
   void lost() {
@@ -192,6 +210,7 @@ class RoomClient::Impl {
       const std::lock_guard lock(mutex_);
       news_.connected = false;
       refused = !news_.error.empty();
+      tell();
     }
     if (stopping_ || refused) {
       return;
@@ -213,6 +232,13 @@ class RoomClient::Impl {
 
  private:
   void try_connect();
+  // Makes news_fd() readable until the news is taken; under mutex_.
+  void tell() {
+    if (!told_) {
+      const char byte = 1;
+      told_ = write(news_pipe_[1], &byte, 1) == 1;
+    }
+  }
 
   Link link_;
   ssl::context tls_;  // outlives the connections io_ still holds
@@ -229,6 +255,8 @@ class RoomClient::Impl {
   mutable std::mutex mutex_;
   ClientNews news_;
   FrameState screen_;
+  int news_pipe_[2] = {-1, -1};
+  bool told_ = false;  // a byte waits in the pipe
 };
 
 namespace {
@@ -383,6 +411,10 @@ RoomClient::~RoomClient() = default;
 
 void RoomClient::send_keys(std::span<const console::Key> keys) {
   impl_->send_keys(keys);
+}
+
+int RoomClient::news_fd() const {
+  return impl_->news_fd();
 }
 
 ClientNews RoomClient::take_news() {

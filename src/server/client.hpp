@@ -53,6 +53,9 @@ class RoomClient {
 
   // Dropped while the link is down.
   void send_keys(std::span<const console::Key> keys);
+  // Readable while news waits to be taken: the client sleeps on it, and on
+  // its keyboard, instead of looking again and again.
+  int news_fd() const;
   ClientNews take_news();
   FrameState screen() const;
   const Link& link() const { return link_; }

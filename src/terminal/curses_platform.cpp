@@ -235,20 +235,20 @@ std::optional<console::Key> CursesPlatform::read_key() {
   return key;
 }
 
-void CursesPlatform::wait_readable(int timeout_ms, bool for_keys) {
+bool CursesPlatform::wait_readable(int timeout_ms, bool for_keys, int other) {
   // Asked for no event, the input still reports a hang-up (or the end of a
   // pipe), but not the keys typed meanwhile: those wait for their turn.
-  pollfd fds[2] = {{in_fd_, static_cast<short>(for_keys ? POLLIN : 0), 0},
-                   {-1, POLLIN, 0}};
-  nfds_t count = 1;
-  if (signals_) {
-    fds[1].fd = signals_->wake_fd();
-    count = 2;
+  // A negative fd is left out by poll.
+  pollfd fds[3] = {{in_fd_, static_cast<short>(for_keys ? POLLIN : 0), 0},
+                   {signals_ ? signals_->wake_fd() : -1, POLLIN, 0},
+                   {other, POLLIN, 0}};
+  if (poll(fds, 3, timeout_ms) <= 0) {
+    return false;
   }
-  if (poll(fds, count, timeout_ms) > 0 &&
-      (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     input_gone_ = true;
   }
+  return fds[2].revents != 0;
 }
 
 void CursesPlatform::service_signals() {
@@ -315,6 +315,49 @@ console::Key CursesPlatform::wait_key() {
       throw Interrupted(SIGHUP);
     }
     wait_readable(-1, true);
+  }
+}
+
+std::optional<console::Key> CursesPlatform::wait_key_or(int fd) {
+  for (;;) {
+    service_signals();
+    if (const auto key = read_key()) {
+      if (!blocked_by_size() || *key == console::char_key(3)) {
+        return key;
+      }
+      continue;
+    }
+    if (input_gone_) {
+      throw Interrupted(SIGHUP);
+    }
+    if (wait_readable(-1, true, fd)) {
+      return std::nullopt;
+    }
+  }
+}
+
+void CursesPlatform::set_title(std::string_view title) {
+  // Only printable bytes: a control byte would end the sequence early, and
+  // what follows it would reach the terminal as its own command.
+  std::string sequence = "\033]2;";
+  for (const char c : title) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      sequence += c;
+    }
+  }
+  sequence += "\033\\";
+  std::size_t done = 0;
+  while (done < sequence.size()) {
+    const ssize_t count =
+        write(out_fd_, sequence.data() + done, sequence.size() - done);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      return;  // a title is a nicety
+    }
+    done += static_cast<std::size_t>(count);
   }
 }
 

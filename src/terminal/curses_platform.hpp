@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/platform.hpp"
 #include "console/screen.hpp"
@@ -65,6 +66,13 @@ class CursesPlatform : public console::Platform {
   void sleep_ms(int milliseconds) override;
   void beep() override;
 
+  // The next key, or nullopt as soon as `fd` is readable: for a program
+  // that waits on the keyboard and on one other source, never waking while
+  // neither has anything.
+  std::optional<console::Key> wait_key_or(int fd);
+  // The terminal window's title (OSC 2), outside the game's screen.
+  void set_title(std::string_view title);
+
   // Leave curses: cooked mode and echo, the cursor visible in its usual
   // shape, normal colours, the alternate screen left. Safe to call twice.
   void restore();
@@ -75,9 +83,9 @@ class CursesPlatform : public console::Platform {
   void bind_common_keys();
   std::string key_name(int code) const;
   std::optional<console::Key> read_key();
-  // Until a signal, the time-out or, with for_keys, a key; notes a
-  // terminal that went away.
-  void wait_readable(int timeout_ms, bool for_keys);
+  // Until a signal, the time-out, with for_keys a key, or `other` is
+  // readable (then true); notes a terminal that went away.
+  bool wait_readable(int timeout_ms, bool for_keys, int other = -1);
   void service_signals();
   void stop_and_continue(bool whole_group);
   void on_resized();

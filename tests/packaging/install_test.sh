@@ -1,13 +1,15 @@
 #!/bin/bash
 # An install into a scratch DESTDIR under the default prefix, stripped as
-# `make install` does it, puts exactly the program (without its symbols), the
-# manual page, the changelog and the copyright file in place, and the install
-# manifest that `make uninstall` reads names every one of them.
+# `make install` does it, puts exactly the programs (without their symbols),
+# the manual page, the changelog and the copyright file in place, and the
+# install manifest that `make uninstall` reads names every one of them.
 #
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR PROGRAM...
 set -euo pipefail
 build=$1
 source=$2
+shift 2
+programs=("$@")
 
 if ! command -v gzip >/dev/null; then
   echo "SKIP: gzip is missing, so the manual page is installed uncompressed"
@@ -38,12 +40,14 @@ while read -r component; do
   echo >>"$work/manifest"
 done <"$build/install_components.txt"
 
-cat >"$work/expected" <<EOF
-$prefix/games/novaroute
+{
+  printf "$prefix/games/%s\n" "${programs[@]}"
+  cat <<EOF
 $prefix/share/doc/novaroute/changelog.gz
 $prefix/share/doc/novaroute/copyright
 $prefix/share/man/man6/novaroute.6.gz
 EOF
+} | LC_ALL=C sort >"$work/expected"
 
 status=0
 (cd "$root" && find . ! -type d | sed 's/^\.//' | LC_ALL=C sort) >"$work/installed"
@@ -57,15 +61,17 @@ if ! diff -u "$work/expected" "$work/listed"; then
   status=1
 fi
 
-game=$root$prefix/games/novaroute
-if [[ -e $game && ! -x $game ]]; then
-  echo "FAIL: $prefix/games/novaroute is not executable"
-  status=1
-fi
-if [[ -e $game && $(file -b "$game") != *", stripped"* ]]; then
-  echo "FAIL: the installed program is not stripped: $(file -b "$game")"
-  status=1
-fi
+for program in "${programs[@]}"; do
+  game=$root$prefix/games/$program
+  if [[ -e $game && ! -x $game ]]; then
+    echo "FAIL: $prefix/games/$program is not executable"
+    status=1
+  fi
+  if [[ -e $game && $(file -b "$game") != *", stripped"* ]]; then
+    echo "FAIL: the installed $program is not stripped: $(file -b "$game")"
+    status=1
+  fi
+done
 for doc in man/man6/novaroute.6 doc/novaroute/changelog; do
   compressed=$root$prefix/share/$doc.gz
   if [[ -e $compressed ]] && ! gzip -dc "$compressed" | cmp -s - "$source/doc/${doc##*/}"; then

@@ -1,15 +1,17 @@
 #!/bin/bash
 # cpack -G DEB on the build, as `make package` runs it but with its output in
 # a scratch folder, gives novaroute_<version>_<arch>.deb holding exactly the
-# program, the manual page, the changelog and the copyright file, owned by
+# programs, the manual page, the changelog and the copyright file, owned by
 # root, with the control fields a Debian game needs and dependencies worked
-# out from the program's shared libraries.
+# out from the programs' shared libraries.
 #
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PROGRAM...
 set -euo pipefail
 build=$1
 source=$2
 version=$3
+shift 3
+programs=("$@")
 
 for tool in cpack dpkg dpkg-deb dpkg-parsechangelog dpkg-shlibdeps file gzip md5sum; do
   if ! command -v "$tool" >/dev/null; then
@@ -43,10 +45,11 @@ fi
 
 # Type, permissions, owner and path of every entry.
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | LC_ALL=C sort -k3 >"$work/contents"
-cat >"$work/expected" <<'EOF'
+{
+  printf -- '-rwxr-xr-x root/root ./usr/games/%s\n' "${programs[@]}"
+  cat <<'EOF'
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/games/
--rwxr-xr-x root/root ./usr/games/novaroute
 drwxr-xr-x root/root ./usr/share/
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/novaroute/
@@ -56,6 +59,7 @@ drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man6/
 -rw-r--r-- root/root ./usr/share/man/man6/novaroute.6.gz
 EOF
+} | LC_ALL=C sort -k3 >"$work/expected"
 if ! diff -u "$work/expected" "$work/contents"; then
   fail "the package contents differ from the expected ones (- expected, + packaged)"
 fi
@@ -82,10 +86,12 @@ if [[ ! -f $work/control/md5sums ]]; then
 elif ! (cd "$work/unpacked" && md5sum --quiet -c "$work/control/md5sums"); then
   fail "md5sums do not match the packaged files"
 fi
-game=$work/unpacked/usr/games/novaroute
-if [[ -f $game && $(file -b "$game") != *", stripped"* ]]; then
-  fail "the packaged program is not stripped: $(file -b "$game")"
-fi
+for program in "${programs[@]}"; do
+  game=$work/unpacked/usr/games/$program
+  if [[ -f $game && $(file -b "$game") != *", stripped"* ]]; then
+    fail "the packaged $program is not stripped: $(file -b "$game")"
+  fi
+done
 for doc in man/man6/novaroute.6 doc/novaroute/changelog; do
   compressed=$work/unpacked/usr/share/$doc.gz
   [[ -f $compressed ]] || continue

@@ -2,11 +2,13 @@
 // port: rooms, seats, a watcher, lost links, a killed server, and input
 // meant to harm it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -154,6 +156,16 @@ class LiveServer {
   int port_ = 0;
 };
 
+// Whether news came before the deadline, asleep on the client's news fd as
+// the room's client is.
+bool news_by(const server::RoomClient& client,
+             std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      until - std::chrono::steady_clock::now());
+  pollfd fd{client.news_fd(), POLLIN, 0};
+  return poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) > 0;
+}
+
 // A client as the terminal's --join keeps it, with what it heard.
 class Seat {
  public:
@@ -176,7 +188,7 @@ class Seat {
       if (done(screen_text(client_.screen()))) {
         return true;
       }
-      std::this_thread::sleep_for(10ms);
+      news_by(client_, until);
     }
     ADD_FAILURE() << "gave up waiting; the screen:\n" << text();
     return false;
@@ -193,7 +205,7 @@ class Seat {
       if (done(status_)) {
         return true;
       }
-      std::this_thread::sleep_for(10ms);
+      news_by(client_, until);
     }
     ADD_FAILURE() << "gave up waiting for the status";
     return false;
@@ -218,6 +230,7 @@ class Seat {
   }
 
   std::string text() const { return screen_text(client_.screen()); }
+  const server::RoomClient& client() const { return client_; }
   const server::Status& status() const { return status_; }
   int refused() const { return refused_; }
   const std::string& error() const { return error_; }
@@ -353,6 +366,23 @@ TEST_F(LiveServerTest,
   EXPECT_EQ(screen_text({}).size(), one.text().size());
   EXPECT_EQ(one.text().find("EVE"), std::string::npos);
   EXPECT_EQ(watcher.status().seat, 0);
+}
+
+TEST_F(LiveServerTest, TheNewsFdIsQuietOnceTakenAndWakesForTheNextNews) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  // Whatever else was on its way has come by now.
+  while (news_by(one.client(), std::chrono::steady_clock::now() + 300ms)) {
+    one.listen();
+  }
+  EXPECT_FALSE(news_by(one.client(), std::chrono::steady_clock::now()));
+  one.type("A");  // the echo is news
+  EXPECT_TRUE(news_by(one.client(), std::chrono::steady_clock::now() + 5s));
+  one.listen();
+  EXPECT_FALSE(news_by(one.client(), std::chrono::steady_clock::now()));
+  ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR NAME? A"));
 }
 
 TEST_F(LiveServerTest,
