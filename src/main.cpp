@@ -14,7 +14,7 @@
 
 #include "console/console.hpp"
 #include "console/fatal.hpp"
-#include "plain_number.hpp"
+#include "console/plain_number.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
 #include "record/store.hpp"
@@ -172,8 +172,9 @@ Parsed parse(int argc, char** argv) {
       parsed.level_given = true;
       continue;
     }
-    const auto number = computer ? plain_number(*value, 1, run::MAX_COMPUTERS)
-                                 : plain_number(*value, 0, run::MAX_PACE_MS);
+    const auto number =
+        computer ? console::plain_number(*value, 1, run::MAX_COMPUTERS)
+                 : console::plain_number(*value, 0, run::MAX_PACE_MS);
     if (!number) {
       parsed.error = "option '" + std::string(name) + "' wants " +
                      (computer ? "a number of seats from 1 to 4"

@@ -16,7 +16,7 @@
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
 #include "console/palette.hpp"
-#include "plain_number.hpp"
+#include "console/plain_number.hpp"
 #include "server/page_files.hpp"
 #include "server/server.hpp"
 #include "web/key_names.hpp"
@@ -134,7 +134,7 @@ Parsed parse(int argc, char** argv) {
   auto& config = parsed.config;
   const auto whole = [&parsed](std::string_view name, std::string_view value,
                                long low, long high) -> long {
-    const auto number = plain_number(value, low, high);
+    const auto number = console::plain_number(value, low, high);
     if (!number) {
       parsed.error = "option '" + std::string(name) + "' wants a number from " +
                      std::to_string(low) + " to " + std::to_string(high);

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/plain_number.hpp"
 #include "rules/strategy/baselines.hpp"
 #include "rules/strategy/levels.hpp"
 #include "rules/strategy/lookahead.hpp"
@@ -123,11 +123,14 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) {
         return usage("an option needs a value");
       }
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0') {
-        return usage("not a number");
+      // Games and jobs beyond these are no use; a seed is a 16-bit number.
+      const bool seed_given = arg == "--seed";
+      const auto number = console::plain_number(
+          argv[++i], seed_given ? -32768 : 1, seed_given ? 32767 : 100'000'000);
+      if (!number) {
+        return usage("not a number in range");
       }
+      const long value = *number;
       if (arg == "--games") {
         games = static_cast<int>(value);
       } else if (arg == "--players") {

@@ -35,4 +35,24 @@ class Platform {
   virtual void answer_accepted(const Frame& frame) { (void)frame; }
 };
 
+// Hands every call to the platform below: a platform that watches or
+// changes a few of the calls derives from it and overrides only those.
+class PassThrough : public Platform {
+ public:
+  explicit PassThrough(Platform& below) : below_(below) {}
+
+  void present(const Frame& frame) override { below_.present(frame); }
+  Key wait_key() override { return below_.wait_key(); }
+  std::optional<Key> poll_key() override { return below_.poll_key(); }
+  TimeOfDay time_of_day() override { return below_.time_of_day(); }
+  void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
+  void beep() override { below_.beep(); }
+  void answer_accepted(const Frame& frame) override {
+    below_.answer_accepted(frame);
+  }
+
+ private:
+  Platform& below_;
+};
+
 }  // namespace console

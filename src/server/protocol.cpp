@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/cell_changes.hpp"
+
 namespace server {
 namespace {
 
@@ -41,8 +43,9 @@ bool known_key(std::uint16_t value) {
 }
 
 Bytes encode_frame(const FrameState& now, const FrameState* before) {
-  const bool everything =
-      before == nullptr || before->screen.width != now.screen.width;
+  std::vector<std::uint32_t> cells;
+  console::append_changed_cells(
+      now.screen, before != nullptr ? &before->screen : nullptr, cells);
   Bytes out = {static_cast<std::uint8_t>(Tag::FRAME),
                byte(now.screen.width),
                byte(now.cursor.row),
@@ -51,21 +54,10 @@ Bytes encode_frame(const FrameState& now, const FrameState* before) {
                byte(now.cursor.first_line),
                byte(now.cursor.last_line),
                byte(now.border)};
-  put_u32(out, 0);  // the count, filled in below
-  std::uint32_t count = 0;
-  const int width = std::clamp(now.screen.width, 1, console::MAX_COLUMNS);
-  for (int row = 0; row < console::SCREEN_ROWS; ++row) {
-    for (int column = 0; column < width; ++column) {
-      const console::Cell& cell = now.screen.cells[row][column];
-      if (everything || cell != before->screen.cells[row][column]) {
-        put_u32(out, pack_cell(row * width + column, cell));
-        ++count;
-      }
-    }
-  }
-  for (int k = 0; k < 4; ++k) {
-    out[8 + static_cast<std::size_t>(k)] =
-        static_cast<std::uint8_t>(count >> (8 * k));
+  out.reserve(FRAME_HEADER + 4 * cells.size());
+  put_u32(out, static_cast<std::uint32_t>(cells.size()));
+  for (const std::uint32_t cell : cells) {
+    put_u32(out, cell);
   }
   return out;
 }

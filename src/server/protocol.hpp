@@ -28,13 +28,7 @@ enum class Tag : std::uint8_t {
   KEYS = 'K',   // from the client: keys
 };
 
-// A frame's cells are packed as the page draws them: the index in the
-// screen (row * width + column, from 0) in the high half, then the
-// attribute byte, then the code page 437 code.
-constexpr std::uint32_t pack_cell(int index, console::Cell cell) {
-  return static_cast<std::uint32_t>(index) << 16 |
-         static_cast<std::uint32_t>(cell.attr) << 8 | cell.code;
-}
+// A frame's cells are packed as the page draws them (console::pack_cell).
 constexpr int FRAME_HEADER = 12;
 
 struct FrameState {

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 
+#include "console/clock.hpp"
 #include "console/console.hpp"
 #include "console/fatal.hpp"
 #include "record/record.hpp"
@@ -41,12 +41,7 @@ class Room::Live : public console::Platform {
     return room_.take_key(false);
   }
   console::TimeOfDay time_of_day() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {local.tm_hour, local.tm_min, local.tm_sec,
-            static_cast<int>(now.tv_nsec / 10'000'000)};
+    return console::local_time_of_day();
   }
   void sleep_ms(int milliseconds) override { room_.sleep(milliseconds); }
   void beep() override { room_.ring(); }

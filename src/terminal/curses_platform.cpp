@@ -14,12 +14,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "console/clock.hpp"
 #include "terminal/key_decode.hpp"
 #include "terminal/signals.hpp"
 #include "terminal/terminal_codes.hpp"
@@ -378,12 +378,7 @@ std::optional<console::Key> CursesPlatform::poll_key() {
 }
 
 console::TimeOfDay CursesPlatform::time_of_day() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec,
-          static_cast<int>(now.tv_nsec / 10'000'000)};
+  return console::local_time_of_day();
 }
 
 void CursesPlatform::sleep_ms(int milliseconds) {

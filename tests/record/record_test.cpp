@@ -255,23 +255,18 @@ test::ScriptedPlayer& set_up(test::ScriptedPlayer& player) {
 
 // The keyboard finds F1 at one of the game's looks: typed during a pause,
 // or while a computer types.
-class F1AtALook : public console::Platform {
+class F1AtALook : public console::PassThrough {
  public:
-  F1AtALook(console::Platform& below, int look) : below_(below), look_(look) {}
-  void present(const console::Frame& frame) override { below_.present(frame); }
-  Key wait_key() override { return below_.wait_key(); }
+  F1AtALook(console::Platform& below, int look)
+      : PassThrough(below), look_(look) {}
   std::optional<Key> poll_key() override {
     if (++looks_ == look_) {
       return Key::F1;
     }
-    return below_.poll_key();
+    return PassThrough::poll_key();
   }
-  console::TimeOfDay time_of_day() override { return below_.time_of_day(); }
-  void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
-  void beep() override { below_.beep(); }
 
  private:
-  console::Platform& below_;
   int look_;
   int looks_ = 0;
 };

@@ -111,13 +111,13 @@ struct Kept {
 
 // Keeps the screen shown at chosen waits of the game, whatever platform
 // serves its keys.
-class ScreenKeeper : public console::Platform {
+class ScreenKeeper : public console::PassThrough {
  public:
   ScreenKeeper(console::Platform& below,
                const scenario::Script& script,
                bool every_wait,
                const game::GameState& state)
-      : below_(below),
+      : PassThrough(below),
         wanted_(script.screens.begin(), script.screens.end()),
         every_wait_(every_wait),
         state_(state) {}
@@ -125,23 +125,16 @@ class ScreenKeeper : public console::Platform {
   void present(const console::Frame& frame) override {
     screen_ = frame.screen;
     cursor_ = frame.cursor;
-    below_.present(frame);
+    PassThrough::present(frame);
   }
   console::Key wait_key() override {
     if (every_wait_ || wanted_.contains(handed_)) {
       kept.insert_or_assign(
           handed_, Kept{screen_, cursor_, where(state_, screen_, cursor_)});
     }
-    const console::Key key = below_.wait_key();
+    const console::Key key = PassThrough::wait_key();
     ++handed_;
     return key;
-  }
-  std::optional<console::Key> poll_key() override { return below_.poll_key(); }
-  console::TimeOfDay time_of_day() override { return below_.time_of_day(); }
-  void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
-  void beep() override { below_.beep(); }
-  void answer_accepted(const console::Frame& frame) override {
-    below_.answer_accepted(frame);
   }
 
   int handed() const { return handed_; }
@@ -151,7 +144,6 @@ class ScreenKeeper : public console::Platform {
   std::map<int, Kept> kept;
 
  private:
-  console::Platform& below_;
   std::set<int> wanted_;
   bool every_wait_;
   const game::GameState& state_;

@@ -42,58 +42,52 @@ constexpr int GAMES_PER_SHARD = 25;
 
 // Finds F1 at a look now and then: keys typed during a pause or a
 // computer's turn.
-class RandomLooks : public console::Platform {
+class RandomLooks : public console::PassThrough {
  public:
   RandomLooks(console::Platform& below, test::Dice& dice)
-      : below_(below), dice_(dice) {}
-  void present(const console::Frame& frame) override { below_.present(frame); }
-  Key wait_key() override { return below_.wait_key(); }
+      : PassThrough(below), dice_(dice) {}
   std::optional<Key> poll_key() override {
     if (dice_.below(400) == 0) {
       return Key::F1;
     }
-    return below_.poll_key();
+    return PassThrough::poll_key();
   }
-  console::TimeOfDay time_of_day() override { return below_.time_of_day(); }
-  void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
-  void beep() override { below_.beep(); }
 
  private:
-  console::Platform& below_;
   test::Dice& dice_;
 };
 
 // Ends the process with SIGKILL at its n-th call of the platform.
-class KillAt : public console::Platform {
+class KillAt : public console::PassThrough {
  public:
-  KillAt(console::Platform& below, long at) : below_(below), at_(at) {}
+  KillAt(console::Platform& below, long at) : PassThrough(below), at_(at) {}
   void present(const console::Frame& frame) override {
     count();
-    below_.present(frame);
+    PassThrough::present(frame);
   }
   Key wait_key() override {
     count();
-    return below_.wait_key();
+    return PassThrough::wait_key();
   }
   std::optional<Key> poll_key() override {
     count();
-    return below_.poll_key();
+    return PassThrough::poll_key();
   }
   console::TimeOfDay time_of_day() override {
     count();
-    return below_.time_of_day();
+    return PassThrough::time_of_day();
   }
   void sleep_ms(int milliseconds) override {
     count();
-    below_.sleep_ms(milliseconds);
+    PassThrough::sleep_ms(milliseconds);
   }
   void beep() override {
     count();
-    below_.beep();
+    PassThrough::beep();
   }
   void answer_accepted(const console::Frame& frame) override {
     count();
-    below_.answer_accepted(frame);
+    PassThrough::answer_accepted(frame);
   }
   long calls() const { return calls_; }
 
@@ -103,7 +97,6 @@ class KillAt : public console::Platform {
       raise(SIGKILL);
     }
   }
-  console::Platform& below_;
   long at_;
   long calls_ = 0;
 };

@@ -42,48 +42,45 @@ struct PlatformCall {
 };
 
 // Passes every call through to the platform below and keeps it.
-class PlatformTracer : public console::Platform {
+class PlatformTracer : public console::PassThrough {
  public:
-  explicit PlatformTracer(console::Platform& below) : below_(below) {}
+  using PassThrough::PassThrough;
 
   void present(const console::Frame& frame) override {
     calls.push_back({.kind = PlatformCall::Kind::PRESENT,
                      .screen = record::screen_digest(frame)});
-    below_.present(frame);
+    PassThrough::present(frame);
   }
   console::Key wait_key() override {
-    const console::Key key = below_.wait_key();
+    const console::Key key = PassThrough::wait_key();
     calls.push_back({.kind = PlatformCall::Kind::WAIT, .key = key});
     return key;
   }
   std::optional<console::Key> poll_key() override {
-    const auto key = below_.poll_key();
+    const auto key = PassThrough::poll_key();
     calls.push_back({.kind = PlatformCall::Kind::POLL, .key = key});
     return key;
   }
   console::TimeOfDay time_of_day() override {
-    const console::TimeOfDay time = below_.time_of_day();
+    const console::TimeOfDay time = PassThrough::time_of_day();
     calls.push_back({.kind = PlatformCall::Kind::CLOCK, .time = time});
     return time;
   }
   void sleep_ms(int milliseconds) override {
     calls.push_back({.kind = PlatformCall::Kind::SLEEP, .ms = milliseconds});
-    below_.sleep_ms(milliseconds);
+    PassThrough::sleep_ms(milliseconds);
   }
   void beep() override {
     calls.push_back({.kind = PlatformCall::Kind::BEEP});
-    below_.beep();
+    PassThrough::beep();
   }
   void answer_accepted(const console::Frame& frame) override {
     calls.push_back({.kind = PlatformCall::Kind::ACCEPT,
                      .screen = record::screen_digest(frame)});
-    below_.answer_accepted(frame);
+    PassThrough::answer_accepted(frame);
   }
 
   std::vector<PlatformCall> calls;
-
- private:
-  console::Platform& below_;
 };
 
 // Plays a game's calls back from just after its n-th accepted answer and

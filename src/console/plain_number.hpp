@@ -3,11 +3,18 @@
 #include <optional>
 #include <string_view>
 
+namespace console {
+
 // A whole number from low to high in plain digits, as the programs' options
-// take them: no sign, no blanks, at most nine digits.
+// take them: no blanks, at most nine digits, a minus sign only where low is
+// below zero.
 inline std::optional<long> plain_number(std::string_view text,
                                         long low,
                                         long high) {
+  const bool negative = low < 0 && text.starts_with('-');
+  if (negative) {
+    text.remove_prefix(1);
+  }
   if (text.empty() || text.size() > 9) {
     return std::nullopt;
   }
@@ -18,8 +25,13 @@ inline std::optional<long> plain_number(std::string_view text,
     }
     value = value * 10 + (c - '0');
   }
+  if (negative) {
+    value = -value;
+  }
   if (value < low || value > high) {
     return std::nullopt;
   }
   return value;
 }
+
+}  // namespace console
