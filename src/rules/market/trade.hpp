@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string_view>
 
 #include "state/state.hpp"
@@ -43,12 +44,25 @@ constexpr float cash_after(float cash, float amount, float price) {
 
 // The MAX= of an offer. The quotient may round up across a whole number,
 // one share more than the cash pays for: only the cash test refuses.
-float max_shares(float cash, float price);
+inline float max_shares(float cash, float price) {
+  return std::floor(cash / price);
+}
 
 // The current player trades `amount` shares of the company (negative:
 // sells) by the rules alone: nothing is shown, and a refused trade leaves the
-// state as it was. Cheap enough to run on copies of the state.
-Verdict trade_shares(game::GameState& state, int company, float amount);
+// state as it was. Inline: the levels' searches make it by the million.
+inline Verdict trade_shares(game::GameState& state, int company, float amount) {
+  game::Player& player = state.players[state.current_player];
+  float& holdings = state.holdings[company][state.current_player];
+  const float price = state.companies[company].share_price;
+  const Verdict verdict = judge_trade(player.cash, holdings, amount, price);
+  if (verdict != Verdict::TAKEN || amount == 0.0f) {
+    return verdict;
+  }
+  holdings += amount;
+  player.cash = cash_after(player.cash, amount, price);
+  return verdict;
+}
 
 // The same for an answer as typed at the offer, read as a number (text that
 // is none reads as 0). A number beyond single precision carries only its
