@@ -386,4 +386,9 @@ void Console::step_boundary() {
   boundary_handler_();
 }
 
+void end_program(Console& con) {
+  con.end_line();
+  con.present();
+}
+
 }  // namespace console

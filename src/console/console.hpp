@@ -154,4 +154,8 @@ class Console {
   bool in_boundary_ = false;
 };
 
+// The normal end of the program: a new row and the screen shown one last
+// time.
+void end_program(Console& con);
+
 }  // namespace console

@@ -27,9 +27,4 @@ void report_fatal(Console& con, const FatalError& error) {
   con.present();
 }
 
-void end_program(Console& con) {
-  con.end_line();
-  con.present();
-}
-
 }  // namespace console

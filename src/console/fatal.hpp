@@ -36,7 +36,4 @@ class FatalError : public std::runtime_error {
 // message and its place, another new row. A break was shown already.
 void report_fatal(Console& con, const FatalError& error);
 
-// Normal end of the program: a new row and the screen shown one last time.
-void end_program(Console& con);
-
 }  // namespace console

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/fatal.hpp"
 #include "console/numbers.hpp"
 #include "console/text_ops.hpp"
 
@@ -49,7 +50,9 @@ void draw_galaxy_map(game::Game& game) {
       if (code >= 1 && static_cast<std::size_t>(code) <= symbols.size()) {
         squares[length++] = symbols[static_cast<std::size_t>(code) - 1];
       } else if (code < 1) {
-        static_cast<void>(console::chars_from(symbols, code, 1));  // refused
+        // No symbol has a place before the first: the lookup of one by
+        // its position is refused, as the symbol text's own would be.
+        console::fatal_error("Illegal function call");
       }
       squares[length++] = ' ';
     }

@@ -1,6 +1,6 @@
 #include "run/turn.hpp"
 
-#include "console/fatal.hpp"
+#include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "rules/endgame/standings.hpp"
 #include "rules/market/dividends.hpp"

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quoted(const fs::path& file) {
+std::string path_text(const fs::path& file) {
   return file.string();
 }
 
@@ -35,12 +35,12 @@ void make_folders(const fs::path& folder) {
       continue;
     }
     if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw RecordFileError("novaroute: cannot make " + quoted(partial) +
+      throw RecordFileError("novaroute: cannot make " + path_text(partial) +
                             " to keep the games in: " + std::strerror(errno));
     }
   }
   if (!fs::is_directory(folder)) {
-    throw RecordFileError("novaroute: " + quoted(folder) +
+    throw RecordFileError("novaroute: " + path_text(folder) +
                           " is not a folder to keep the games in");
   }
 }
@@ -49,18 +49,18 @@ std::string read_whole(const fs::path& file) {
   const int fd =
       ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    throw RecordFileError("novaroute: " + quoted(file) + ": " +
+    throw RecordFileError("novaroute: " + path_text(file) + ": " +
                           std::strerror(errno));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw RecordFileError("novaroute: " + quoted(file) +
+    throw RecordFileError("novaroute: " + path_text(file) +
                           ": not a file, so not a game record");
   }
   if (static_cast<std::uintmax_t>(info.st_size) > MAX_RECORD_BYTES) {
     ::close(fd);
-    throw RecordFileError("novaroute: " + quoted(file) +
+    throw RecordFileError("novaroute: " + path_text(file) +
                           ": far too large to be a game record");
   }
   std::string text(static_cast<std::size_t>(info.st_size), '\0');
@@ -89,7 +89,8 @@ LoadedRecord load_record(const fs::path& file) {
     loaded.record = record::parse_record(loaded.text);
     loaded.checked = run::check_record(loaded.record);
   } catch (const record::RecordError& error) {
-    throw RecordFileError("novaroute: " + quoted(file) + ", " + error.what());
+    throw RecordFileError("novaroute: " + path_text(file) + ", " +
+                          error.what());
   }
   return loaded;
 }
@@ -112,7 +113,7 @@ KeptGames::KeptGames(fs::path folder) : folder_(std::move(folder)) {
   lock_fd_ =
       ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd_ < 0) {
-    throw RecordFileError("novaroute: cannot open " + quoted(lock) + ": " +
+    throw RecordFileError("novaroute: cannot open " + path_text(lock) + ": " +
                           std::strerror(errno));
   }
   if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -122,10 +123,10 @@ KeptGames::KeptGames(fs::path folder) : folder_(std::move(folder)) {
     throw RecordFileError(
         error == EWOULDBLOCK
             ? "novaroute: another novaroute is playing the game kept in " +
-                  quoted(folder_) +
+                  path_text(folder_) +
                   "; finish that one first, or set XDG_STATE_HOME to keep "
                   "this one elsewhere"
-            : "novaroute: cannot lock " + quoted(lock) + ": " +
+            : "novaroute: cannot lock " + path_text(lock) + ": " +
                   std::strerror(error));
   }
 }
@@ -159,7 +160,7 @@ fs::path KeptGames::set_aside() {
     }
   }
   if (::rename(current().c_str(), aside.c_str()) != 0) {
-    fail_system("cannot move " + quoted(current()) + " aside");
+    fail_system("cannot move " + path_text(current()) + " aside");
   }
   record::sync_folder(folder_);
   return aside;
@@ -178,7 +179,7 @@ void KeptGames::keep_finished() {
     ::rename(last(n).c_str(), last(n + 1).c_str());
   }
   if (::rename(current().c_str(), last(1).c_str()) != 0) {
-    fail_system("cannot keep the finished game as " + quoted(last(1)));
+    fail_system("cannot keep the finished game as " + path_text(last(1)));
   }
   record::sync_folder(folder_);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/fatal.hpp"
 #include "display/reports.hpp"
 #include "support/galaxy.hpp"
 
@@ -109,6 +110,19 @@ TEST(DrawGalaxyMap, TitleHoldsTheMoveNumber) {
               .cursor = {{21, 1}},
               .first_row = 1,
               .last_row = 1});
+  }
+}
+
+TEST(DrawGalaxyMap, ABorderCodeInsideTheMapIsAnIllegalFunctionCall) {
+  test::GameFixture f;
+  f.game.state.map.at(5, 7) = game::CellCode::BORDER;
+  try {
+    display::draw_galaxy_map(f.game);
+    FAIL() << "the map was drawn";
+  } catch (const console::FatalError& error) {
+    EXPECT_EQ(error.kind(), console::FatalError::Kind::ERROR);
+    EXPECT_EQ(error.message(), "Illegal function call");
+    EXPECT_TRUE(error.place().starts_with("map_display.cpp:")) << error.place();
   }
 }
 

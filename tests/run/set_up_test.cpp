@@ -117,14 +117,9 @@ TEST(SetUpGame, GalaxyAndFirstPlayerFromTheSeed) {
   // 108 draws for the galaxy and one for the first player.
   EXPECT_EQ(state.rng.state(), 11559136u);
 
-  const char* const names[] = {"",
-                               "ALTAIR STARWAYS CO",
-                               "BETELGEUSE CO, LTD",
-                               "CAPELLA FREIGHT CO",
-                               "DENEBOLA SHIPPERS ",
-                               "ERIDANI EXPEDITERS"};
+  // The companies start over; their names are constants, shown by the
+  // reports and the scenarios.
   for (int c = 1; c <= 5; ++c) {
-    EXPECT_EQ(game::COMPANY_NAMES[c], names[c]) << c;
     EXPECT_EQ(state.companies[c], (game::Company{0, 100.0f})) << c;
     for (int p = 1; p <= 4; ++p) {
       EXPECT_EQ(state.holdings[c][p], 0.0f) << c << "," << p;

@@ -1,6 +1,6 @@
 #include "rules/moves/placement.hpp"
 
-#include "display/outcome.hpp"
+#include "display/move_news.hpp"
 #include "rules/market/split.hpp"
 #include "rules/mergers/detect.hpp"
 

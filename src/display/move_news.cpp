@@ -1,4 +1,4 @@
-#include "display/outcome.hpp"
+#include "display/move_news.hpp"
 
 #include <algorithm>
 
