@@ -21,6 +21,7 @@
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
+#include "state/move_number.hpp"
 #include "terminal/curses_platform.hpp"
 #include "terminal/kept_games.hpp"
 
@@ -238,8 +239,8 @@ std::string kept_game_text(const game::GameState& state) {
   if (names.empty()) {
     return "still in its set-up";
   }
-  return names + ", at move " + std::to_string(state.move_count + 1) + " of " +
-         std::to_string(state.max_moves);
+  return names + ", at move " + std::to_string(game::move_number(state)) +
+         " of " + std::to_string(state.max_moves);
 }
 
 enum class Answer { GO_ON, NEW_GAME, LEAVE };

@@ -11,6 +11,7 @@
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
+#include "state/move_number.hpp"
 #include "web/page_bridge.hpp"
 #include "web/web_platform.hpp"
 
@@ -105,10 +106,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_check_record() {
   }
   const game::GameState& state = loaded->checked.state;
   const bool set_up = state.player_count == 0 || state.players[1].name.empty();
-  web_record_told(0, set_up ? ""
-                            : ("move " + std::to_string(state.move_count + 1) +
-                               " of " + std::to_string(state.max_moves))
-                                  .c_str());
+  web_record_told(0, set_up
+                         ? ""
+                         : ("move " + std::to_string(game::move_number(state)) +
+                            " of " + std::to_string(state.max_moves))
+                               .c_str());
   return loaded->checked.end == run::Replayed::FINISHED ? HAS_ENDED : GOES_ON;
 }
 

@@ -225,7 +225,7 @@ describe('records moved and refused', () => {
        const game = await openGame(session, { time: CLOCK });
        await openFile(game, kept);
        await waitForKeyWait(game, 0);
-       assert.match(await status(game), /terminal\.rec is opened\. Your game goes on where it stood, at move 1 of 48/);
+       assert.match(await status(game), /terminal\.rec is opened\. Your game goes on where it stood, at move 0 of 48/);
        assert.deepEqual(rows((await readScreen(game)).text), left);
        // on in the page: a report at the move, an answer taken
        await waitForKeyWait(game, await typeScript(game, 'T\r'));

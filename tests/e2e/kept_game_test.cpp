@@ -262,7 +262,7 @@ TEST_F(KeptGame, ANewGamePutsTheKeptOneAside) {
   ASSERT_EQ(lines(killed), 9) << killed;  // the header and three answers
   EXPECT_EQ(read_file(copy), killed);
   GameSession game(options());
-  ASSERT_TRUE(shows(game, "a game is kept (ANN and BOB, at move 1 of 48)"))
+  ASSERT_TRUE(shows(game, "a game is kept (ANN and BOB, at move 0 of 48)"))
       << game.tmux().last().dump();
   game.type_line("N");
   game.expect_prompt(Prompt::PLAYERS);
