@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -269,42 +270,58 @@ Answer ask_to_go_on(const terminal::LoadedRecord& kept) {
   }
 }
 
+void say_torn(const terminal::LoadedRecord& loaded,
+              const std::filesystem::path& file) {
+  if (loaded.torn) {
+    std::fprintf(stderr,
+                 "novaroute: %s: its last line was cut short as it was "
+                 "written, and is dropped\n",
+                 file.c_str());
+  }
+}
+
+// The kept game's record, and a copy of it where --record names one.
+class TerminalStore : public record::Store {
+ public:
+  TerminalStore(terminal::KeptGames& kept, record::FileStore* copy)
+      : kept_(kept), copy_(copy) {}
+  void append(std::string_view lines) override {
+    kept_.write(lines);
+    if (copy_ != nullptr) {
+      copy_->append(lines);
+    }
+  }
+
+ private:
+  terminal::KeptGames& kept_;
+  record::FileStore* copy_;
+};
+
 // A game, new or going on from its record, kept as it is played.
 int play(const run::Options& options,
          const terminal::LoadedRecord* going_on,
          terminal::KeptGames& kept,
          record::FileStore* copy) {
-  const auto keep = [&kept, copy](std::string_view lines) {
-    kept.write(lines);
-    if (copy != nullptr) {
-      copy->append(lines);
-    }
-  };
+  TerminalStore store(kept, copy);
   terminal::CursesPlatform platform;
-  std::optional<run::KeptPlay> kept_play;
-  if (going_on != nullptr) {
-    kept_play.emplace(platform, keep, going_on->record);
-  } else {
-    kept_play.emplace(platform, keep, options);
+  int status = 0;
+  const run::KeptHooks hooks{
+      .stopped =
+          [&platform, &status](console::Console& con,
+                               const console::FatalError& error) {
+            status = report(con, platform, error);
+          },
+      // The terminal first: the players are done, the disk can take its
+      // time.
+      .over =
+          [&platform](const game::GameState& /*state*/) { platform.restore(); },
+  };
+  const run::Ending ending =
+      run::play_kept(platform, store, going_on, options, hooks);
+  if (ending != run::Ending::BROKEN) {
+    kept.keep_finished();
   }
-  console::Console con(kept_play->platform());
-  game::Game game(con);
-  try {
-    run::run_program(game, options);
-  } catch (const console::FatalError& error) {
-    const int status = report(con, platform, error);
-    // A game that stopped with an error has ended; a break can go on.
-    if (error.kind() == console::FatalError::Kind::ERROR) {
-      kept_play->finish();
-      kept.keep_finished();
-    }
-    return status;
-  }
-  // The terminal first: the players are done, the disk can take its time.
-  platform.restore();
-  kept_play->finish();
-  kept.keep_finished();
-  return 0;
+  return status;
 }
 
 // A record played back to watch; the last screen stays until a key.
@@ -341,6 +358,12 @@ int play_kept(const Parsed& parsed,
     }
     kept.start_from(from_file->text);
     going_on = std::move(from_file);
+  } else if (kept.has_current() && !kept.current_is_file()) {
+    // Not ours to move: it could be anything.
+    std::fprintf(stderr,
+                 "novaroute: %s is not a record file; move it away to play\n",
+                 kept.current().c_str());
+    return 2;
   } else if (kept.has_current() && parsed.fresh) {
     kept.set_aside();
   } else if (kept.has_current()) {
@@ -353,10 +376,11 @@ int play_kept(const Parsed& parsed,
                    error.what());
       return 2;
     }
+    say_torn(*going_on, kept.current());
     if (going_on->checked.end == run::Replayed::FINISHED) {
       // Left between its last answer and being kept as finished.
       if (!going_on->record.finished) {
-        kept.go_on();
+        kept.go_on(going_on->text.size());
         record::Writer writer;
         writer.continue_after(going_on->record);
         kept.write(writer.end());
@@ -374,7 +398,7 @@ int play_kept(const Parsed& parsed,
       }
     }
     if (going_on) {
-      kept.go_on();
+      kept.go_on(going_on->text.size());
     }
   }
   if (parsed.resume && !going_on) {
@@ -423,6 +447,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.what());
       return 2;
     }
+    say_torn(*loaded, named);
     if (!parsed.resume_file.empty() &&
         loaded->checked.end == run::Replayed::FINISHED) {
       std::fprintf(stderr,

@@ -296,12 +296,19 @@ export function createKeeper(page) {
     await holdTheGame(() => page.say(
         'This game is open in another tab of this browser: play it there, or close that tab.'));
     page.say('');
-    const notice = await goOnWithOpened();
+    let notice = await goOnWithOpened();
     if (notice === null) {
       return;  // played back
     }
     const stored = await read(db, 'game');
-    const game = newerOf(stored);
+    let game = newerOf(stored);
+    if (typeof game === 'string' && game.lastIndexOf('\n') > 0 && !game.endsWith('\n')) {
+      // A line torn as it was written (in a file opened here): nobody was
+      // told it was kept, so it goes, as at the terminal and in the rooms.
+      game = game.slice(0, game.lastIndexOf('\n') + 1);
+      notice = `${notice ? `${notice} ` : ''}The kept game's last line was cut short as it was ` +
+          'written, and is dropped.';
+    }
     if (game !== stored) {
       await change(db, (store) => store.put(game, 'game'));
     }

@@ -116,6 +116,16 @@ void Replayer::check_ended() const {
   }
 }
 
+void Replayer::show_last_screen() {
+  if (handed_over_ || watch_pace_ms_) {
+    return;
+  }
+  handed_over_ = true;
+  if (shown_) {
+    live_.present(console::Frame{screen_, cursor_, border_});
+  }
+}
+
 const Read* Replayer::next() const {
   if (!replaying()) {
     return nullptr;
@@ -194,6 +204,9 @@ console::Key Replayer::wait_key() {
 }
 
 std::optional<console::Key> Replayer::poll_key() {
+  if (in_tail()) {
+    return live_.poll_key();
+  }
   if (live()) {
     return live_.poll_key();
   }
@@ -217,6 +230,9 @@ std::optional<console::Key> Replayer::poll_key() {
 }
 
 console::TimeOfDay Replayer::time_of_day() {
+  if (in_tail()) {
+    return live_.time_of_day();
+  }
   if (live()) {
     return live_.time_of_day();
   }
@@ -269,8 +285,16 @@ void Replayer::answer_accepted(const console::Frame& frame) {
   ++block_;
   read_ = 0;
   polls_taken_ = 0;
-  // The game goes on live from the very answer the record ends with.
-  live();
+  // Watched, the end of the record ends the replay here. Going on, the
+  // pauses after the last answer were seen before: the game goes live at
+  // its next wait for a key (or answer), on the screen as it then stands.
+  if (watch_pace_ms_) {
+    live();
+  }
+}
+
+bool Replayer::in_tail() const {
+  return !handed_over_ && !watch_pace_ms_ && !replaying() && !record_.finished;
 }
 
 }  // namespace record

@@ -60,8 +60,9 @@ class ReplayOver : public std::exception {
 
 // Plays a record back through the platform: each read of the game is
 // served from the record at the place it was made. Fast (to resume): no
-// pauses and nothing shown; when the record is used up, the frame as it
-// stood goes to the live platform and every read after it is live. Watched
+// pauses and nothing shown; when the record is used up, the game runs on
+// without pauses to its next wait for a key, then the frame as it stands
+// goes to the live platform and every read after it is live. Watched
 // (a pace per key): the screens shown, the pauses taken, and the end of
 // the record ends the replay (ReplayOver). A game that reads otherwise
 // than the record says, or shows another screen where an answer was
@@ -78,6 +79,10 @@ class Replayer : public console::Platform {
   // After the game ended: throws RecordError unless it ended where its
   // record says it did.
   void check_ended() const;
+  // The game ended before it went live (at the end of its record, or
+  // after its record's end): its last screen goes to the live platform,
+  // and whatever it shows from now on.
+  void show_last_screen();
 
   void present(const console::Frame& frame) override;
   console::Key wait_key() override;
@@ -93,6 +98,10 @@ class Replayer : public console::Platform {
   [[noreturn]] void diverged(const std::string& what) const;
   // Hands over to the live platform once the record is used up.
   bool live();
+  // Used up, not yet handed over: the keyboard and the clock are live, but
+  // the pauses are skipped and nothing is shown until the game waits for a
+  // key.
+  bool in_tail() const;
   void watch_delay();
 
   const Record& record_;

@@ -160,6 +160,11 @@ void FileStore::append(std::string_view lines) {
   size_ += lines.size();
 }
 
+std::size_t whole_length(std::string_view text) {
+  const std::size_t end = text.rfind('\n');
+  return end == std::string_view::npos ? 0 : end + 1;
+}
+
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

@@ -74,6 +74,11 @@ class FileStore : public Store {
   const FileCalls* calls_;
 };
 
+// How much of a kept text is whole lines: what follows its last line end
+// is a line torn by a crash inside an append, which nobody was told was
+// kept.
+std::size_t whole_length(std::string_view text);
+
 // The folder's own entry on the disk too, after a file in it was made or
 // renamed; throws StoreError.
 void sync_folder(const std::filesystem::path& folder);

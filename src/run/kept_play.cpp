@@ -20,8 +20,9 @@ record::Header header_for(const Options& options) {
   return header;
 }
 
-Options options_of(const record::Header& header) {
+Options options_of(const record::Header& header, Turns* turns) {
   Options options;
+  options.turns = turns;
   options.computers = header.computers;
   options.pace_ms = header.pace_ms;
   options.level = header.level;
@@ -47,6 +48,12 @@ console::Platform& KeptPlay::platform() {
     return *replayer_;
   }
   return recorder_;
+}
+
+void KeptPlay::show_last_screen() {
+  if (replayer_) {
+    replayer_->show_last_screen();
+  }
 }
 
 namespace {
@@ -90,6 +97,59 @@ Checked check_record(const record::Record& record) {
   }
   replayer.check_ended();
   return Checked{Replayed::FINISHED, game.state};
+}
+
+Kept read_kept(std::string_view text) {
+  Kept kept;
+  const std::size_t whole = record::whole_length(text);
+  kept.torn = whole < text.size();
+  kept.text = text.substr(0, whole);
+  kept.record = record::parse_record(kept.text);
+  kept.checked = check_record(kept.record);
+  return kept;
+}
+
+Ending play_kept(console::Platform& live,
+                 record::Store& store,
+                 const Kept* going_on,
+                 const Options& options,
+                 const KeptHooks& hooks) {
+  const auto sink = [&store](std::string_view lines) { store.append(lines); };
+  std::optional<KeptPlay> kept;
+  Options played = options;
+  if (going_on != nullptr) {
+    kept.emplace(live, sink, going_on->record);
+    played = options_of(going_on->record.header, options.turns);
+  } else {
+    kept.emplace(live, sink, options);
+  }
+  console::Console con(kept->platform());
+  game::Game game(con);
+  try {
+    run_program(game, played);
+  } catch (const console::FatalError& error) {
+    kept->show_last_screen();
+    if (hooks.stopped) {
+      hooks.stopped(con, error);
+    }
+    // A game that stopped with an error has ended; a break can go on.
+    if (error.kind() != console::FatalError::Kind::ERROR) {
+      return Ending::BROKEN;
+    }
+    if (going_on == nullptr || !going_on->record.finished) {
+      kept->finish();
+    }
+    return Ending::BY_ERROR;
+  }
+  kept->show_last_screen();
+  if (hooks.over) {
+    hooks.over(game.state);
+  }
+  // A record that ended already says so once.
+  if (going_on == nullptr || !going_on->record.finished) {
+    kept->finish();
+  }
+  return Ending::BY_ITSELF;
 }
 
 }  // namespace run

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "console/console.hpp"
+#include "console/fatal.hpp"
 #include "console/platform.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/program.hpp"
 #include "state/state.hpp"
 
@@ -13,7 +19,7 @@ namespace run {
 // What a record's header keeps of the options (all but the front end's
 // Turns), and the options it plays with.
 record::Header header_for(const Options& options);
-Options options_of(const record::Header& header);
+Options options_of(const record::Header& header, Turns* turns = nullptr);
 
 // A game kept as it is played, new or going on from its record: the
 // platform the console reads (the record's replay first when it goes on,
@@ -38,6 +44,9 @@ class KeptPlay {
   const Options& options() const { return options_; }
   // The game ended by itself: the record says so.
   void finish() { recorder_.finish(); }
+  // The game ended: the live platform shows its last screen, even when it
+  // ended within the record's replay.
+  void show_last_screen();
 
  private:
   Options options_;
@@ -56,5 +65,44 @@ struct Checked {
 // Replays a record headless through the program entry, as far as it goes;
 // throws record::RecordError when its game goes another way.
 Checked check_record(const record::Record& record);
+
+// A kept record read back: a torn last line (a crash inside a write, never
+// acknowledged) dropped, the rest read and its game replayed headless to
+// where it stands.
+struct Kept {
+  std::string text;  // its whole lines
+  bool torn = false;
+  record::Record record;
+  Checked checked;
+};
+// Throws record::RecordError.
+Kept read_kept(std::string_view text);
+
+enum class Ending {
+  BY_ITSELF,  // the players wanted no more games
+  BY_ERROR,   // a fatal error ended the game
+  BROKEN,     // a break stopped it: it can go on
+};
+
+// What a front end does as a kept game ends. Each may be left empty.
+struct KeptHooks {
+  // A fatal error or a break stopped the game, before its record is
+  // finished; the console shows the game's screen.
+  std::function<void(console::Console&, const console::FatalError&)> stopped;
+  // The game ended by itself, before its record is finished.
+  std::function<void(const game::GameState&)> over;
+};
+
+// The one way every front end plays a kept game: a new one (no `going_on`)
+// or one going on from its record, replayed fast to where it stood, then
+// played live on `live` with every accepted answer appended to `store`
+// before the game goes on. A record going on plays with its header's
+// options (and the Turns of `options`). A store that fails ends the game
+// with its record::StoreError.
+Ending play_kept(console::Platform& live,
+                 record::Store& store,
+                 const Kept* going_on,
+                 const Options& options,
+                 const KeptHooks& hooks = {});
 
 }  // namespace run

@@ -93,73 +93,86 @@ std::string read_whole(const std::string& path) {
 
 }  // namespace
 
+// The room's log: the game's record in a file, each answer synced before
+// the game goes on. Nothing goes in once the room is closing: the core's
+// break is no part of the game.
+class Room::Log : public record::Store {
+ public:
+  Log(Room& room, record::FileStore file)
+      : room_(room), file_(std::move(file)) {}
+  void append(std::string_view lines) override {
+    if (!room_.stopped_logging_) {
+      file_.append(lines);
+    }
+  }
+
+ private:
+  Room& room_;
+  record::FileStore file_;
+};
+
 void Room::run_core() {
   Live live(*this);
   run::Options options;
   options.computers = settings_.computers;
   options.pace_ms = settings_.pace_ms;
-  std::optional<record::Record> kept;
+  options.turns = this;
+  std::optional<run::Kept> kept;
   const std::string text = read_whole(record_);
-  try {
-    if (!text.empty()) {
-      kept = record::parse_record(text);
-      options.computers = kept->header.computers;
-      options.pace_ms = kept->header.pace_ms;
+  // Nothing whole in it: a new room that was stopped as it began.
+  if (record::whole_length(text) > 0) {
+    try {
+      kept = run::read_kept(text);
+    } catch (const record::RecordError& error) {
+      // Left as it is, for whoever looks into it; the other rooms go on.
+      std::fprintf(stderr, "novaroute-server: %s, %s; the room stays closed\n",
+                   record_.c_str(), error.what());
+      end_room();
+      return;
     }
-  } catch (const record::RecordError& error) {
-    std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
-                 error.what());
-    end_room();
-    return;
+    if (kept->torn) {
+      std::fprintf(stderr,
+                   "novaroute-server: %s: its last line was cut short as it "
+                   "was written, and is dropped\n",
+                   record_.c_str());
+    }
   }
-  std::optional<record::FileStore> log;
+  std::optional<Log> log;
   try {
-    // A log that was made and not yet written goes on as a new one.
     std::error_code absent;
-    log.emplace(std::filesystem::exists(record_, absent)
-                    ? record::FileStore::open(record_, kept ? UINTMAX_MAX : 0)
-                    : record::FileStore::create(record_));
+    log.emplace(*this, std::filesystem::exists(record_, absent)
+                           ? record::FileStore::open(
+                                 record_, kept ? kept->text.size() : 0)
+                           : record::FileStore::create(record_));
   } catch (const record::StoreError& error) {
     std::fprintf(stderr, "novaroute-server: %s\n", error.what());
     end_room();
     return;
   }
-  const auto sink = [this, &log](std::string_view lines) {
-    if (!stopped_logging_) {
-      log->append(lines);
-    }
-  };
-  std::optional<record::Recorder> recorder;
-  std::optional<record::Replayer> replayer;
-  if (kept) {
-    recorder.emplace(live, sink, *kept);
-    replayer.emplace(*kept, *recorder);
-  } else {
-    recorder.emplace(live, sink, run::header_for(options));
+  if (!kept) {
     // A new room: the server answers HOW MANY PLAYERS.
     const std::lock_guard lock(mutex_);
     keys_.push_back({0, console::char_key(static_cast<std::uint8_t>(
                             '0' + settings_.players))});
     keys_.push_back({0, ENTER});
   }
-  console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
-                                : *recorder);
-  game::Game game(con);
-  options.turns = this;
+  const run::KeptHooks hooks{
+      .stopped =
+          [this](console::Console& con, const console::FatalError& error) {
+            if (!stopped_logging_) {
+              console::report_fatal(con, error);
+            }
+          },
+      .over = {},
+  };
   try {
-    run::run_program(game, options);
-    recorder->finish();
-  } catch (const console::FatalError& error) {
-    if (stopped_logging_) {
-      return;  // a stopped room, not a game that ended
-    }
-    console::report_fatal(con, error);
-    if (error.kind() == console::FatalError::Kind::ERROR) {
-      recorder->finish();
-    }
-  } catch (const record::RecordError& error) {
+    run::play_kept(live, *log, kept ? &*kept : nullptr, options, hooks);
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
                  error.what());
+  }
+  if (stopped_logging_) {
+    return;  // a stopped room, not a game that ended
   }
   end_room();
 }

@@ -70,6 +70,7 @@ class Room : private run::Turns {
 
  private:
   class Live;
+  class Log;
   struct Typed {
     int seat = 0;
     console::Key key{};

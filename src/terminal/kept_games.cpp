@@ -83,16 +83,13 @@ std::string read_whole(const fs::path& file) {
 }  // namespace
 
 LoadedRecord load_record(const fs::path& file) {
-  LoadedRecord loaded;
-  loaded.text = read_whole(file);
+  const std::string text = read_whole(file);
   try {
-    loaded.record = record::parse_record(loaded.text);
-    loaded.checked = run::check_record(loaded.record);
+    return run::read_kept(text);
   } catch (const record::RecordError& error) {
     throw RecordFileError("novaroute: " + path_text(file) + ", " +
                           error.what());
   }
-  return loaded;
 }
 
 fs::path kept_games_folder(const char* xdg_state_home, const char* home) {
@@ -143,6 +140,11 @@ bool KeptGames::has_current() const {
   return fs::exists(fs::symlink_status(current(), ignored));
 }
 
+bool KeptGames::current_is_file() const {
+  std::error_code ignored;
+  return fs::is_regular_file(fs::symlink_status(current(), ignored));
+}
+
 fs::path KeptGames::set_aside() {
   file_.reset();
   const std::time_t now = std::time(nullptr);
@@ -184,9 +186,9 @@ void KeptGames::keep_finished() {
   record::sync_folder(folder_);
 }
 
-void KeptGames::go_on() {
+void KeptGames::go_on(std::uintmax_t keep) {
   held_.clear();
-  file_ = record::FileStore::open(current());
+  file_ = record::FileStore::open(current(), keep);
 }
 
 void KeptGames::start_from(std::string_view text) {

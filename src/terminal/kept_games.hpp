@@ -25,12 +25,9 @@ class RecordFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A record file read and its game replayed headless to where it stands.
-struct LoadedRecord {
-  std::string text;
-  record::Record record;
-  run::Checked checked;
-};
+// A record file read (a torn last line dropped) and its game replayed
+// headless to where it stands.
+using LoadedRecord = run::Kept;
 
 // Throws RecordFileError ("FILE, line N: what is wrong").
 LoadedRecord load_record(const std::filesystem::path& file);
@@ -61,13 +58,16 @@ class KeptGames {
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path current() const { return folder_ / "game.rec"; }
   bool has_current() const;
+  // The current record is a file itself (not a link, a folder, a device).
+  bool current_is_file() const;
 
   // Moves the current record aside; returns where it went.
   std::filesystem::path set_aside();
   // The current record is a finished game: it becomes last-1.rec.
   void keep_finished();
-  // The next writes go on at the end of the current record.
-  void go_on();
+  // The next writes go on after the first `keep` bytes of the current
+  // record (its whole lines).
+  void go_on(std::uintmax_t keep);
   // The current record becomes a copy of this text, and the next writes go
   // on at its end.
   void start_from(std::string_view text);

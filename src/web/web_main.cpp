@@ -8,6 +8,7 @@
 #include "console/fatal.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
+#include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "state/game.hpp"
@@ -24,10 +25,7 @@ enum Ended { BY_ITSELF = 0, STOPPED = 1, REFUSED = 2, WATCHED = 3 };
 // What web_check_record finds.
 enum Found { BAD = 0, GOES_ON = 1, HAS_ENDED = 2 };
 
-struct Loaded {
-  record::Record record;
-  run::Checked checked;
-};
+using Loaded = run::Kept;
 
 // The record the page holds, read and its game replayed headless to where
 // it stands. A bad one is told to the page, with its line.
@@ -35,46 +33,37 @@ std::optional<Loaded> load_record() {
   std::string text(static_cast<std::size_t>(web_record_size()), '\0');
   web_record_copy(text.data());
   try {
-    Loaded loaded{.record = record::parse_record(text), .checked = {}};
-    loaded.checked = run::check_record(loaded.record);
-    return loaded;
+    return run::read_kept(text);
   } catch (const record::RecordError& error) {
     web_record_told(error.line(), error.what());
     return std::nullopt;
   }
 }
 
-void keep(std::string_view lines) {
-  web_record_keep(lines.data(), static_cast<int>(lines.size()));
-}
+// The page keeps the lines in the browser's storage.
+class PageStore : public record::Store {
+ public:
+  void append(std::string_view lines) override {
+    web_record_keep(lines.data(), static_cast<int>(lines.size()));
+  }
+};
 
 // The game from its first question, or going on from its record, kept as
 // it is played.
 int play(const run::Options& options, const Loaded* going_on) {
   web::WebPlatform platform;
-  std::optional<record::Recorder> recorder;
-  std::optional<record::Replayer> replayer;
-  if (going_on != nullptr) {
-    recorder.emplace(platform, keep, going_on->record);
-    replayer.emplace(going_on->record, *recorder);
-  } else {
-    recorder.emplace(platform, keep, run::header_for(options));
-  }
-  console::Console con(replayer ? static_cast<console::Platform&>(*replayer)
-                                : *recorder);
-  game::Game game(con);
-  try {
-    run::run_program(game, options);
-  } catch (const console::FatalError& error) {
-    console::report_fatal(con, error);
-    // A game that stopped with an error has ended; a break can go on.
-    if (error.kind() == console::FatalError::Kind::ERROR) {
-      recorder->finish();
-    }
-    return STOPPED;
-  }
-  recorder->finish();
-  return BY_ITSELF;
+  PageStore store;
+  const run::KeptHooks hooks{
+      .stopped =
+          [](console::Console& con, const console::FatalError& error) {
+            console::report_fatal(con, error);
+          },
+      .over = {},
+  };
+  return run::play_kept(platform, store, going_on, options, hooks) ==
+                 run::Ending::BY_ITSELF
+             ? BY_ITSELF
+             : STOPPED;
 }
 
 // A record played back to watch, a key every `pace_ms`.
@@ -144,5 +133,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers,
   if (mode == WATCH) {
     return watch(*loaded, options.pace_ms);
   }
-  return play(run::options_of(loaded->record.header), &*loaded);
+  return play(options, &*loaded);
 }

@@ -269,6 +269,24 @@ describe('records moved and refused', () => {
     await game.page.close();
   });
 
+  it('drops a line torn as it was written, says so in the bar, and goes on', async () => {
+    const game = await openGame(session, { time: CLOCK });
+    await waitForKeyWait(game, await typeScript(game, '2\rANN\rBOB\r'));
+    const screen = await readScreen(game);
+    const record = (await keptGames(game)).game;
+    const file = join(folder, 'torn.rec');
+    writeFileSync(file, `${record}0c0ffee0 a 1`);
+    await openFile(game, file);
+    await waitForKeyWait(game, 0);
+    assert.match(await status(game),
+                 new RegExp('^torn\\.rec is opened\\. The kept game\'s last line was cut short as ' +
+                            'it was written, and is dropped\\. Your game goes on where it stood'));
+    assert.deepEqual(await readScreen(game), screen);
+    assert.equal((await keptGames(game)).game, record);
+    assert.deepEqual(game.errors, []);
+    await game.page.close();
+  });
+
   it('refuses a bad record with its line, in the bar, and keeps the game', async () => {
     const game = await openGame(session, { time: CLOCK });
     await waitForKeyWait(game, await typeScript(game, '2\rANN\rBOB\r'));
@@ -278,7 +296,6 @@ describe('records moved and refused', () => {
     const cases = [
       ['not a record', 'Dear diary\n', 1, /not a game record/],
       ['a changed answer', record.replace('ANN\\r', 'ANA\\r'), answer, /checksum/],
-      ['cut short', record.slice(0, -1), lineOf(record, /BOB/), /./],
       ['another rules version', rechain(record.replace(/ rules 1\n/, ' rules 999\n')),
        lineOf(record, / rules /), /rules version 999/],
       ['another screen at an answer',

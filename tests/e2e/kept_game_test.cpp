@@ -3,7 +3,8 @@
 // being taken goes on (with --resume, or Enter at the question) with the
 // very screens of the game played without the kill; a new game puts the old
 // record aside; bad records are refused with status 2 and left as they
-// were; a second game does not write into the first one's record; --record
+// were, and a line torn as it was written is dropped with a line saying
+// so; a second game does not write into the first one's record; --record
 // writes the same record once more; a record plays back to watch, and
 // Ctrl-C ends that.
 #include <gtest/gtest.h>
@@ -288,10 +289,14 @@ TEST_F(KeptGame, BadRecordsAreRefusedAndLeftAsTheyWere) {
   const std::size_t last = damaged.rfind('\n', damaged.size() - 2) + 1;
   damaged[last + 12] = damaged[last + 12] == '0' ? '1' : '0';
   std::ofstream(kept("game.rec"), std::ios::binary) << damaged;
-  const fs::path cut = dir_ / "cut.rec";
-  std::ofstream(cut, std::ios::binary) << damaged.substr(0, damaged.size() - 4);
   const fs::path other = dir_ / "notes.txt";
   std::ofstream(other) << "not a game\n";
+  const fs::path folder = dir_ / "folder";
+  fs::create_directory(folder);
+  const fs::path dangling = dir_ / "dangling.rec";
+  fs::create_symlink(dir_ / "gone.rec", dangling);
+  const fs::path loop = dir_ / "loop.rec";
+  fs::create_symlink(loop, loop);
 
   struct Case {
     std::vector<std::string> arguments;
@@ -301,12 +306,16 @@ TEST_F(KeptGame, BadRecordsAreRefusedAndLeftAsTheyWere) {
   const Case cases[] = {
       {{}, kept("game.rec"), ", line 9: the checksum does not match"},
       {{"--resume"}, kept("game.rec"), ", line 9: the checksum"},
-      {{"--replay", cut.string()}, cut, ", line 9: cut short"},
       {{"--resume", other.string()}, other, ", line 1: not a game record"},
+      {{"--resume", folder.string()}, folder, ": not a file"},
+      {{"--replay", "/dev/null"}, "/dev/null", ": not a file"},
+      {{"--resume", dangling.string()}, dangling, "No such file"},
+      {{"--replay", loop.string()}, loop, "symbolic links"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.empty() ? "plain" : c.arguments.front());
+    SCOPED_TRACE(c.arguments.empty() ? "plain" : c.arguments.back());
     const std::string before = read_file(c.file);
+    const fs::file_type kind = fs::symlink_status(c.file).type();
     GameSession game(options(c.arguments));
     expect_ended(game, 2);
     const PaneScreen pane = game.tmux().last();
@@ -314,7 +323,54 @@ TEST_F(KeptGame, BadRecordsAreRefusedAndLeftAsTheyWere) {
     // Refused before the terminal was taken over.
     EXPECT_FALSE(pane.contains("N * O * V * A")) << pane.dump();
     EXPECT_EQ(read_file(c.file), before);
+    EXPECT_EQ(fs::symlink_status(c.file).type(), kind);
   }
+
+  // A kept game that is not a file is nobody's to move aside, --new or
+  // not.
+  fs::create_directories(kept("game.rec", "odd"));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--new"}}) {
+    GameSession game(options(arguments, "odd"));
+    expect_ended(game, 2);
+    EXPECT_TRUE(shows(game, "game.rec is not a record file"))
+        << game.tmux().last().dump();
+    EXPECT_TRUE(fs::is_directory(kept("game.rec", "odd")));
+  }
+}
+
+TEST_F(KeptGame, ALineTornAsItWasWrittenIsDroppedWithALine) {
+  {
+    GameSession game(options());
+    game.start_two_player_game();
+    ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
+  }
+  const std::string whole = read_file(kept("game.rec"));
+  ASSERT_EQ(lines(whole), 9) << whole;
+  // The start of an answer that never reached the disk whole.
+  std::ofstream(kept("game.rec"), std::ios::binary | std::ios::app)
+      << "0c0ffee0 a 1";
+  const fs::path torn = dir_ / "torn.rec";
+  fs::copy_file(kept("game.rec"), torn);
+  {
+    // Played back, the torn copy shows its whole lines and stays as it is.
+    GameSession game(options({"--replay", torn.string(), "--pace", "0"}));
+    ASSERT_TRUE(shows(game, "NAME? BOB")) << game.tmux().last().dump();
+    game.send_keys({"q"});
+    expect_ended(game, 0);
+    EXPECT_TRUE(shows(game, "its last line was cut short as it was written"))
+        << game.tmux().last().dump();
+  }
+  EXPECT_EQ(read_file(torn), whole + "0c0ffee0 a 1");
+  GameSession game(options({"--resume"}));
+  game.expect_prompt(Prompt::MOVE);
+  game.type_line(game.choose_move(true).answer());
+  game.wait_prompt();
+  // The kept game goes on from its last whole line.
+  const std::string now = read_file(kept("game.rec"));
+  EXPECT_TRUE(now.starts_with(whole)) << now;
+  EXPECT_GT(lines(now), 9) << now;
+  EXPECT_EQ(now.find("0c0ffee0"), std::string::npos);
 }
 
 TEST_F(KeptGame, ASecondGameDoesNotWriteTheFirstOnesRecord) {

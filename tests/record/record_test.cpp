@@ -318,21 +318,21 @@ void expect_resumes(const Played& played, int blocks) {
                                                ? run::Replayed::FINISHED
                                                : run::Replayed::AT_ITS_END);
   test::TraceFollower follower(played.calls, blocks);
-  std::string more;
-  record::Recorder recorder(
-      follower, [&more](std::string_view lines) { more += lines; }, record);
-  record::Replayer replayer(record, recorder);
-  console::Console con(replayer);
-  game::Game game(con);
+  test::TextStore more;
+  const run::Kept going_on = run::read_kept(kept(played, blocks));
+  game::GameState ended;
+  const run::KeptHooks hooks{
+      .stopped = {},
+      .over = [&ended](const game::GameState& state) { ended = state; }};
   try {
-    run::run_program(game, run::options_of(record.header));
+    EXPECT_EQ(run::play_kept(follower, more, &going_on, {}, hooks),
+              run::Ending::BY_ITSELF);
   } catch (const std::exception& error) {
     FAIL() << error.what();
   }
-  recorder.finish();
   EXPECT_TRUE(follower.used_up());
-  EXPECT_EQ(kept(played, blocks) + more, played.text);
-  EXPECT_TRUE(game.state == played.state);
+  EXPECT_EQ(kept(played, blocks) + more.text, played.text);
+  EXPECT_TRUE(ended == played.state);
 }
 
 TEST(RecordedGame, ResumesAfterEveryAnswer) {

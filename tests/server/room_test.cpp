@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -153,6 +156,64 @@ TEST_F(RoomFixture, ARoomOpenedAgainOnItsRecordShowsTheScreenItStoppedAt) {
   ASSERT_TRUE(
       wait_for([&before](const std::string& s) { return s == before; }));
   EXPECT_EQ(room_->turn(), mover);
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A room's log as a crash can leave it, and as damage does: a torn last
+// line goes, with a line in the server's log, and the room goes on; a
+// damaged line keeps the room closed, its log as it was.
+TEST_F(RoomFixture, ATornLogGoesOnAndADamagedOneStaysClosedUntouched) {
+  open(2, 0);
+  ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  type(1, "ANN\r");
+  ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  type(2, "BOB\r");
+  ASSERT_TRUE(wait_for_text("WHAT IS YOUR MOVE"));
+  const std::string before = screen_text(room_->screen());
+  room_.reset();
+  const std::filesystem::path log = folder_ / "record";
+  const std::string whole = read_file(log);
+
+  write_file(log, whole + "0c0ffee0 a 1");
+  testing::internal::CaptureStderr();
+  open(2, 0);
+  ASSERT_TRUE(
+      wait_for([&before](const std::string& s) { return s == before; }));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("record: its last line was cut short"), std::string::npos)
+      << said;
+  EXPECT_EQ(read_file(log), whole);
+  EXPECT_FALSE(room_->ended());
+  room_.reset();
+
+  std::string damaged = whole;
+  const std::size_t last = damaged.rfind('\n', damaged.size() - 2) + 1;
+  damaged[last + 12] = damaged[last + 12] == '0' ? '1' : '0';
+  write_file(log, damaged);
+  testing::internal::CaptureStderr();
+  open(2, 0);
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!room_->ended() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(5ms);
+  }
+  const std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(room_->ended());
+  EXPECT_NE(refused.find("line 9: the checksum does not match"),
+            std::string::npos)
+      << refused;
+  EXPECT_NE(refused.find("; the room stays closed"), std::string::npos)
+      << refused;
+  EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
+  room_.reset();
+  EXPECT_EQ(read_file(log), damaged);
 }
 
 }  // namespace

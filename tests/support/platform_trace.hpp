@@ -8,6 +8,7 @@
 
 #include "console/platform.hpp"
 #include "record/record.hpp"
+#include "record/store.hpp"
 
 namespace test {
 
@@ -105,8 +106,16 @@ class TraceFollower : public console::Platform {
 
   void present(const console::Frame& frame) override {
     const std::uint32_t screen = record::screen_digest(frame);
-    if (first_ && last_shown_ == screen) {
-      first_ = false;
+    if (tail_) {
+      // The screen as it stood when the game goes live again: the last one
+      // the game showed before its next wait.
+      std::uint32_t shown = last_shown_;
+      skip_tail(&shown);
+      if (screen != shown) {
+        throw std::runtime_error("call " + std::to_string(at_) +
+                                 ": the resumed game shows another screen");
+      }
+      last_shown_ = screen;
       return;
     }
     follow({.kind = PlatformCall::Kind::PRESENT, .screen = screen});
@@ -130,9 +139,27 @@ class TraceFollower : public console::Platform {
   }
 
  private:
+  // A game resumed after an answer skips the pauses (and shows nothing)
+  // until it waits for a key or takes an answer.
+  void skip_tail(std::uint32_t* shown) {
+    while (at_ < calls_.size() &&
+           (calls_[at_].kind == PlatformCall::Kind::SLEEP ||
+            calls_[at_].kind == PlatformCall::Kind::PRESENT ||
+            calls_[at_].kind == PlatformCall::Kind::BEEP)) {
+      if (calls_[at_].kind == PlatformCall::Kind::PRESENT) {
+        *shown = calls_[at_].screen;
+      }
+      ++at_;
+    }
+  }
+
   // The recorded call, when the game's call is the same (its result aside).
   const PlatformCall& follow(const PlatformCall& made) {
-    first_ = false;
+    if (tail_) {
+      skip_tail(&last_shown_);
+      tail_ = made.kind != PlatformCall::Kind::WAIT &&
+              made.kind != PlatformCall::Kind::ACCEPT;
+    }
     if (at_ >= calls_.size()) {
       throw std::runtime_error("call " + std::to_string(at_) + ": " +
                                made.text() + " after the game's last call");
@@ -152,7 +179,13 @@ class TraceFollower : public console::Platform {
   const std::vector<PlatformCall>& calls_;
   std::size_t at_ = 0;
   std::uint32_t last_shown_ = 0;
-  bool first_ = true;
+  bool tail_ = true;
+};
+
+// A kept game's lines, held in memory.
+struct TextStore : record::Store {
+  std::string text;
+  void append(std::string_view lines) override { text += lines; }
 };
 
 }  // namespace test
