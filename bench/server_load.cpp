@@ -288,9 +288,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> args = {
-      argv[1],  "--listen",    "127.0.0.1:0",
-      "--data", data.string(), "--page",
-      argv[2],  "--max-rooms", std::to_string(rooms + 10)};
+      argv[1], "--listen", "127.0.0.1:0", "--data", data.string(), "--page",
+      argv[2], "--max-rooms", std::to_string(rooms + 10),
+      // one address makes every room, as fast as it can
+      "--rooms-per-minute", "1000000", "--rooms-per-second", "1000000"};
   std::vector<char*> argv_server;
   for (auto& arg : args) {
     argv_server.push_back(arg.data());

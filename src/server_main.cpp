@@ -17,6 +17,7 @@
 #include "console/keys.hpp"
 #include "console/palette.hpp"
 #include "console/plain_number.hpp"
+#include "server/limits.hpp"
 #include "server/page_files.hpp"
 #include "server/server.hpp"
 #include "web/key_names.hpp"
@@ -44,8 +45,12 @@ constexpr const char* USAGE =
     "                        for more)\n"
     "  --max-message BYTES   the largest message a client may send (512)\n"
     "  --keys-per-second N   a seat's keys beyond this are dropped (40)\n"
-    "  --max-rooms N         rooms at most (2000)\n"
-    "  --max-clients N       seats and watchers of one room at most (16)\n"
+    "  --max-rooms N         rooms at most (2000, fewer when the open files\n"
+    "                        allowed are too few for them)\n"
+    "  --max-watchers N      watchers of one room at most (16); a seat's\n"
+    "                        link always gets in\n"
+    "  --rooms-per-minute N  rooms one address may make in a minute (30)\n"
+    "  --rooms-per-second N  rooms everyone may make in a second (10)\n"
     "  --idle-close SECONDS  a room nobody visits this long closes, its\n"
     "                        record kept, until its next visit (86400)\n"
     "  --pace MS             a computer seat's milliseconds per key (125)\n"
@@ -190,9 +195,20 @@ Parsed parse(int argc, char** argv) {
            [&](std::string_view name, std::string_view value) {
              config.max_rooms = static_cast<int>(whole(name, value, 1, 100000));
            }},
-          {"--max-clients",
+          {"--max-watchers",
            [&](std::string_view name, std::string_view value) {
-             config.max_clients = static_cast<int>(whole(name, value, 1, 1000));
+             config.max_watchers =
+                 static_cast<int>(whole(name, value, 0, 1000));
+           }},
+          {"--rooms-per-minute",
+           [&](std::string_view name, std::string_view value) {
+             config.rooms_per_minute =
+                 static_cast<int>(whole(name, value, 1, 1000000));
+           }},
+          {"--rooms-per-second",
+           [&](std::string_view name, std::string_view value) {
+             config.rooms_per_second =
+                 static_cast<int>(whole(name, value, 1, 1000000));
            }},
           {"--idle-close",
            [&](std::string_view name, std::string_view value) {
@@ -262,6 +278,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "novaroute-server: %s\n", error->c_str());
       return 2;
     }
+    const std::string fitted = server::fit_to_descriptors(parsed.config);
+    std::fprintf(stderr, "novaroute-server: %s\n", fitted.c_str());
     const std::string address = parsed.config.address;
     server::Server server(std::move(parsed.config));
     const unsigned short port = server.bind();

@@ -202,6 +202,12 @@ class RoomClient::Impl {
     tell();
   }
 
+  // The server said no to this link, as an answer to its upgrade.
+  void refused(std::string_view reason) {
+    const std::lock_guard lock(mutex_);
+    news_.error = std::string(reason);
+  }
+
   void lost() {
     send_ = nullptr;
     stop_ = nullptr;
@@ -324,9 +330,13 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     const Link& link = client_.link();
     const bool usual = link.port == (link.tls ? "443" : "80");
     const std::string host = link.host + (usual ? "" : ":" + link.port);
-    ws_.async_handshake(host, link.path,
+    ws_.async_handshake(response_, host, link.path,
                         [self = this->shared_from_this()](beast::error_code e) {
                           if (e) {
+                            if (self->response_.result() ==
+                                beast::http::status::service_unavailable) {
+                              self->client_.refused(SERVER_FULL);
+                            }
                             self->client_.lost();
                             return;
                           }
@@ -388,6 +398,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   RoomClient::Impl& client_;
   Tcp::resolver resolver_;
   websocket::stream<Stream> ws_;
+  websocket::response_type response_;
   beast::flat_buffer buffer_;
   std::deque<Bytes> queue_;
 };

@@ -4,6 +4,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <string_view>
+#include <variant>
 
 #include "server/page_files.hpp"
 #include "server/requests.hpp"
@@ -21,6 +22,10 @@ namespace websocket = beast::websocket;
 using Tcp = boost::asio::ip::tcp;
 
 constexpr auto REQUEST_TIME = std::chrono::seconds(30);
+constexpr auto DRAIN_TIME = std::chrono::seconds(5);
+constexpr std::size_t HEADER_LIMIT = std::size_t{8} * 1024;
+constexpr std::size_t BODY_LIMIT = 1024;
+constexpr std::size_t TARGET_LIMIT = 2048;
 
 std::string_view view(boost::string_view text) {
   return {text.data(), text.size()};
@@ -52,24 +57,56 @@ bool origin_allowed(const Config& config,
 
 }  // namespace
 
-HttpSession::HttpSession(const Config& config, Rooms& rooms, Tcp::socket socket)
-    : config_(config), rooms_(rooms), stream_(std::move(socket)) {}
+HttpSession::HttpSession(const Config& config,
+                         Rooms& rooms,
+                         Tcp::socket socket,
+                         Connections::Ticket ticket)
+    : config_(config),
+      rooms_(rooms),
+      stream_(std::move(socket)),
+      ticket_(std::move(ticket)) {}
 
 void HttpSession::read() {
   parser_.emplace();
-  parser_->header_limit(8 * 1024);
-  parser_->body_limit(1024);
+  parser_->header_limit(HEADER_LIMIT);
+  parser_->body_limit(BODY_LIMIT);
   stream_.expires_after(REQUEST_TIME);
   http::async_read(
       stream_, buffer_, *parser_,
       [self = shared_from_this()](beast::error_code e, std::size_t) {
         if (!e) {
           self->handle(self->parser_->release());
+        } else if (e == http::error::body_limit ||
+                   e == http::error::header_limit) {
+          self->refuse_unread(e);
         }
       });
 }
 
+void HttpSession::refuse_unread(beast::error_code error) {
+  http::status status = http::status::payload_too_large;
+  if (error == http::error::header_limit) {
+    // The parser takes the request line as soon as it has it whole: with
+    // none, the URL is what was too long, else the fields are.
+    status = parser_->get().target().empty()
+                 ? http::status::uri_too_long
+                 : http::status::request_header_fields_too_large;
+  }
+  auto response =
+      std::make_shared<http::response<http::string_body>>(status, 11);
+  response->set(http::field::server, "novaroute-server");
+  response->set(http::field::content_type, "text/plain");
+  response->body() = std::string(http::obsolete_reason(status)) + "\n";
+  response->keep_alive(false);
+  response->prepare_payload();
+  send(response);
+}
+
 void HttpSession::handle(const Request& request) {
+  if (request.target().size() > TARGET_LIMIT) {
+    reply(request, http::status::uri_too_long, "URI too long\n", "text/plain");
+    return;
+  }
   const std::string target(request.target());
   const Route route = route_of(target);
   if (websocket::is_upgrade(request)) {
@@ -112,16 +149,17 @@ void HttpSession::create(const Request& request) {
           "application/json");
     return;
   }
-  const auto made = rooms_.create(*asked);
-  if (!made) {
-    reply(request, http::status::service_unavailable,
-          error_answer("too many rooms"), "application/json");
+  const auto made = rooms_.create(*asked, client_address(request));
+  if (const auto* refused = std::get_if<Refusal>(&made)) {
+    reply(request, static_cast<http::status>(refused->status),
+          error_answer(refused->reason), "application/json",
+          refused->retry_after);
     return;
   }
+  const auto& room = std::get<NewRoom>(made);
   const auto host = view(request[http::field::host]);
   reply(request, http::status::created,
-        room_answer(base_url(host), made->id, made->tokens),
-        "application/json");
+        room_answer(base_url(host), room.id, room.tokens), "application/json");
 }
 
 void HttpSession::upgrade(const Request& request, const Route& route) {
@@ -141,35 +179,71 @@ void HttpSession::upgrade(const Request& request, const Route& route) {
     return;
   }
   std::make_shared<WebsocketSession>(config_, rooms_, std::move(stream_),
-                                     route.room, route.seat)
+                                     std::move(ticket_), route.room, route.seat)
       ->start(request);
 }
 
 void HttpSession::reply(const Request& request,
                         http::status status,
                         const std::string& body,
-                        const std::string& type) {
+                        const std::string& type,
+                        int retry_after) {
   auto response = std::make_shared<http::response<http::string_body>>(
       status, request.version());
   response->set(http::field::server, "novaroute-server");
   response->set(http::field::content_type, type);
   response->set(http::field::cache_control, "no-store");
   response->set("X-Content-Type-Options", "nosniff");
+  if (retry_after > 0) {
+    response->set(http::field::retry_after, std::to_string(retry_after));
+  }
   response->keep_alive(request.keep_alive());
   if (request.method() != http::verb::head) {
     response->body() = body;
   }
   response->prepare_payload();
+  send(response);
+}
+
+void HttpSession::send(const std::shared_ptr<Response>& response) {
   http::async_write(
       stream_, *response,
       [self = shared_from_this(), response](beast::error_code e, std::size_t) {
         if (e || !response->keep_alive()) {
           beast::error_code ignored;
           self->stream_.socket().shutdown(Tcp::socket::shutdown_send, ignored);
+          if (!e && !self->parser_->is_done()) {
+            self->stream_.expires_after(DRAIN_TIME);
+            self->drain();
+          }
           return;
         }
         self->read();
       });
+}
+
+void HttpSession::drain() {
+  buffer_.consume(buffer_.size());
+  stream_.async_read_some(
+      buffer_.prepare(4096),
+      [self = shared_from_this()](beast::error_code e, std::size_t) {
+        if (!e) {
+          self->drain();
+        }
+      });
+}
+
+std::string HttpSession::client_address(const Request& request) const {
+  beast::error_code unknown;
+  const auto peer = stream_.socket().remote_endpoint(unknown).address();
+  // Behind a proxy on this machine every client comes from it: the proxy
+  // says who it was.
+  const auto real = view(request["X-Real-IP"]);
+  if (!config_.public_url.empty() && peer.is_loopback() && !real.empty() &&
+      real.size() < 64) {
+    return std::string(real);
+  }
+  return peer.to_string();
 }
 
 std::string HttpSession::base_url(std::string_view host) const {

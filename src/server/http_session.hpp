@@ -6,7 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "server/connections.hpp"
 
 namespace server {
 
@@ -22,12 +25,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   HttpSession(const Config& config,
               Rooms& rooms,
-              boost::asio::ip::tcp::socket socket);
+              boost::asio::ip::tcp::socket socket,
+              Connections::Ticket ticket);
 
   void start() { read(); }
 
  private:
   void read();
+  // A request too long to read whole: its status, and the link closes.
+  void refuse_unread(boost::beast::error_code error);
   void handle(const Request& request);
   void serve_file(const Request& request, const Route& route);
   void create(const Request& request);
@@ -35,13 +41,23 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void reply(const Request& request,
              boost::beast::http::status status,
              const std::string& body,
-             const std::string& type);
+             const std::string& type,
+             int retry_after = 0);
+  using Response =
+      boost::beast::http::response<boost::beast::http::string_body>;
+  void send(const std::shared_ptr<Response>& response);
+  // Reads what the client still sends, for a while, so that closing does
+  // not reset the link before it has the answer.
+  void drain();
+  // Whose request it is, for the rates of making rooms.
+  std::string client_address(const Request& request) const;
   // The start of a new room's links, for a request that came to `host`.
   std::string base_url(std::string_view host) const;
 
   const Config& config_;
   Rooms& rooms_;
   boost::beast::tcp_stream stream_;
+  Connections::Ticket ticket_;
   boost::beast::flat_buffer buffer_;
   std::optional<
       boost::beast::http::request_parser<boost::beast::http::string_body>>

@@ -2,25 +2,40 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "server/connections.hpp"
 
 namespace server {
 
 struct Config;
 class Rooms;
 
-// Takes the connections of the server's port, each to an HTTP session.
+// Takes the connections of the server's port, each to an HTTP session
+// while there is room for it; out of descriptors, it waits a little
+// instead of trying again at once.
 class Listener {
  public:
-  Listener(const Config& config, Rooms& rooms, boost::asio::io_context& io);
+  Listener(const Config& config,
+           Rooms& rooms,
+           Connections& connections,
+           boost::asio::io_context& io);
 
   // Binds; the port chosen when the config's port was 0.
   unsigned short bind();
   void accept();
 
  private:
+  void back_off();
+  void turn_away(boost::asio::ip::tcp::socket socket);
+
   const Config& config_;
   Rooms& rooms_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer pause_;
+  Connections& connections_;
+  bool told_out_ = false;   // of descriptors, in the log
+  bool told_full_ = false;  // of connections, in the log
 };
 
 }  // namespace server

@@ -57,6 +57,10 @@ struct Status {
 Bytes encode_status(const Status& status);
 std::optional<Status> decode_status(std::span<const std::uint8_t> bytes);
 
+// Why a link or a room is refused when the server is out of something
+// (descriptors, memory, threads): the one request fails, the rest go on.
+constexpr std::string_view SERVER_FULL = "the server is full, try later";
+
 Bytes encode_refused(int turn);
 Bytes encode_tag(Tag tag);
 Bytes encode_error(std::string_view reason);

@@ -248,6 +248,7 @@ std::optional<console::Key> Room::take_key(bool wait) {
         keys_.pop_front();
         if (accepted(typed)) {
           key = typed.key;
+          key_seat_ = typed.seat;
           break;
         }
         if (typed.seat != 0 && typed.key != CTRL_C) {
@@ -287,7 +288,7 @@ void Room::sleep(int milliseconds) {
 void Room::ring() {
   {
     const std::lock_guard lock(mutex_);
-    ++output_.beeps;
+    output_.beeps.push_back(key_seat_);
   }
   output_changed();
 }

@@ -37,7 +37,7 @@ struct RoomOutput {
   std::optional<FrameState> frame;  // the newest screen, when it changed
   int turn = 0;
   bool ended = false;
-  int beeps = 0;
+  std::vector<int> beeps;  // for each, the seat whose key rang it
   std::vector<std::pair<int, int>> refused;  // seat, whose turn it was
 };
 
@@ -100,6 +100,7 @@ class Room : private run::Turns {
   bool closing_ = false;
   int turn_ = 0;
   bool dialogue_ = false;
+  int key_seat_ = 0;  // whose key the core took last
   bool ended_ = false;
   FrameState screen_;
   RoomOutput output_;

@@ -36,7 +36,10 @@ bool RoomEntry::token_fits(int seat, const std::string& token) const {
 }
 
 Rooms::Rooms(const Config& config, asio::io_context& io)
-    : config_(config), io_(io), sweeper_(io) {}
+    : config_(config),
+      io_(io),
+      sweeper_(io),
+      rates_(config.rooms_per_minute, config.rooms_per_second) {}
 
 Rooms::~Rooms() {
   for (auto& [id, entry] : rooms_) {
@@ -53,10 +56,6 @@ RoomEntry* Rooms::find(std::string_view id) {
   return found == rooms_.end() ? nullptr : &found->second;
 }
 
-bool Rooms::full(const RoomEntry& entry) const {
-  return static_cast<int>(entry.clients.size()) >= config_.max_clients;
-}
-
 RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
   RoomEntry entry;
   entry.id = id;
@@ -67,9 +66,15 @@ RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
   return rooms_.emplace(std::move(id), std::move(entry)).first->second;
 }
 
-std::optional<NewRoom> Rooms::create(const RoomRequest& request) {
+std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
+                                             std::string_view address) {
   if (static_cast<int>(rooms_.size()) >= config_.max_rooms) {
-    return std::nullopt;
+    return Refusal{503, "too many rooms", 0};
+  }
+  if (const int wait = rates_.take(address, Clock::now()); wait > 0) {
+    return Refusal{
+        429, "too many new rooms, try again in " + std::to_string(wait) + " s",
+        wait};
   }
   NewRoom made;
   do {
@@ -83,17 +88,29 @@ std::optional<NewRoom> Rooms::create(const RoomRequest& request) {
     meta.digests.push_back(digest_hex(made.tokens.back()));
   }
   const fs::path place = fs::path(config_.data) / "rooms" / made.id;
-  fs::create_directories(place);
-  write_room_file(place / "room", meta);
+  try {
+    fs::create_directories(place);
+    write_room_file(place / "room", meta);
+  } catch (const std::exception& error) {
+    std::cerr << "novaroute-server: no room made: " << error.what() << "\n";
+    std::error_code ignored;
+    fs::remove_all(place, ignored);
+    return Refusal{503, std::string(SERVER_FULL), 10};
+  }
   RoomEntry& entry = add(made.id, request);
   entry.digests = std::move(meta.digests);
-  open(entry);
+  if (!open(entry)) {
+    rooms_.erase(made.id);
+    std::error_code ignored;
+    fs::remove_all(place, ignored);
+    return Refusal{503, std::string(SERVER_FULL), 10};
+  }
   return made;
 }
 
-void Rooms::open(RoomEntry& entry) {
+bool Rooms::open(RoomEntry& entry) {
   if (entry.room) {
-    return;
+    return true;
   }
   entry.sent.reset();
   // Each seat may type a second's worth of keys at once.
@@ -101,9 +118,16 @@ void Rooms::open(RoomEntry& entry) {
   full.keys = config_.keys_per_second;
   entry.buckets.assign(static_cast<std::size_t>(entry.settings.players + 1),
                        full);
-  entry.room = std::make_unique<Room>(
-      entry.settings, (folder(entry) / "record").string(),
-      [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
+  try {
+    entry.room = std::make_unique<Room>(
+        entry.settings, (folder(entry) / "record").string(),
+        [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
+  } catch (const std::exception& error) {
+    std::cerr << "novaroute-server: room " << entry.id
+              << " not opened: " << error.what() << "\n";
+    return false;
+  }
+  return true;
 }
 
 void Rooms::load() {
@@ -152,15 +176,36 @@ void Rooms::sweep() {
   });
 }
 
-void Rooms::join(RoomEntry& entry, WebsocketSession& session) {
+std::optional<std::string_view> Rooms::join(RoomEntry& entry,
+                                            WebsocketSession& session) {
+  const int seat = session.seat();
+  const auto same_seat = [seat](const WebsocketSession* other) {
+    return other->seat() == seat;
+  };
+  if (seat == 0 && std::count_if(entry.clients.begin(), entry.clients.end(),
+                                 same_seat) >= config_.max_watchers) {
+    return "too many watchers";
+  }
   entry.visited = Clock::now();
-  open(entry);
+  if (!open(entry)) {
+    return SERVER_FULL;
+  }
+  if (seat > 0) {
+    // The seat's newest link is the one its player has in front of them.
+    for (WebsocketSession* old : listed(entry.clients)) {
+      if (same_seat(old)) {
+        old->refuse("this seat was opened elsewhere",
+                    boost::beast::websocket::close_code::policy_error);
+      }
+    }
+  }
   entry.clients.insert(&session);
   if (entry.sent) {
     session.send(encode_frame(*entry.sent, nullptr));
   }
   entry.away = -1;  // everyone hears the seat come back
   tell_status(entry);
+  return std::nullopt;
 }
 
 void Rooms::leave(RoomEntry& entry, WebsocketSession& session) {
@@ -205,11 +250,11 @@ void Rooms::flush(const std::string& id) {
       client->send(message);
     }
   }
-  if (output.beeps > 0) {
-    auto beep = std::make_shared<const Bytes>(encode_tag(Tag::BEEP));
+  // A beep is for the seat whose key rang it, not for everyone's terminal.
+  for (const int seat : output.beeps) {
     for (WebsocketSession* client : listed(entry->clients)) {
-      if (client->seat() > 0) {
-        client->send(beep);
+      if (client->seat() == seat && seat > 0) {
+        client->send(encode_tag(Tag::BEEP));
       }
     }
   }

@@ -12,10 +12,12 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "console/keys.hpp"
 #include "server/protocol.hpp"
+#include "server/rates.hpp"
 #include "server/room.hpp"
 #include "server/room_json.hpp"
 #include "server/server.hpp"
@@ -52,6 +54,12 @@ struct NewRoom {
   std::string id;
   std::vector<std::string> tokens;  // seat 1 first; the only copy
 };
+// Why no room was made: an HTTP status and what to say.
+struct Refusal {
+  int status = 503;
+  std::string reason;
+  int retry_after = 0;  // seconds; 0 for none
+};
 
 // Every room of the server and what happens to them, shared by the
 // sessions; all of it runs on the network's thread.
@@ -69,25 +77,31 @@ class Rooms {
   void sweep();
 
   RoomEntry* find(std::string_view id);
-  // Makes and opens a room; nullopt when the server has all it may hold.
-  std::optional<NewRoom> create(const RoomRequest& request);
-  bool full(const RoomEntry& entry) const;
+  // Makes and opens a room for a client at `address`, or says why not.
+  std::variant<NewRoom, Refusal> create(const RoomRequest& request,
+                                        std::string_view address);
 
-  // The session has shown its token: it joins the room (opened if closed).
-  void join(RoomEntry& entry, WebsocketSession& session);
+  // The session has shown its token: it joins the room (opened if closed),
+  // or is told why not. A seat always gets in, and takes the place of a
+  // link that seat had; watchers only up to their cap.
+  std::optional<std::string_view> join(RoomEntry& entry,
+                                       WebsocketSession& session);
   void leave(RoomEntry& entry, WebsocketSession& session);
   void type(RoomEntry& entry, int seat, std::span<const console::Key> keys);
 
  private:
   std::filesystem::path folder(const RoomEntry& entry) const;
   RoomEntry& add(std::string id, const RoomRequest& counts);
-  void open(RoomEntry& entry);
+  // False when the server has not what it takes (descriptors, memory, a
+  // thread): that room stays closed, the rest go on.
+  bool open(RoomEntry& entry);
   void flush(const std::string& id);
   void tell_status(RoomEntry& entry);
 
   const Config& config_;
   boost::asio::io_context& io_;
   boost::asio::steady_timer sweeper_;
+  CreationRates rates_;
   std::map<std::string, RoomEntry, std::less<>> rooms_;
 };
 

@@ -1,21 +1,27 @@
 #include "server/server.hpp"
 
 #include <boost/asio/io_context.hpp>
+#include <climits>
 
+#include "server/connections.hpp"
 #include "server/listener.hpp"
 #include "server/rooms.hpp"
 
 namespace server {
 
-// The network's one context; the rooms go before it, the listener with it.
+// The network's one context. The rooms and the listener go before it; the
+// count of connections after it, with the sessions it holds.
 class Server::Impl {
  public:
   explicit Impl(Config given)
       : config(std::move(given)),
+        connections(config.max_connections > 0 ? config.max_connections
+                                               : INT_MAX),
         rooms(config, io),
-        listener(config, rooms, io) {}
+        listener(config, rooms, connections, io) {}
 
   Config config;
+  Connections connections;
   boost::asio::io_context io;
   Rooms rooms;
   Listener listener;

@@ -23,10 +23,14 @@ struct Config {
   std::size_t max_message = 512;  // bytes of one WebSocket message
   int keys_per_second = 40;       // per seat; more are dropped
   int max_rooms = 2000;
-  int max_clients = 16;      // per room, seats and watchers
-  int idle_seconds = 86400;  // a room nobody visits closes
-  int pace_ms = 125;         // the computers' typing
-  int stack_kb = 256;        // each room's core thread
+  int max_watchers = 16;  // per room; a seat's link never counts
+  // Open connections at most; 0 leaves it to fit_to_descriptors.
+  int max_connections = 0;
+  int rooms_per_minute = 30;  // made from one address
+  int rooms_per_second = 10;  // made from everywhere
+  int idle_seconds = 86400;   // a room nobody visits closes
+  int pace_ms = 125;          // the computers' typing
+  int stack_kb = 256;         // each room's core thread
 };
 
 // HTTP and WebSocket on one port: the page, POST /rooms, and each room's

@@ -22,11 +22,13 @@ constexpr auto HELLO_TIME = std::chrono::seconds(10);
 WebsocketSession::WebsocketSession(const Config& config,
                                    Rooms& rooms,
                                    beast::tcp_stream stream,
+                                   Connections::Ticket ticket,
                                    std::string room,
                                    int seat)
     : config_(config),
       rooms_(rooms),
       ws_(std::move(stream)),
+      ticket_(std::move(ticket)),
       room_(std::move(room)),
       seat_(seat),
       hello_timer_(ws_.get_executor()) {}
@@ -114,13 +116,12 @@ void WebsocketSession::on_read(beast::error_code error) {
       refuse("wrong token", websocket::close_code::policy_error);
       return;
     }
-    if (rooms_.full(*entry)) {
-      refuse("room full", websocket::close_code::try_again_later);
+    if (const auto refused = rooms_.join(*entry, *this)) {
+      refuse(*refused, websocket::close_code::try_again_later);
       return;
     }
     joined_ = true;
     hello_timer_.cancel();
-    rooms_.join(*entry, *this);
   } else if (!joined_) {
     refuse("hello first", websocket::close_code::policy_error);
     return;

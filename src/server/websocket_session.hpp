@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "server/connections.hpp"
 #include "server/protocol.hpp"
 
 namespace server {
@@ -24,6 +25,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   WebsocketSession(const Config& config,
                    Rooms& rooms,
                    boost::beast::tcp_stream stream,
+                   Connections::Ticket ticket,
                    std::string room,
                    int seat);
 
@@ -53,6 +55,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   const Config& config_;
   Rooms& rooms_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  Connections::Ticket ticket_;
   boost::beast::flat_buffer buffer_;
   std::string room_;
   int seat_;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "server/client.hpp"
+#include "server/limits.hpp"
+#include "server/rates.hpp"
 #include "server/requests.hpp"
 #include "server/room_file.hpp"
 #include "server/room_json.hpp"
@@ -218,6 +221,47 @@ TEST(RoomFiles, WhatIsWrittenReadsBackAndADamagedFileIsNoRoom) {
        }) {
     std::istringstream damaged(bad);
     EXPECT_FALSE(server::parse_room_file(damaged)) << bad;
+  }
+}
+
+TEST(CreationRates, OneAddressWaitsItsTurnAndTheOthersShareWhatIsLeft) {
+  using namespace std::chrono_literals;
+  const auto start = server::Bucket::Clock::time_point{} + 1h;
+  server::CreationRates rates(3, 5);  // 3 a minute each, 5 a second in all
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(rates.take("10.0.0.1", start), 0) << k;
+  }
+  // A token a minute / 3: 20 s away, and a refusal costs nothing.
+  EXPECT_EQ(rates.take("10.0.0.1", start), 20);
+  EXPECT_EQ(rates.take("10.0.0.1", start + 15s), 5);
+  EXPECT_EQ(rates.take("10.0.0.2", start), 0);
+  EXPECT_EQ(rates.take("10.0.0.3", start), 0);
+  // Everyone's five are spent: the next address waits for the whole.
+  EXPECT_EQ(rates.take("10.0.0.4", start), 1);
+  EXPECT_EQ(rates.take("10.0.0.4", start + 1s), 0);
+  EXPECT_EQ(rates.take("10.0.0.1", start + 20s), 0);
+}
+
+TEST(Limits, TheCapsFitTheOpenFilesTheServerGot) {
+  struct Case {
+    long files;
+    int rooms_asked;
+    int rooms;
+    int connections;
+  };
+  const std::vector<Case> cases = {
+      {64, 2000, 24, 24},
+      {1024, 2000, 504, 504},
+      {1 << 20, 2000, 2000, (1 << 20) - 16 - 2000},
+      {1 << 20, 10, 10, (1 << 20) - 16 - 10},
+      {10, 2000, 1, 1},  // too few to do well: it still starts
+  };
+  for (const Case& c : cases) {
+    server::Config config;
+    config.max_rooms = c.rooms_asked;
+    server::fit_caps(config, c.files);
+    EXPECT_EQ(config.max_rooms, c.rooms) << c.files;
+    EXPECT_EQ(config.max_connections, c.connections) << c.files;
   }
 }
 

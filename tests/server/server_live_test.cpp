@@ -42,6 +42,7 @@ using server_test::screen_text;
 struct Reply {
   int status = 0;
   std::string body;
+  std::string retry_after;
 };
 
 // The server binary in a process of its own, on a port it chose.
@@ -55,6 +56,8 @@ class LiveServer {
         extra_(std::move(extra)),
         env_(std::move(env)) {}
   ~LiveServer() { stop(SIGTERM); }
+  // Under `ulimit -n`, soft and hard, from the next start.
+  void limit_open_files(int files) { open_files_ = files; }
   LiveServer(const LiveServer&) = delete;
   LiveServer& operator=(const LiveServer&) = delete;
 
@@ -66,6 +69,11 @@ class LiveServer {
                                      "127.0.0.1:" + std::to_string(port),
                                      "--data", data_.string()};
     args.insert(args.end(), extra_.begin(), extra_.end());
+    if (open_files_ > 0) {
+      args.insert(args.begin(), {"/bin/sh", "-c",
+                                 "ulimit -n " + std::to_string(open_files_) +
+                                     " && exec \"$0\" \"$@\""});
+    }
     std::vector<char*> argv;
     for (auto& arg : args) {
       argv.push_back(arg.data());
@@ -112,11 +120,15 @@ class LiveServer {
     return "http://127.0.0.1:" + std::to_string(port_);
   }
 
+  // `from`: the client's own address, any of 127.0.0.0/8.
   Reply request(http::verb verb,
                 const std::string& target,
-                const std::string& body = "") const {
+                const std::string& body = "",
+                const std::string& from = "127.0.0.1") const {
     asio::io_context io;
     beast::tcp_stream stream(io);
+    stream.socket().open(Tcp::v4());
+    stream.socket().bind(Tcp::endpoint(asio::ip::make_address(from), 0));
     stream.connect(Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
                                  static_cast<unsigned short>(port_)));
     http::request<http::string_body> request(verb, target, 11);
@@ -127,7 +139,23 @@ class LiveServer {
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
     http::read(stream, buffer, response);
-    return {static_cast<int>(response.result_int()), response.body()};
+    return {static_cast<int>(response.result_int()), response.body(),
+            std::string(response[http::field::retry_after])};
+  }
+
+  // The status the server answers to bytes sent as they are.
+  int raw_status(const std::string& bytes) const {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                                 static_cast<unsigned short>(port_)));
+    stream.expires_after(10s);
+    beast::error_code error;
+    asio::write(stream, asio::buffer(bytes), error);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response, error);
+    return error ? -1 : static_cast<int>(response.result_int());
   }
 
   // A new room's seat links and watch link.
@@ -152,6 +180,7 @@ class LiveServer {
   std::filesystem::path data_;
   std::vector<std::string> extra_;
   std::vector<std::string> env_;
+  int open_files_ = 0;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -176,6 +205,10 @@ class Seat {
 
   void type(std::string_view text) {
     const auto keys = keys_of(text);
+    client_.send_keys(keys);
+  }
+  void press(console::Key key) {
+    const std::vector<console::Key> keys = {key};
     client_.send_keys(keys);
   }
 
@@ -217,6 +250,7 @@ class Seat {
       status_ = *news.status;
     }
     refused_ += static_cast<int>(news.refused.size());
+    beeps_ += news.beeps;
     connected_ = news.connected;
     if (!news.error.empty()) {
       error_ = news.error;
@@ -233,6 +267,7 @@ class Seat {
   const server::RoomClient& client() const { return client_; }
   const server::Status& status() const { return status_; }
   int refused() const { return refused_; }
+  int beeps() const { return beeps_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -240,6 +275,7 @@ class Seat {
   server::Status status_;
   bool connected_ = false;
   int refused_ = 0;
+  int beeps_ = 0;
   std::string error_;
 };
 
@@ -267,6 +303,14 @@ class RawSocket {
     ws_.binary(binary);
     beast::error_code ignored;
     ws_.write(asio::buffer(bytes), ignored);
+  }
+
+  // Reads one message; false when the link ends instead.
+  bool read_one() {
+    beast::flat_buffer buffer;
+    beast::error_code error;
+    ws_.read(buffer, error);
+    return !error;
   }
 
   // Reads until the server closes; what its last message said, if any.
@@ -489,7 +533,7 @@ TEST_F(LiveServerTest, ARoomNobodyVisitsClosesAndOpensAgainFromItsRecord) {
 }
 
 TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
-  start({"--max-message", "64", "--max-rooms", "2", "--max-clients", "2"});
+  start({"--max-message", "64", "--max-rooms", "2", "--max-watchers", "1"});
   const auto links = server_->make_room(2);
   Seat one(links[0]);
   ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
@@ -528,15 +572,15 @@ TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
   RawSocket own(server_->port(), seat_two,
                 "http://127.0.0.1:" + std::to_string(server_->port()));
   EXPECT_FALSE(own.handshake_error());
-  // Seat 1 and one watcher fill the room's two places; a third is turned
-  // away while they stay.
+  // One watcher fills the room's one watcher's place; a second is turned
+  // away while it stays.
   RawSocket watcher(server_->port(), path_of(links[2]));
   watcher.send(server::encode_hello(""));
   ASSERT_TRUE(one.wait_for_status([](const server::Status&) { return true; }));
   std::this_thread::sleep_for(200ms);
   RawSocket third(server_->port(), path_of(links[2]));
   third.send(server::encode_hello(""));
-  EXPECT_EQ(third.read_to_close(), "room full");
+  EXPECT_EQ(third.read_to_close(), "too many watchers");
 
   EXPECT_EQ(
       server_->request(http::verb::get, "/room/0123456789abcdef/watch").status,
@@ -580,6 +624,167 @@ TEST_F(LiveServerTest, ThePageIsServedAtTheTopAndAtEveryLink) {
   EXPECT_EQ(
       server_->request(http::verb::get, path_of(links[0]) + "/../3").status,
       404);
+}
+
+TEST_F(LiveServerTest, ARefusedKeyBeepsOnlyAtTheSeatThatTypedIt) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  one.press(console::Key::F2);  // no key of a name
+  ASSERT_TRUE(
+      one.wait_for([&one](const std::string&) { return one.beeps() == 1; }));
+  one.type("ANN\r");
+  // Seat 2 hears what came after the beep, and never the beep.
+  ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  EXPECT_EQ(two.beeps(), 0);
+}
+
+TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
+  server_ = std::make_unique<LiveServer>(
+      data_, std::vector<std::string>{"--page", NOVAROUTE_SERVER_PAGE_DIR,
+                                      "--pace", "0", "--rooms-per-minute",
+                                      "1000", "--rooms-per-second", "1000"});
+  server_->limit_open_files(64);
+  server_->start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+
+  // Rooms: made while they fit, then refused, each with a reason.
+  int made = 1;
+  Reply last;
+  for (int k = 0; k < 64; ++k) {
+    last = server_->request(http::verb::post, "/rooms", "{\"players\": 2}");
+    if (last.status != 201) {
+      break;
+    }
+    ++made;
+  }
+  EXPECT_EQ(last.status, 503) << last.body;
+  EXPECT_NE(last.body.find("\"error\""), std::string::npos) << last.body;
+  EXPECT_GT(made, 4);
+  EXPECT_LT(made, 32);
+
+  // Connections: idle ones fill what is left; the next is told why.
+  std::vector<std::unique_ptr<Tcp::socket>> idle;
+  asio::io_context io;
+  for (int k = 0; k < 64; ++k) {
+    idle.push_back(std::make_unique<Tcp::socket>(io));
+    idle.back()->connect(
+        Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                      static_cast<unsigned short>(server_->port())));
+  }
+  const Reply full = server_->request(http::verb::get, "/");
+  EXPECT_EQ(full.status, 503);
+  EXPECT_EQ(full.body, std::string(server::SERVER_FULL) + "\n");
+  server::RoomClient later(*server::parse_link(links[1]));
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  std::string error;
+  while (error.empty() && std::chrono::steady_clock::now() < until) {
+    error = later.take_news().error;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(error, server::SERVER_FULL);
+
+  // The room it has plays on, and the server takes new links once the
+  // idle ones go.
+  one.type("ANN\r");
+  ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  idle.clear();
+  std::this_thread::sleep_for(200ms);
+  Seat two(links[1]);
+  two.type("BOB\r");
+  ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
+  EXPECT_EQ(server_->request(http::verb::get, "/").status, 200);
+}
+
+TEST_F(LiveServerTest, ARoomFloodFromOneAddressIsHeldBackAndNoOneElse) {
+  start({"--rooms-per-minute", "5"});
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_EQ(
+        server_->request(http::verb::post, "/rooms", "{\"players\": 2}").status,
+        201);
+  }
+  const Reply held =
+      server_->request(http::verb::post, "/rooms", "{\"players\": 2}");
+  EXPECT_EQ(held.status, 429);
+  EXPECT_GE(std::stoi(held.retry_after), 1) << held.retry_after;
+  EXPECT_LE(std::stoi(held.retry_after), 12) << held.retry_after;
+  EXPECT_NE(held.body.find("\"error\""), std::string::npos) << held.body;
+  EXPECT_EQ(
+      server_
+          ->request(http::verb::post, "/rooms", "{\"players\": 2}", "127.0.0.2")
+          .status,
+      201);
+}
+
+TEST_F(LiveServerTest, WatchersHaveTheirOwnCapAndASeatAlwaysGetsIn) {
+  start();  // 16 watchers a room
+  const auto links = server_->make_room(2);
+  std::vector<std::unique_ptr<RawSocket>> watchers;
+  for (int k = 0; k < 20; ++k) {
+    watchers.push_back(
+        std::make_unique<RawSocket>(server_->port(), path_of(links[2])));
+    ASSERT_FALSE(watchers.back()->handshake_error());
+    watchers.back()->send(server::encode_hello(""));
+    if (k < 16) {
+      EXPECT_TRUE(watchers.back()->read_one()) << k;
+    } else {
+      EXPECT_EQ(watchers.back()->read_to_close(), "too many watchers") << k;
+    }
+  }
+  Seat one(links[0]);
+  Seat two(links[1]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  // Seat 1 opens its link again elsewhere: the new one plays, the old one
+  // is told why it ends.
+  Seat again(links[0]);
+  ASSERT_TRUE(one.wait_for([&one](const std::string&) {
+    return one.error() == "this seat was opened elsewhere";
+  }));
+  again.type("ANN\r");
+  ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+}
+
+TEST_F(LiveServerTest, OverLongRequestsAreAnsweredWithTheirStatus) {
+  start();
+  const std::string host = "Host: 127.0.0.1\r\n";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a body",
+       "POST /rooms HTTP/1.1\r\n" + host + "Content-Length: 5000\r\n\r\n" +
+           std::string(5000, ' '),
+       413},
+      {"a URL past the header's size",
+       "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+      {"a URL",
+       "GET /" + std::string(3000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", 414},
+      {"a header field",
+       "GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(9000, 'x') +
+           "\r\n\r\n",
+       431},
+      {"many fields",
+       "GET / HTTP/1.1\r\n" + host +
+           [] {
+             std::string fields;
+             for (int k = 0; k < 900; ++k) {
+               fields += "X-" + std::to_string(k) + ": yes\r\n";
+             }
+             return fields;
+           }() +
+           "\r\n",
+       431},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->raw_status(c.bytes), c.status) << c.name;
+  }
+  EXPECT_EQ(server_->request(http::verb::get, "/").status, 200);
 }
 
 }  // namespace
