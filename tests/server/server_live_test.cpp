@@ -257,6 +257,15 @@ class Seat {
     }
   }
 
+  // Listens until the room has been quiet for a moment: a flush sends the
+  // frame first and the status after it, and a prompt's seat is known only
+  // once both are in.
+  void settle() {
+    do {
+      listen();
+    } while (news_by(client_, std::chrono::steady_clock::now() + 200ms));
+  }
+
   // Listens until the link is up (or down).
   bool wait_connected(bool up) {
     return wait_for_status(
@@ -378,6 +387,8 @@ void name_both(Seat& one, Seat& two) {
   ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
   two.type("BOB\r");
   ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
+  one.settle();
+  two.settle();
 }
 
 TEST_F(LiveServerTest,
@@ -417,10 +428,7 @@ TEST_F(LiveServerTest, TheNewsFdIsQuietOnceTakenAndWakesForTheNextNews) {
   const auto links = server_->make_room(2);
   Seat one(links[0]);
   ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
-  // Whatever else was on its way has come by now.
-  while (news_by(one.client(), std::chrono::steady_clock::now() + 300ms)) {
-    one.listen();
-  }
+  one.settle();
   EXPECT_FALSE(news_by(one.client(), std::chrono::steady_clock::now()));
   one.type("A");  // the echo is news
   EXPECT_TRUE(news_by(one.client(), std::chrono::steady_clock::now() + 5s));
