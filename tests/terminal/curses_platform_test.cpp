@@ -1,6 +1,7 @@
 #include "terminal/curses_platform.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -412,6 +413,33 @@ TEST(CursesBeep, ABurstOfRefusalsRingsOnce) {
   }
   const std::string sent = term.take_output();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 1);
+}
+
+TEST(CursesTitle, GoesOutAsOneSequenceWithoutItsControlBytes) {
+  PipeTerminal term("tmux-256color");
+  term.take_output();
+  term.platform().set_title("NOVAROUTE: seat 2");
+  EXPECT_EQ(term.take_output(), "\x1b]2;NOVAROUTE: seat 2\x1b\\");
+  // An escape or a bell in the text would end the sequence and let the
+  // rest through as the terminal's own command.
+  term.platform().set_title("A\x1b]0;B\aC\x7f\nD");
+  EXPECT_EQ(term.take_output(), "\x1b]2;A]0;BCD\x1b\\");
+}
+
+TEST(CursesWaitKeyOr, AKeyOrTheOtherSourceWhicheverComesFirst) {
+  PipeTerminal term("tmux-256color");
+  int news[2];
+  ASSERT_EQ(pipe(news), 0);
+  term.type("A");
+  EXPECT_EQ(term.platform().wait_key_or(news[0]), console::char_key('A'));
+  ASSERT_EQ(write(news[1], "!", 1), 1);
+  EXPECT_EQ(term.platform().wait_key_or(news[0]), std::nullopt);
+  // Keys already typed come before the news, which waits for its turn.
+  term.type("B");
+  EXPECT_EQ(term.platform().wait_key_or(news[0]), console::char_key('B'));
+  EXPECT_EQ(term.platform().wait_key_or(news[0]), std::nullopt);
+  close(news[0]);
+  close(news[1]);
 }
 
 TEST(CursesStart, WithoutATerminalTypeSaysSo) {
