@@ -21,10 +21,12 @@
 #include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
+#include "run/story.hpp"
 #include "state/game.hpp"
 #include "state/move_number.hpp"
 #include "terminal/curses_platform.hpp"
 #include "terminal/kept_games.hpp"
+#include "terminal/story_command.hpp"
 
 namespace {
 
@@ -304,6 +306,9 @@ int play(const run::Options& options,
          record::FileStore* copy) {
   TerminalStore store(kept, copy);
   terminal::CursesPlatform platform;
+  run::StoryTeller teller;
+  run::Options told = options;
+  told.turns = &teller;
   int status = 0;
   const run::KeptHooks hooks{
       .stopped =
@@ -314,10 +319,18 @@ int play(const run::Options& options,
       // The terminal first: the players are done, the disk can take its
       // time.
       .over =
-          [&platform](const game::GameState& /*state*/) { platform.restore(); },
+          [&platform, &teller](const game::GameState& /*state*/) {
+            platform.restore();
+            // The final standings stay on the normal screen, in its
+            // scrollback.
+            std::fputs(
+                terminal::last_word(teller, terminal::output_look()).c_str(),
+                stdout);
+            std::fflush(stdout);
+          },
   };
   const run::Ending ending =
-      run::play_kept(platform, store, going_on, options, hooks);
+      run::play_kept(platform, store, going_on, told, hooks);
   if (ending != run::Ending::BROKEN) {
     kept.keep_finished();
   }

@@ -63,6 +63,9 @@ void Seats::answer_name(game::Game& game, int player) const {
 
 void Seats::answer_move(game::Game& game) const {
   tell(game.state.current_player);
+  if (turns_ != nullptr) {
+    turns_->move_asked(game.state);
+  }
   show_computers(game.state, [&](strategy::Strategy& computer) {
     computer.watch_move(game.state);
   });
@@ -75,6 +78,9 @@ void Seats::answer_move(game::Game& game) const {
 
 void Seats::answer_purchases(game::Game& game) const {
   tell(game.state.current_player);
+  if (turns_ != nullptr) {
+    turns_->purchases_asked(game.state);
+  }
   show_computers(game.state, [&](strategy::Strategy& computer) {
     computer.watch_purchases(game.state);
   });
@@ -90,7 +96,10 @@ void Seats::answer_purchases(game::Game& game) const {
   }
 }
 
-void Seats::answer_another_game() const {
+void Seats::answer_another_game(const game::GameState& state) const {
+  if (turns_ != nullptr) {
+    turns_->game_ended(state);
+  }
   tell(1);
 }
 

@@ -27,7 +27,7 @@ class Seats {
   void answer_move(game::Game& game) const;
   void answer_purchases(game::Game& game) const;
   // ANOTHER GAME?, which the first player answers.
-  void answer_another_game() const;
+  void answer_another_game(const game::GameState& state) const;
 
  private:
   // Starts a computer's answer: nothing typed before it may get into it.

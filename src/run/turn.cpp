@@ -16,7 +16,7 @@ void play_games(game::Game& game, const Seats& seats) {
   for (;;) {
     const int first = set_up_game(game, seats);
     run_game(game, first, seats);
-    seats.answer_another_game();
+    seats.answer_another_game(game.state);
     if (!endgame::final_standings(game)) {
       console::end_program(game.console);
       return;

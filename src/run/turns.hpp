@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/state.hpp"
+
 namespace run {
 
 // Told whose answer the game waits for, for a front end where each player
@@ -12,6 +14,13 @@ class Turns {
   // The game-length dialogue opens (true) or closes (false): the first
   // player answers it, whoever's turn it is.
   virtual void dialogue(bool open) = 0;
+  // Where the game stands when a move is asked, when its purchases are
+  // (the square placed, the dividends paid) and when the game has ended
+  // (before its final table clears the players' money), for whoever
+  // follows the players' fortunes.
+  virtual void move_asked(const game::GameState& /*state*/) {}
+  virtual void purchases_asked(const game::GameState& /*state*/) {}
+  virtual void game_ended(const game::GameState& /*state*/) {}
 };
 
 }  // namespace run

@@ -4,7 +4,9 @@
 // the maximum raised so far that it only ends when the galaxy is full.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -39,6 +41,17 @@ std::vector<double> dollar_amounts(const std::string& row) {
     amounts.push_back(std::strtod(row.c_str() + at + 1, nullptr));
   }
   return amounts;
+}
+
+// An amount as the last word gives it: whole dollars, thousands' commas,
+// right-aligned in 14 columns.
+std::string dollars(double amount) {
+  std::string digits = std::to_string(std::llround(amount));
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  digits.insert(0, "$");
+  return std::string(14 - digits.size(), ' ') + digits;
 }
 
 // Opens the game-length dialogue with the line of the first move, checks
@@ -127,17 +140,38 @@ TEST_P(ShortenedGame, TwoPlayersShortenedWithF1EndWithN) {
   EXPECT_EQ(standings.row_trimmed(4), "         THE GAME IS OVER -");
   EXPECT_EQ(standings.row_trimmed(5), "HERE ARE THE FINAL STANDINGS:");
   EXPECT_EQ(standings.row_trimmed(7), "PLAYER STOCK VALUE   CASH    NET WORTH");
+  std::map<std::string, double> net_worths;
   for (const auto& [row, name] : {std::pair{9, "ANN"}, std::pair{10, "BOB"}}) {
     const std::string line = standings.row_text(row);
     EXPECT_EQ(line.substr(0, 9), std::string(name) + "     $") << line;
     const std::vector<double> amounts = dollar_amounts(line);
     ASSERT_EQ(amounts.size(), 3u) << line;
     EXPECT_EQ(amounts[0] + amounts[1], amounts[2]) << line;
+    net_worths[name] = amounts[2];
   }
   EXPECT_EQ(standings.row_trimmed(11), "ANOTHER GAME?");
 
   game.type_line("N");
   e2e::expect_sane_terminal(game, 0);
+  // The table's figures stay on the normal screen, the richer first.
+  const e2e::PaneScreen after = game.tmux().last();
+  std::vector<std::string> left;
+  for (int row = 1; row <= after.height; ++row) {
+    if (!after.row_trimmed(row).empty()) {
+      left.push_back(after.row_trimmed(row));
+    }
+  }
+  const bool ann_first = net_worths["ANN"] > net_worths["BOB"];
+  const auto row_of = [&net_worths](const std::string& name) {
+    // A mark in the player's colour before the name, as the legend of a chart.
+    return "  \u2588 " + name + std::string(8 - name.size(), ' ') +
+           dollars(net_worths[name]);
+  };
+  ASSERT_GE(left.size(), 4U) << after.dump();
+  EXPECT_EQ(left[0], "The final standings, after 6 moves:");
+  EXPECT_EQ(left[1], row_of(ann_first ? "ANN" : "BOB"));
+  EXPECT_EQ(left[2], row_of(ann_first ? "BOB" : "ANN"));
+  EXPECT_EQ(left[3], ann_first ? "ANN wins." : "BOB wins.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Panes,
