@@ -69,7 +69,7 @@ RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
 std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
                                              std::string_view address) {
   if (static_cast<int>(rooms_.size()) >= config_.max_rooms) {
-    return Refusal{503, "too many rooms", 0};
+    return Refusal{503, std::string(SERVER_FULL), 10};
   }
   if (const int wait = rates_.take(address, Clock::now()); wait > 0) {
     return Refusal{

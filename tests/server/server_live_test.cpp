@@ -1,6 +1,7 @@
 // The real server, started as players start it, and spoken to over its
 // port: rooms, seats, a watcher, lost links, a killed server, and input
 // meant to harm it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,8 +17,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +120,21 @@ class LiveServer {
   }
 
   int port() const { return port_; }
+  // Processor seconds the server has used so far.
+  double cpu_seconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+      if (k >= 14) {
+        ticks += std::stol(field);  // user, then system
+      }
+    }
+    return static_cast<double>(ticks) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
   std::string base() const {
     return "http://127.0.0.1:" + std::to_string(port_);
   }
@@ -391,6 +410,21 @@ void name_both(Seat& one, Seat& two) {
   two.settle();
 }
 
+// Whose move the screen asks for, once the status that follows the screen
+// says so too.
+int mover_on_screen(Seat& seat) {
+  int mover = 0;
+  EXPECT_TRUE(seat.wait_for([&mover](const std::string& s) {
+    mover = s.find("ANN M=MAP") != std::string::npos   ? 1
+            : s.find("BOB M=MAP") != std::string::npos ? 2
+                                                       : 0;
+    return mover > 0;
+  }));
+  EXPECT_TRUE(seat.wait_for_status(
+      [mover](const server::Status& s) { return s.turn == mover; }));
+  return mover;
+}
+
 TEST_F(LiveServerTest,
        SeatsAndAWatcherShareOneScreenAndOnlyThePromptsSeatTypes) {
   start();
@@ -405,9 +439,7 @@ TEST_F(LiveServerTest,
       two.wait_for([&two](const std::string&) { return two.refused() == 4; }));
   watcher.type("X");  // a watcher types nothing at all
   name_both(one, two);
-  ASSERT_TRUE(two.wait_for_status(
-      [](const server::Status& s) { return s.turn == 1 || s.turn == 2; }));
-  const int mover = two.status().turn;
+  const int mover = mover_on_screen(two);
   EXPECT_EQ(two.status().seat, 2);
   EXPECT_EQ(two.status().away, 0);
   Seat& waiting = mover == 1 ? two : one;
@@ -463,9 +495,7 @@ TEST_F(LiveServerTest, AKilledServerStartedAgainGoesOnWhereTheGameStood) {
   Seat one(links[0]);
   Seat two(links[1]);
   name_both(one, two);
-  ASSERT_TRUE(
-      one.wait_for_status([](const server::Status& s) { return s.turn > 0; }));
-  const int mover = one.status().turn;
+  const int mover = mover_on_screen(one);
   (mover == 1 ? one : two).type("T\r");
   ASSERT_TRUE(one.wait_for_text("NET WORTH"));
   std::this_thread::sleep_for(200ms);
@@ -671,7 +701,8 @@ TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
     ++made;
   }
   EXPECT_EQ(last.status, 503) << last.body;
-  EXPECT_NE(last.body.find("\"error\""), std::string::npos) << last.body;
+  EXPECT_NE(last.body.find(server::SERVER_FULL), std::string::npos)
+      << last.body;
   EXPECT_GT(made, 4);
   EXPECT_LT(made, 32);
 
@@ -705,6 +736,37 @@ TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
   Seat two(links[1]);
   two.type("BOB\r");
   ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
+  EXPECT_EQ(server_->request(http::verb::get, "/").status, 200);
+}
+
+TEST_F(LiveServerTest, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
+  // Files the server inherits and never counts: its caps think it has
+  // more than it does, so accepting runs out first.
+  std::vector<int> held;
+  for (int k = 0; k < 150; ++k) {
+    held.push_back(open("/dev/null", O_RDONLY));
+  }
+  server_ = std::make_unique<LiveServer>(
+      data_, std::vector<std::string>{"--page", NOVAROUTE_SERVER_PAGE_DIR});
+  server_->limit_open_files(256);
+  server_->start();
+  for (const int file : held) {
+    close(file);
+  }
+  std::vector<std::unique_ptr<Tcp::socket>> idle;
+  asio::io_context io;
+  for (int k = 0; k < 150; ++k) {
+    idle.push_back(std::make_unique<Tcp::socket>(io));
+    idle.back()->connect(
+        Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
+                      static_cast<unsigned short>(server_->port())));
+  }
+  std::this_thread::sleep_for(300ms);
+  const double before = server_->cpu_seconds();
+  std::this_thread::sleep_for(1s);
+  EXPECT_LT(server_->cpu_seconds() - before, 0.5);  // a spin takes it all
+  idle.clear();
+  std::this_thread::sleep_for(300ms);
   EXPECT_EQ(server_->request(http::verb::get, "/").status, 200);
 }
 
