@@ -12,6 +12,7 @@
 
 #include "server/protocol.hpp"
 #include "server/requests.hpp"
+#include "server/room_json.hpp"
 
 namespace {
 
