@@ -35,6 +35,7 @@ constexpr const char* USAGE =
     "                 [--record FILE]\n"
     "       novaroute --resume [FILE] [--record FILE]\n"
     "       novaroute --replay FILE [--pace MS]\n"
+    "       novaroute --story [FILE]\n"
 #ifdef NOVAROUTE_JOIN
     "       novaroute --join URL\n"
 #endif
@@ -55,6 +56,9 @@ constexpr const char* USAGE =
     "  --resume FILE  go on with the game of a record file\n"
     "  --replay FILE  play a record back to watch (Ctrl-C ends it)\n"
     "  --record FILE  write the game's record to FILE as well\n"
+    "  --story [FILE] who led when and why in a record's game (the last\n"
+    "                 finished game by default), and every player's net\n"
+    "                 worth over the game as a chart\n"
 #ifdef NOVAROUTE_JOIN
     "  --join URL     play a seat of a room on a game server (or watch it),\n"
     "                 by the link the server gave\n"
@@ -77,6 +81,8 @@ struct Parsed {
   bool fresh = false;   // --new
   bool resume = false;  // --resume, with or without a file
   std::string resume_file;
+  bool story = false;  // --story, with or without a file
+  std::string story_file;
   std::string replay_file;
   std::string record_file;
   std::string join;  // a room's link
@@ -86,6 +92,12 @@ struct Parsed {
 
 // Options that do not go together, or go only with another.
 std::string conflicts(const Parsed& parsed) {
+  if (parsed.story &&
+      (parsed.resume || parsed.fresh || parsed.computer_given ||
+       parsed.level_given || parsed.pace_given || !parsed.record_file.empty() ||
+       !parsed.replay_file.empty() || !parsed.join.empty())) {
+    return "'--story' tells of a record's game: it takes no other option";
+  }
   if (!parsed.join.empty() &&
       (parsed.resume || parsed.fresh || parsed.computer_given ||
        parsed.level_given || parsed.pace_given || !parsed.record_file.empty() ||
@@ -116,6 +128,13 @@ Parsed parse(int argc, char** argv) {
     }
     if (arg == "--new") {
       parsed.fresh = true;
+      continue;
+    }
+    if (arg == "--story") {
+      parsed.story = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        parsed.story_file = argv[++i];
+      }
       continue;
     }
     if (arg == "--resume") {
@@ -448,6 +467,9 @@ int main(int argc, char** argv) {
     return run_join(parsed.join);
   }
   std::setlocale(LC_ALL, "");
+  if (parsed.story) {
+    return terminal::tell_story(parsed.story_file);
+  }
   // A record named on the command line is read and its game checked
   // first: a bad one is refused before anything else happens.
   std::optional<terminal::LoadedRecord> loaded;

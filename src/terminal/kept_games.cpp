@@ -104,6 +104,10 @@ fs::path kept_games_folder(const char* xdg_state_home, const char* home) {
       "games");
 }
 
+fs::path finished_game(const fs::path& folder, int n) {
+  return folder / ("last-" + std::to_string(n) + ".rec");
+}
+
 KeptGames::KeptGames(fs::path folder) : folder_(std::move(folder)) {
   make_folders(folder_);
   const fs::path lock = folder_ / "lock";
@@ -174,9 +178,7 @@ void KeptGames::keep_finished() {
   if (!has_current()) {
     return;
   }
-  const auto last = [this](int n) {
-    return folder_ / ("last-" + std::to_string(n) + ".rec");
-  };
+  const auto last = [this](int n) { return finished_game(folder_, n); };
   for (int n = FINISHED_KEPT - 1; n >= 1; --n) {
     ::rename(last(n).c_str(), last(n + 1).c_str());
   }

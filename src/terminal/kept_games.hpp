@@ -38,6 +38,9 @@ LoadedRecord load_record(const std::filesystem::path& file);
 std::filesystem::path kept_games_folder(const char* xdg_state_home,
                                         const char* home);
 
+// The nth most recent finished game kept in the folder, from 1.
+std::filesystem::path finished_game(const std::filesystem::path& folder, int n);
+
 // The folder of kept games, held (an exclusive lock) for as long as this
 // lives, so that two games started at once never write one record:
 // game.rec is the game being played, aside-*.rec games that were not

@@ -15,4 +15,8 @@ StoryLook output_look();
 // game, for the normal screen; empty when none finished.
 std::string last_word(const run::StoryTeller& teller, const StoryLook& look);
 
+// `novaroute --story [FILE]`: the story of a record's games, of the last
+// finished game kept when `file` is empty. Returns the exit status.
+int tell_story(const std::string& file);
+
 }  // namespace terminal

@@ -365,15 +365,16 @@ StoryLook story_look(const char* term,
 
 std::string money_text(float amount, bool sign, bool unicode) {
   const long long whole = std::llround(static_cast<double>(amount));
-  std::string digits = std::to_string(whole < 0 ? -whole : whole);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
+  const std::string digits = std::to_string(whole < 0 ? -whole : whole);
+  std::string text = whole < 0 ? (unicode ? "\u2212" : "-") : sign ? "+" : "";
+  text += '$';
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) {
+      text += ',';
+    }
+    text += digits[i];
   }
-  std::string text = "$" + digits;
-  if (whole < 0) {
-    return (unicode ? "\u2212" : "-") + text;
-  }
-  return sign ? "+" + text : text;
+  return text;
 }
 
 std::string standings_text(const run::GameStory& story, const StoryLook& look) {
