@@ -29,8 +29,10 @@ constexpr const char* USAGE =
     "`novaroute --join URL` runs this.\n";
 
 // The room's state goes in the terminal's title, outside the game's
-// screen: whose turn it is and who is away.
-std::string title_of(const server::Status& status, bool connected) {
+// screen: whose turn it is, who is away and what the server says.
+std::string title_of(const server::Status& status,
+                     bool connected,
+                     const std::string& notice) {
   if (!connected) {
     return "NOVAROUTE: connecting to the room";
   }
@@ -48,6 +50,9 @@ std::string title_of(const server::Status& status, bool connected) {
       title += ", seat " + std::to_string(seat) + " away";
     }
   }
+  if (!notice.empty()) {
+    title += ". " + notice;
+  }
   return title;
 }
 
@@ -57,6 +62,7 @@ int join_room(const server::Link& link) {
   {
     terminal::CursesPlatform platform;
     server::Status status;
+    std::string notice;
     std::string title;
     for (;;) {
       const server::ClientNews news = client.take_news();
@@ -66,6 +72,9 @@ int join_room(const server::Link& link) {
       }
       if (news.status) {
         status = *news.status;
+      }
+      if (news.notice) {
+        notice = *news.notice;
       }
       // A key dropped as not this seat's: the terminal's only signal
       // inside the screen is the beep.
@@ -77,7 +86,7 @@ int join_room(const server::Link& link) {
         error = news.error;
         break;
       }
-      if (const std::string now = title_of(status, news.connected);
+      if (const std::string now = title_of(status, news.connected, notice);
           now != title) {
         title = now;
         platform.set_title(title);

@@ -20,6 +20,7 @@ function createNovaroute(options) {
   var status = null;
   var notice = '';
   var noticeTimer = 0;
+  var serverNotice = '';  // the room's own line, until the server clears it
   var connected = false;
 
   // The room's state in the page's bar, outside the screen.
@@ -66,6 +67,9 @@ function createNovaroute(options) {
         parts.push((away.length > 1 ? 'seats ' : 'seat ') + away.join(', ') +
                    ' away');
       }
+    }
+    if (serverNotice) {
+      parts.push(serverNotice);
     }
     if (notice) {
       parts.push(notice);
@@ -143,6 +147,9 @@ function createNovaroute(options) {
         say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s');
       } else if (tag === TAG.beep) {
         page.beep();
+      } else if (tag === TAG.notice) {
+        serverNotice = new TextDecoder().decode(new Uint8Array(event.data, 1));
+        showBar();
       } else if (tag === TAG.error) {
         fatal = new TextDecoder().decode(new Uint8Array(event.data, 1));
       }

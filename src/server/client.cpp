@@ -190,6 +190,9 @@ class RoomClient::Impl {
       case Tag::BEEP:
         ++news_.beeps;
         break;
+      case Tag::NOTICE:
+        news_.notice.emplace(bytes.begin() + 1, bytes.end());
+        break;
       case Tag::ERROR:
         news_.error.assign(bytes.begin() + 1, bytes.end());
         if (news_.error.empty()) {

@@ -39,6 +39,7 @@ struct ClientNews {
   int beeps = 0;
   bool connected = false;
   std::string error;  // the server refused the link: no more tries
+  std::optional<std::string> notice;  // the room's line, when it changed
 };
 
 // A link to a room kept up in a thread of its own: when it breaks, it

@@ -49,7 +49,7 @@ std::string protocol_script() {
   constexpr std::pair<const char*, Tag> TAGS[] = {
       {"frame", Tag::FRAME}, {"status", Tag::STATUS}, {"refused", Tag::REFUSED},
       {"beep", Tag::BEEP},   {"error", Tag::ERROR},   {"hello", Tag::HELLO},
-      {"keys", Tag::KEYS},
+      {"keys", Tag::KEYS},   {"notice", Tag::NOTICE},
   };
   std::ostringstream out;
   out << "var NOVAROUTE_PROTOCOL = {tags: {";

@@ -138,6 +138,10 @@ Bytes encode_error(std::string_view reason) {
   return tagged_text(Tag::ERROR, reason);
 }
 
+Bytes encode_notice(std::string_view text) {
+  return tagged_text(Tag::NOTICE, text);
+}
+
 std::optional<ClientMessage> decode_client(
     std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) {

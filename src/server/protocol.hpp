@@ -23,9 +23,10 @@ enum class Tag : std::uint8_t {
   STATUS = 'S',   // seats, whose prompt it is, who is away
   REFUSED = 'N',  // a key of this client was dropped: not its prompt
   BEEP = 'B',
-  ERROR = 'E',  // why the server closes this link (then it closes)
-  HELLO = 'H',  // from the client: its seat's token
-  KEYS = 'K',   // from the client: keys
+  ERROR = 'E',   // why the server closes this link (then it closes)
+  NOTICE = 'M',  // a line about the room for its people; empty: no more
+  HELLO = 'H',   // from the client: its seat's token
+  KEYS = 'K',    // from the client: keys
 };
 
 // A frame's cells are packed as the page draws them (console::pack_cell).
@@ -64,6 +65,7 @@ constexpr std::string_view SERVER_FULL = "the server is full, try later";
 Bytes encode_refused(int turn);
 Bytes encode_tag(Tag tag);
 Bytes encode_error(std::string_view reason);
+Bytes encode_notice(std::string_view text);
 
 // --- from a client ---
 // A seat's token: 128 random bits, in hex in its link and its hello.

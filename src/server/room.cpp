@@ -94,15 +94,41 @@ std::string read_whole(const std::string& path) {
 }  // namespace
 
 // The room's log: the game's record in a file, each answer synced before
-// the game goes on. Nothing goes in once the room is closing: the core's
-// break is no part of the game.
+// the game goes on. When the file takes no more (a full disk, an I/O
+// error), the game waits at that answer, shown to nobody as taken, and
+// tries again until it can keep it. Nothing goes in once the room is
+// closing: the core's break is no part of the game.
 class Room::Log : public record::Store {
  public:
   Log(Room& room, record::FileStore file)
       : room_(room), file_(std::move(file)) {}
   void append(std::string_view lines) override {
-    if (!room_.stopped_logging_) {
-      file_.append(lines);
+    bool failed = false;
+    while (!room_.stopped_logging_) {
+      try {
+        file_.append(lines);
+        if (failed) {
+          std::fprintf(stderr,
+                       "novaroute-server: %s: kept again; the room goes on\n",
+                       room_.record_.c_str());
+          room_.set_unkept("");
+        }
+        return;
+      } catch (const record::StoreError& error) {
+        if (!failed) {
+          failed = true;
+          std::fprintf(stderr,
+                       "novaroute-server: %s; the room takes no answers until "
+                       "it can keep them\n",
+                       error.what());
+          room_.set_unkept("The server cannot keep this game (" +
+                           error.code().message() +
+                           "): it goes on when it can.");
+        }
+      }
+      if (!room_.wait_to_retry()) {
+        return;
+      }
     }
   }
 
@@ -210,6 +236,9 @@ void Room::dialogue(bool open) {
 void Room::type(int seat, std::span<const console::Key> keys) {
   {
     const std::lock_guard lock(mutex_);
+    if (!notice_.empty()) {
+      return;  // no answer can be kept now
+    }
     for (const console::Key key : keys) {
       keys_.push_back({seat, key});
     }
@@ -291,6 +320,32 @@ void Room::ring() {
     output_.beeps.push_back(key_seat_);
   }
   output_changed();
+}
+
+void Room::set_unkept(const std::string& why) {
+  {
+    const std::lock_guard lock(mutex_);
+    notice_ = why;
+    output_.notice = why;
+    keys_.clear();
+  }
+  output_changed();
+}
+
+bool Room::wait_to_retry() {
+  std::unique_lock lock(mutex_);
+  woken_.wait_for(lock, std::chrono::milliseconds(settings_.retry_ms),
+                  [this] { return closing_; });
+  if (closing_) {
+    stopped_logging_ = true;
+    return false;
+  }
+  return true;
+}
+
+std::string Room::notice() const {
+  const std::lock_guard lock(mutex_);
+  return notice_;
 }
 
 void Room::output_changed() {

@@ -29,6 +29,8 @@ struct RoomSettings {
   int computers = 0;   // the last seats; fewer than the players
   int pace_ms = 125;   // a computer's typing
   int stack_kb = 256;  // the core thread's stack
+  // How often a log that cannot be written is tried again.
+  int retry_ms = 1000;
   int humans() const { return players - computers; }
 };
 
@@ -39,6 +41,7 @@ struct RoomOutput {
   bool ended = false;
   std::vector<int> beeps;  // for each, the seat whose key rang it
   std::vector<std::pair<int, int>> refused;  // seat, whose turn it was
+  std::optional<std::string> notice;         // a new line for everyone
 };
 
 // One game on the server. Its core runs in a thread of its own and reads
@@ -67,6 +70,9 @@ class Room : private run::Turns {
   FrameState screen() const;
   int turn() const;
   bool ended() const;
+  // What everyone in the room is told now (the log cannot be written);
+  // empty when nothing.
+  std::string notice() const;
 
  private:
   class Live;
@@ -89,6 +95,11 @@ class Room : private run::Turns {
   void sleep(int milliseconds);
   void ring();
   void output_changed();
+  // The log cannot take the game's lines (`why`), or takes them again
+  // (empty): no answers are taken meanwhile.
+  void set_unkept(const std::string& why);
+  // Waits for the next try at the log; false when the room is closing.
+  bool wait_to_retry();
 
   RoomSettings settings_;
   std::string record_;
@@ -102,6 +113,7 @@ class Room : private run::Turns {
   bool dialogue_ = false;
   int key_seat_ = 0;  // whose key the core took last
   bool ended_ = false;
+  std::string notice_;
   FrameState screen_;
   RoomOutput output_;
   std::atomic<bool> output_posted_{false};

@@ -203,6 +203,11 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   if (entry.sent) {
     session.send(encode_frame(*entry.sent, nullptr));
   }
+  if (entry.room) {
+    if (const std::string notice = entry.room->notice(); !notice.empty()) {
+      session.send(encode_notice(notice));
+    }
+  }
   entry.away = -1;  // everyone hears the seat come back
   tell_status(entry);
   return std::nullopt;
@@ -248,6 +253,12 @@ void Rooms::flush(const std::string& id) {
     entry->sent = output.frame;
     for (WebsocketSession* client : listed(entry->clients)) {
       client->send(message);
+    }
+  }
+  if (output.notice) {
+    auto notice = std::make_shared<const Bytes>(encode_notice(*output.notice));
+    for (WebsocketSession* client : listed(entry->clients)) {
+      client->send(notice);
     }
   }
   // A beep is for the seat whose key rang it, not for everyone's terminal.

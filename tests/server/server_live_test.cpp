@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ class LiveServer {
   ~LiveServer() { stop(SIGTERM); }
   // Under `ulimit -n`, soft and hard, from the next start.
   void limit_open_files(int files) { open_files_ = files; }
+  // What the server says on its standard error goes to this file.
+  void log_to(std::filesystem::path log) { log_ = std::move(log); }
   LiveServer(const LiveServer&) = delete;
   LiveServer& operator=(const LiveServer&) = delete;
 
@@ -87,6 +90,10 @@ class LiveServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (!log_.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(),
+                                       O_WRONLY | O_CREAT | O_APPEND, 0644);
+    }
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) {
       envp.push_back(*e);
@@ -200,6 +207,7 @@ class LiveServer {
   std::vector<std::string> extra_;
   std::vector<std::string> env_;
   int open_files_ = 0;
+  std::filesystem::path log_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -274,6 +282,9 @@ class Seat {
     if (!news.error.empty()) {
       error_ = news.error;
     }
+    if (news.notice) {
+      notice_ = *news.notice;
+    }
   }
 
   // Listens until the room has been quiet for a moment: a flush sends the
@@ -297,6 +308,7 @@ class Seat {
   int refused() const { return refused_; }
   int beeps() const { return beeps_; }
   const std::string& error() const { return error_; }
+  const std::string& notice() const { return notice_; }
 
  private:
   server::RoomClient client_;
@@ -305,6 +317,7 @@ class Seat {
   int refused_ = 0;
   int beeps_ = 0;
   std::string error_;
+  std::string notice_;
 };
 
 // A bare WebSocket, for what no client of ours would send.
@@ -385,16 +398,29 @@ class LiveServerTest : public ::testing::Test {
   }
   void TearDown() override {
     server_.reset();
+    if (mounted_) {
+      umount2(data_.c_str(), MNT_DETACH);
+    }
     std::filesystem::remove_all(data_);
   }
   void start(std::vector<std::string> extra = {},
-             std::vector<std::string> env = {}) {
+             std::vector<std::string> env = {},
+             const std::filesystem::path& log = {}) {
     extra.insert(extra.end(),
                  {"--page", NOVAROUTE_SERVER_PAGE_DIR, "--pace", "0"});
     server_ = std::make_unique<LiveServer>(data_, extra, env);
+    server_->log_to(log);
     server_->start();
   }
+  // The rooms' folder on a small filesystem of its own; false where this
+  // test may mount none.
+  bool on_small_filesystem() {
+    std::filesystem::create_directories(data_);
+    mounted_ = mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    return mounted_;
+  }
 
+  bool mounted_ = false;
   std::filesystem::path data_;
   std::unique_ptr<LiveServer> server_;
 };
@@ -518,6 +544,82 @@ TEST_F(LiveServerTest, AKilledServerStartedAgainGoesOnWhereTheGameStood) {
   ASSERT_TRUE(one.wait_for([&before](const std::string& s) {
     return s != before && s.find("MAP OF THE GALAXY") != std::string::npos;
   }));
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Writes zeros to `file` until the filesystem takes no more.
+void fill(const std::filesystem::path& file) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  const std::string block(4096, '\0');
+  while (std::fwrite(block.data(), 1, block.size(), out) == block.size() &&
+         std::fflush(out) == 0) {
+  }
+  std::fclose(out);
+}
+
+TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
+  if (!on_small_filesystem()) {
+    GTEST_SKIP() << "this test may not mount a tmpfs";
+  }
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() /
+      ("novaroute-live-log-" + std::to_string(getpid()));
+  std::filesystem::remove(log);
+  start({"--keys-per-second", "10000"}, {}, log);
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  const std::filesystem::path filler = data_ / "filler";
+  fill(filler);
+  // Every key is in the answer's line: more of them than the log's last
+  // page holds, so that the line needs room the disk has not got.
+  one.type(std::string(6000, 'A') + "\r");
+  ASSERT_TRUE(one.wait_for([&one](const std::string&) {
+    return one.notice().find("cannot keep this game") != std::string::npos;
+  }));
+  ASSERT_TRUE(two.wait_for(
+      [&two](const std::string&) { return !two.notice().empty(); }));
+  two.type("BOB\r");  // no answer is taken meanwhile
+  std::this_thread::sleep_for(300ms);
+  one.listen();
+  two.listen();
+  EXPECT_EQ(one.text().find("PLAYER  2"), std::string::npos) << one.text();
+  EXPECT_EQ(two.text().find("PLAYER  2"), std::string::npos) << two.text();
+  const std::string said = read_file(log);
+  EXPECT_NE(said.find("/record: No space left on device; the room takes no "
+                      "answers"),
+            std::string::npos)
+      << said;
+
+  // Room again: the answer is kept, and only then shown as taken.
+  std::filesystem::remove(filler);
+  ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME?"));
+  EXPECT_EQ(two.text().find("BOB"), std::string::npos) << two.text();
+  ASSERT_TRUE(two.wait_for(
+      [&two](const std::string&) { return two.notice().empty(); }));
+  EXPECT_NE(read_file(log).find("kept again; the room goes on"),
+            std::string::npos);
+  const std::string before = two.text();
+
+  // And it is in the log for good.
+  const int port = server_->port();
+  server_->stop(SIGKILL);
+  ASSERT_TRUE(two.wait_connected(false));
+  server_->start(port);
+  ASSERT_TRUE(two.wait_connected(true));
+  ASSERT_TRUE(
+      two.wait_for([&before](const std::string& s) { return s == before; }));
+  ASSERT_TRUE(
+      two.wait_for_status([](const server::Status& s) { return s.turn == 2; }));
+  two.type("BOB\r");
+  ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
+  std::filesystem::remove(log);
 }
 
 TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
