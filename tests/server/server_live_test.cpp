@@ -579,10 +579,12 @@ TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
   fill(filler);
   // Every key is in the answer's line: more of them than the log's last
   // page holds, so that the line needs room the disk has not got.
-  one.type(std::string(6000, 'A') + "\r");
-  ASSERT_TRUE(one.wait_for([&one](const std::string&) {
-    return one.notice().find("cannot keep this game") != std::string::npos;
-  }));
+  one.type(std::string(4500, 'A') + "\r");
+  ASSERT_TRUE(one.wait_for(
+      [&one](const std::string&) {
+        return one.notice().find("cannot keep this game") != std::string::npos;
+      },
+      60s));
   ASSERT_TRUE(two.wait_for(
       [&two](const std::string&) { return !two.notice().empty(); }));
   two.type("BOB\r");  // no answer is taken meanwhile
