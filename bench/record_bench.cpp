@@ -1,5 +1,6 @@
 // The game record: resuming a whole 48-turn four-player game to its screen,
-// what recording costs a game per accepted answer, and the record's size.
+// and one between two hard computers, what recording costs a game per
+// accepted answer, and the record's size.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -50,6 +51,31 @@ const Whole& whole_game(int players) {
   return *game;
 }
 
+// A whole game between two hard computers at the default pace, the person
+// at the keyboard saying how many play and that they want no other game.
+const std::string& whole_hard_game() {
+  static const std::string text = [] {
+    std::string made;
+    console::HeadlessPlatform keyboard(
+        {console::char_key('2'), console::char_key(13), console::char_key('N'),
+         console::char_key(13)});
+    keyboard.set_time(bench::SCRIPT_TIME);
+    const run::Options options{.computers = 2, .level = strategy::Level::HARD};
+    record::Recorder recorder(
+        keyboard, [&made](std::string_view lines) { made += lines; },
+        run::header_for(options));
+    console::Console con(recorder);
+    game::Game game(con);
+    run::run_program(game, options);
+    recorder.finish();
+    if (game.state.move_count != 48) {
+      throw std::runtime_error("the computers' game did not last 48 turns");
+    }
+    return made;
+  }();
+  return text;
+}
+
 // The record as kept at the last question, "ANOTHER GAME?": the whole game
 // but its last answer.
 std::string kept_at_the_last_question(const std::string& whole) {
@@ -79,9 +105,7 @@ class Screen : public console::Platform {
 
 // From the kept text to the prompt on the screen, as the terminal resumes:
 // the record read and its game checked, then replayed into the screen.
-void BM_ResumeWholeGame(benchmark::State& state) {
-  const Whole& game = whole_game(static_cast<int>(state.range(0)));
-  const std::string kept = kept_at_the_last_question(game.text);
+void resume(benchmark::State& state, const std::string& kept) {
   for (auto _ : state) {
     const record::Record read = record::parse_record(kept);
     const run::Checked checked = run::check_record(read);
@@ -101,7 +125,19 @@ void BM_ResumeWholeGame(benchmark::State& state) {
   }
   state.counters["record_bytes"] = static_cast<double>(kept.size());
 }
+
+void BM_ResumeWholeGame(benchmark::State& state) {
+  const Whole& game = whole_game(static_cast<int>(state.range(0)));
+  resume(state, kept_at_the_last_question(game.text));
+}
 BENCHMARK(BM_ResumeWholeGame)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same between two hard computers: their keys are in the record, and
+// the search that made them is not run again.
+void BM_ResumeHardComputersGame(benchmark::State& state) {
+  resume(state, kept_at_the_last_question(whole_hard_game()));
+}
+BENCHMARK(BM_ResumeHardComputersGame)->Unit(benchmark::kMillisecond);
 
 // The scripted game on `keyboard`, its record made into `text` or not.
 void play(console::Platform& keyboard, bool recorded, std::string& text) {

@@ -359,8 +359,14 @@ void Console::present() {
   platform_->present(Frame{screen_, cursor(), border_});
 }
 
-void Console::answer_accepted() {
-  platform_->answer_accepted(Frame{screen_, cursor(), border_});
+void Console::answer_accepted(std::string_view prompt) {
+  const std::uint32_t game = answer_digest_ ? answer_digest_(prompt) : 0;
+  platform_->answer_accepted(Frame{screen_, cursor(), border_, game});
+}
+
+void Console::set_answer_digest(
+    std::function<std::uint32_t(std::string_view)> digest) {
+  answer_digest_ = std::move(digest);
 }
 
 void Console::pause_slice(int milliseconds) {

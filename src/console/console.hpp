@@ -101,8 +101,11 @@ class Console {
   void present();
   // One slice of a pause: show the screen, sleep, collect typed keys.
   void pause_slice(int milliseconds);
-  // Tells the platform that a line input took its answer.
-  void answer_accepted();
+  // Tells the platform that a line input took its answer to the prompt.
+  void answer_accepted(std::string_view prompt);
+  // What digests the game's state at an accepted answer, for a platform
+  // that keeps the game: the game registers it, the prompt's text is given.
+  void set_answer_digest(std::function<std::uint32_t(std::string_view)> digest);
 
   // --- the platform ---
   // Another platform can stand in front of the one the console was made
@@ -151,6 +154,7 @@ class Console {
   std::size_t typeahead_next_ = 0;
   bool game_length_request_ = false;
   std::function<void()> boundary_handler_;
+  std::function<std::uint32_t(std::string_view)> answer_digest_;
   bool in_boundary_ = false;
 };
 

@@ -16,7 +16,7 @@ std::vector<InputValue> input_values(Console& con,
     con.end_line();
     const ScanVerdict verdict = scan_values(line, kinds, values);
     if (verdict == ScanVerdict::ACCEPTED) {
-      con.answer_accepted();
+      con.answer_accepted(prompt);
       con.step_boundary();
       return values;
     }

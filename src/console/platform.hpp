@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "console/keys.hpp"
 #include "console/screen.hpp"
@@ -12,6 +15,31 @@ struct TimeOfDay {
   int minutes = 0;
   int seconds = 0;
   int hundredths = 0;
+};
+
+// A line the program types for one of its own players, and the
+// milliseconds before its first key.
+struct TypedLine {
+  std::string text;
+  int wait_ms = 0;
+  friend bool operator==(const TypedLine&, const TypedLine&) = default;
+};
+
+// A computer player's answer as it queues it: its lines, and what it keeps
+// of its own after them.
+struct ComputerLines {
+  std::vector<TypedLine> lines;
+  std::uint64_t state = 0;
+  friend bool operator==(const ComputerLines&, const ComputerLines&) = default;
+};
+
+// Whether a kept game being replayed holds the lines a computer player is
+// about to type: then they are typed as kept and the computer is not asked.
+enum class KeptTyping {
+  LIVE,  // not replaying: the computer answers
+  ASK,   // replaying a record that did not keep them: the computer of
+         // the record's level answers again
+  KEPT,  // replaying, and the record has them
 };
 
 // The console's only way to the outside world: the terminal front end serves
@@ -33,6 +61,23 @@ class Platform {
   // The game took a whole answer, shown as in the frame. A platform that
   // keeps the game makes what was read up to here durable now.
   virtual void answer_accepted(const Frame& frame) { (void)frame; }
+
+  // A computer player's lines, queued together at a prompt for its seat:
+  // a platform that keeps the game keeps them with the answer's reads.
+  virtual void lines_typed(int seat, const ComputerLines& lines) {
+    (void)seat;
+    (void)lines;
+  }
+  // Asked before a computer answers; a replay says what its record holds.
+  virtual KeptTyping kept_typing() { return KeptTyping::LIVE; }
+  // The kept lines, after kept_typing() said KEPT, in place of the
+  // computer's.
+  virtual ComputerLines kept_lines(int seat) {
+    (void)seat;
+    return {};
+  }
+  // The answer about to be accepted was typed by the computer at the seat.
+  virtual void answer_typed_by(int seat) { (void)seat; }
 };
 
 // Hands every call to the platform below: a platform that watches or

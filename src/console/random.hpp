@@ -34,6 +34,8 @@ class SplitMix64 {
   int below(int n) {
     return static_cast<int>(next() % static_cast<std::uint64_t>(n));
   }
+  std::uint64_t state() const { return state_; }
+  void set_state(std::uint64_t state) { state_ = state; }
 
  private:
   std::uint64_t state_;

@@ -42,6 +42,9 @@ struct Frame {
   const Screen& screen;
   CursorState cursor;
   int border = 0;  // border colour 0-15
+  // At an accepted answer: a digest of the game's own state there (see
+  // Console::set_answer_digest), 0 when nobody gave one.
+  std::uint32_t game = 0;
 };
 
 }  // namespace console

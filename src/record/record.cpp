@@ -164,6 +164,79 @@ std::optional<console::TimeOfDay> parse_time(std::string_view text) {
   return console::TimeOfDay{parts[0], parts[1], parts[2], parts[3]};
 }
 
+// {cS STATE W:TEXT|W:TEXT}: the computer at seat S queues its lines, each
+// W milliseconds before its first key, and keeps STATE of its own after
+// them (sixteen hexadecimal digits). The text is in key notation, with |
+// and } as character codes.
+void append_typing(std::string& out, const Read& read) {
+  out += "{c";
+  append_number(out, read.polls);
+  out += ' ';
+  append_hex(out, static_cast<std::uint32_t>(read.typed.state >> 32U));
+  append_hex(out, static_cast<std::uint32_t>(read.typed.state));
+  char separator = ' ';
+  for (const console::TypedLine& line : read.typed.lines) {
+    out += separator;
+    separator = '|';
+    append_number(out, line.wait_ms);
+    out += ':';
+    for (const char c : line.text) {
+      const auto code = static_cast<std::uint8_t>(c);
+      if (c == '|' || c == '}') {
+        out += "<#";
+        append_number(out, code);
+        out += '>';
+      } else {
+        append_key(out, console::char_key(code));
+      }
+    }
+  }
+  out += '}';
+}
+
+constexpr long MAX_TYPING_WAIT_MS = 100000000;
+
+// The inside of a {c...}, without its braces.
+Read parse_typing(std::string_view inside) {
+  Read read;
+  read.kind = Read::Kind::TYPING;
+  std::size_t at = 1;
+  const auto seat = parse_number(inside, at, game::MAX_PLAYERS);
+  if (!seat || *seat == 0 || at >= inside.size() || inside[at] != ' ') {
+    throw std::invalid_argument("a computer's lines without its seat, 1 to " +
+                                std::to_string(game::MAX_PLAYERS));
+  }
+  read.polls = static_cast<int>(*seat);
+  const auto high = parse_hex(inside.substr(at + 1, 8));
+  const auto low = parse_hex(inside.substr(std::min(inside.size(), at + 9), 8));
+  at += 17;
+  if (!high || !low || (at < inside.size() && inside[at] != ' ')) {
+    throw std::invalid_argument("a computer's lines without what it keeps");
+  }
+  read.typed.state = static_cast<std::uint64_t>(*high) << 32U | *low;
+  while (at < inside.size()) {
+    ++at;
+    const auto wait = parse_number(inside, at, MAX_TYPING_WAIT_MS);
+    if (!wait || at >= inside.size() || inside[at] != ':') {
+      throw std::invalid_argument("a computer's line without its wait");
+    }
+    ++at;
+    console::TypedLine line;
+    line.wait_ms = static_cast<int>(*wait);
+    while (at < inside.size() && inside[at] != '|') {
+      const Key key = parse_key(inside, at);
+      if (!console::is_char(key)) {
+        throw std::invalid_argument(
+            "a computer's line holds a key that is "
+            "not a character");
+      }
+      line.text += static_cast<char>(console::char_code(key));
+    }
+    read.typed.lines.push_back(std::move(line));
+  }
+  return read;
+}
+
 void append_reads(std::string& out, const std::vector<Read>& reads) {
   for (const Read& read : reads) {
     switch (read.kind) {
@@ -185,13 +258,17 @@ void append_reads(std::string& out, const std::vector<Read>& reads) {
         append_time(out, read.time);
         out += '}';
         break;
+      case Read::Kind::TYPING:
+        append_typing(out, read);
+        break;
     }
   }
 }
 
 constexpr long MAX_POLLS = 1000000000;
 
-std::vector<Read> parse_reads(std::string_view text, int line) {
+// Lines of format 3 may hold a computer's lines.
+std::vector<Read> parse_reads(std::string_view text, int line, bool typing) {
   std::vector<Read> reads;
   std::size_t at = 0;
   try {
@@ -211,7 +288,9 @@ std::vector<Read> parse_reads(std::string_view text, int line) {
           throw std::invalid_argument("a { without its }");
         }
         const std::string_view inside = text.substr(at + 1, close - at - 1);
-        if (inside.find(':') != std::string_view::npos) {
+        if (typing && inside.starts_with('c')) {
+          read = parse_typing(inside);
+        } else if (inside.find(':') != std::string_view::npos) {
           const auto time = parse_time(inside);
           if (!time) {
             throw std::invalid_argument("a time that is not HH:MM:SS.hh");
@@ -232,7 +311,7 @@ std::vector<Read> parse_reads(std::string_view text, int line) {
       } else {
         read.key = parse_key(text, at);
       }
-      reads.push_back(read);
+      reads.push_back(std::move(read));
     }
   } catch (const std::invalid_argument& error) {
     throw RecordError(line, std::string(error.what()) + " at column " +
@@ -301,6 +380,83 @@ std::uint32_t screen_digest(const console::Frame& frame) {
   mix(a, c);
   mix(a, d);
   return static_cast<std::uint32_t>(a ^ (a >> 32U));
+}
+
+std::uint32_t first_screen_digest(const console::Frame& frame) {
+  // FNV-1a over what shows: the cells, the cursor and the border.
+  std::uint32_t hash = 2166136261U;
+  const auto mix = [&hash](int value) {
+    hash = (hash ^ static_cast<std::uint8_t>(value)) * 16777619U;
+  };
+  const console::Screen& screen = frame.screen;
+  mix(screen.width);
+  for (const auto& row : screen.cells) {
+    for (int column = 0; column < screen.width && column < console::MAX_COLUMNS;
+         ++column) {
+      mix(row[static_cast<std::size_t>(column)].code);
+      mix(row[static_cast<std::size_t>(column)].attr);
+    }
+  }
+  mix(frame.cursor.row);
+  mix(frame.cursor.column);
+  mix(frame.cursor.visible ? 1 : 0);
+  mix(frame.cursor.first_line);
+  mix(frame.cursor.last_line);
+  mix(frame.border);
+  return hash;
+}
+
+std::uint32_t game_digest(const game::GameState& state,
+                          std::string_view prompt) {
+  // FNV-1a over the numbers that decide the game, floats by their bits.
+  std::uint32_t hash = 2166136261U;
+  const auto bytes = [&hash](std::uint32_t value) {
+    for (int k = 0; k < 4; ++k) {
+      hash = (hash ^ (value & 0xFFU)) * 16777619U;
+      value >>= 8U;
+    }
+  };
+  const auto whole = [&bytes](long value) {
+    bytes(static_cast<std::uint32_t>(value));
+  };
+  const auto decimal = [&bytes](float value) {
+    bytes(std::bit_cast<std::uint32_t>(value));
+  };
+  for (const auto& row : state.map.cells) {
+    for (const game::CellCode cell : row) {
+      whole(game::code_value(cell));
+    }
+  }
+  for (int c = 1; c <= game::COMPANIES; ++c) {
+    whole(state.companies[c].size);
+    decimal(state.companies[c].share_price);
+    for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
+      decimal(state.holdings[c][p]);
+    }
+  }
+  for (int p = 1; p <= game::MAX_PLAYERS; ++p) {
+    decimal(state.players[p].cash);
+  }
+  for (int k = 1; k <= game::CANDIDATES; ++k) {
+    whole(state.candidates[k].row);
+    whole(state.candidates[k].column);
+  }
+  whole(state.candidate_count);
+  whole(state.player_count);
+  whole(state.max_moves);
+  whole(state.move_count);
+  whole(state.current_player);
+  decimal(state.market_level);
+  decimal(state.dividend_rate);
+  whole(static_cast<long>(state.rng.state()));
+  // The prompt by its words alone: a number in it is the game's already,
+  // and its spacing is the screen's.
+  for (const char c : prompt) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619U;
+    }
+  }
+  return hash;
 }
 
 void append_key(std::string& out, Key key) {
@@ -421,7 +577,15 @@ std::string Writer::begin(const Header& header) {
   out += line("rules " + std::to_string(header.rules));
   out += line("computers " + std::to_string(header.computers));
   out += line("pace " + std::to_string(header.pace_ms));
-  out += line("level " + std::string(strategy::level_name(header.level)));
+  std::string level =
+      "level " + std::string(strategy::level_name(header.level));
+  if (header.format >= 3) {
+    level += ' ';
+    append_number(level, header.level_version);
+  }
+  if (header.format >= 2) {
+    out += line(level);
+  }
   return out;
 }
 
@@ -440,7 +604,16 @@ void Writer::append_block(const Block& block, std::string& out) {
   const std::size_t start = out.size();
   out.append(9, ' ');
   out += "a ";
-  append_hex(out, block.screen);
+  if (block.of == Block::Of::GAME) {
+    if (block.who == PERSON) {
+      out += 'p';
+    } else {
+      out += 'c';
+      append_number(out, block.who);
+    }
+    out += ' ';
+  }
+  append_hex(out, block.digest);
   if (!block.reads.empty()) {
     out += ' ';
     append_reads(out, block.reads);
@@ -464,13 +637,99 @@ std::string format_record(const Record& record) {
   return out;
 }
 
+namespace {
+
+// Formats 1 and 2 came before the rules had a version of their own.
+constexpr int OLD_FORMATS_RULES = 1;
+
+// "hard", and from format 3 on its version: "hard 1".
+void parse_level(std::string_view rest, int number, Header& header) {
+  const std::size_t space = rest.find(' ');
+  const auto level = strategy::level_named(rest.substr(0, space));
+  if (!level) {
+    throw RecordError(number, "the level wants easy, normal or hard");
+  }
+  header.level = *level;
+  if (header.format < 3) {
+    if (space != std::string_view::npos) {
+      throw RecordError(number, "the level wants easy, normal or hard");
+    }
+    return;
+  }
+  std::size_t digits = space + 1;
+  const auto version = space == std::string_view::npos
+                           ? std::nullopt
+                           : parse_number(rest, digits, 1000000);
+  if (!version || *version == 0 || digits != rest.size()) {
+    throw RecordError(number, "the level wants its version after its name");
+  }
+  header.level_version = static_cast<int>(*version);
+}
+
+// An answer's line after its "a ": "p DIGEST READS" or "cS DIGEST READS"
+// (format 3, who typed it and the game's digest), or "DIGEST READS" (the
+// screen's digest, in the lines of formats 1 and 2, which a record of
+// format 1 or 2 goes on after in lines of format 3).
+Block parse_answer(std::string_view rest, int number, const Record& record) {
+  Block block;
+  block.line = number;
+  const bool earlier_format =
+      rest.size() >= 8 && parse_hex(rest.substr(0, 8)).has_value();
+  if (earlier_format) {
+    const bool after_format_3 =
+        !record.blocks.empty() && record.blocks.back().of == Block::Of::GAME;
+    if (record.header.format >= 3 || after_format_3) {
+      throw RecordError(number, "an answer without who typed it");
+    }
+    block.of = Block::Of::SCREEN;
+    block.who = UNSAID;
+  } else {
+    std::size_t at = 1;
+    if (rest.starts_with('p')) {
+      block.who = PERSON;
+    } else if (rest.starts_with('c')) {
+      const auto seat = parse_number(rest, at, game::MAX_PLAYERS);
+      if (!seat || *seat == 0) {
+        throw RecordError(number, "an answer typed by no seat");
+      }
+      block.who = static_cast<int>(*seat);
+    } else {
+      throw RecordError(number, "an answer without who typed it");
+    }
+    if (at >= rest.size() || rest[at] != ' ') {
+      throw RecordError(number, "an answer without its game's digest");
+    }
+    rest = rest.substr(at + 1);
+  }
+  const auto digest = parse_hex(rest.substr(0, 8));
+  if (!digest || (rest.size() > 8 && rest[8] != ' ')) {
+    throw RecordError(number, earlier_format
+                                  ? "an answer without its screen's digest"
+                                  : "an answer without its game's digest");
+  }
+  block.digest = *digest;
+  if (rest.size() > 9) {
+    block.reads = parse_reads(rest.substr(9), number, !earlier_format);
+  }
+  return block;
+}
+
+}  // namespace
+
 Record parse_record(std::string_view text) {
   Record record;
   if (text.empty()) {
     throw RecordError(1, "the file is empty, not a game record");
   }
   int number = 0;
-  bool have[5] = {false, false, false, false, false};
+  // The header's lines, and which of them the record's format has.
+  const std::array<std::string_view, 5> fields = {"program", "rules",
+                                                  "computers", "pace", "level"};
+  std::array<bool, 5> have{};
+  const auto whole_header = [&have, &record] {
+    return have[0] && have[1] && have[2] && have[3] &&
+           (have[4] || record.header.format < 2);
+  };
   std::size_t at = 0;
   while (at < text.size()) {
     ++number;
@@ -495,12 +754,16 @@ Record parse_record(std::string_view text) {
       if (!format || digits != line.size()) {
         throw RecordError(1, "not a game record");
       }
-      if (*format != FORMAT_VERSION) {
+      if (*format < FIRST_FORMAT || *format > FORMAT_VERSION) {
         throw RecordError(1, "a record of format " + std::to_string(*format) +
-                                 "; this program reads format " +
+                                 "; this program reads formats " +
+                                 std::to_string(FIRST_FORMAT) + " to " +
                                  std::to_string(FORMAT_VERSION));
       }
       record.header.format = static_cast<int>(*format);
+      // The levels of before their versions were counted are version 1,
+      // and the computer before the levels is version 0 of normal.
+      record.header.level_version = *format == 1 ? 0 : 1;
       record.chain = crc32(0, line);
       continue;
     }
@@ -526,20 +789,10 @@ Record parse_record(std::string_view text) {
     const std::string_view rest =
         space == std::string_view::npos ? "" : content.substr(space + 1);
     if (word == "a") {
-      if (!(have[0] && have[1] && have[2] && have[3] && have[4])) {
+      if (!whole_header()) {
         throw RecordError(number, "an answer before the whole header");
       }
-      const auto screen = parse_hex(rest.substr(0, 8));
-      if (!screen || (rest.size() > 8 && rest[8] != ' ')) {
-        throw RecordError(number, "an answer without its screen's digest");
-      }
-      Block block;
-      block.screen = *screen;
-      block.line = number;
-      if (rest.size() > 9) {
-        block.reads = parse_reads(rest.substr(9), number);
-      }
-      record.blocks.push_back(std::move(block));
+      record.blocks.push_back(parse_answer(rest, number, record));
       continue;
     }
     if (word == "end" && rest.empty() && space == std::string_view::npos) {
@@ -550,13 +803,11 @@ Record parse_record(std::string_view text) {
     if (!record.blocks.empty()) {
       throw RecordError(number, "a header line among the answers");
     }
-    const std::array<std::string_view, 5> fields = {
-        "program", "rules", "computers", "pace", "level"};
     std::size_t field = 0;
     while (field < fields.size() && fields[field] != word) {
       ++field;
     }
-    if (field == fields.size()) {
+    if (field == fields.size() || (field == 4 && record.header.format < 2)) {
       throw RecordError(number, "no header line is called \"" +
                                     std::string(word.substr(0, 20)) + "\"");
     }
@@ -577,11 +828,7 @@ Record parse_record(std::string_view text) {
       continue;
     }
     if (field == 4) {
-      const auto level = strategy::level_named(rest);
-      if (!level) {
-        throw RecordError(number, "the level wants easy, normal or hard");
-      }
-      record.header.level = *level;
+      parse_level(rest, number, record.header);
       continue;
     }
     const std::array<long, 4> limits = {0, 1000000, MAX_COMPUTERS, MAX_PACE_MS};
@@ -594,7 +841,10 @@ Record parse_record(std::string_view text) {
     }
     const int whole = static_cast<int>(*value);
     if (field == 1) {
-      if (whole != RULES_VERSION) {
+      // The records of formats 1 and 2 say the version of the screens, and
+      // were all made by the rules of version 1.
+      const int rules = record.header.format < 3 ? OLD_FORMATS_RULES : whole;
+      if (rules != RULES_VERSION) {
         throw RecordError(number, "a game of rules version " +
                                       std::to_string(whole) + " (novaroute " +
                                       record.header.program +
@@ -608,7 +858,7 @@ Record parse_record(std::string_view text) {
       record.header.pace_ms = whole;
     }
   }
-  if (!(have[0] && have[1] && have[2] && have[3] && have[4])) {
+  if (!whole_header()) {
     throw RecordError(number, "the header ends before it is whole");
   }
   record.lines = number;

@@ -11,6 +11,7 @@
 #include "console/platform.hpp"
 #include "console/screen.hpp"
 #include "rules/strategy/levels.hpp"
+#include "state/state.hpp"
 
 // The game record: what the game read through the platform (the keys, where
 // each was read, and the clock), one line per accepted answer, so that a
@@ -18,11 +19,22 @@
 // doc/record.md describes the text.
 namespace record {
 
-constexpr int FORMAT_VERSION = 2;
-// Raised whenever any screen of the game changes: a record made by other
-// rules would replay into another game. tests/scenarios/rules_version holds
-// the kept screens' digest that goes with it.
+constexpr int FORMAT_VERSION = 3;
+// The oldest format this program reads and goes on with.
+constexpr int FIRST_FORMAT = 1;
+// Raised whenever the game goes otherwise for the same keys: a record made
+// by other rules would replay into another game.
 constexpr int RULES_VERSION = 1;
+// Raised whenever any screen of the game changes. Records of formats 1 and
+// 2 say it in their `rules` line (all of them were made by rules version
+// 1): their screens' digests are checked while it is theirs, and set aside
+// once it is not. tests/scenarios/rules_version holds the kept screens'
+// digest that goes with it.
+constexpr int SCREENS_VERSION = 1;
+// Who typed an answer: a person, a computer's seat (1 to 4), or the line
+// does not say (formats 1 and 2).
+constexpr int PERSON = 0;
+constexpr int UNSAID = -1;
 // A program version in a header is a short plain word.
 constexpr std::size_t MAX_PROGRAM_TEXT = 32;
 // The most a header may say: what the program's options allow.
@@ -41,6 +53,8 @@ struct Header {
   int computers = 0;
   int pace_ms = 0;
   strategy::Level level = strategy::Level::NORMAL;
+  // The version of the level that played (version 1 for formats 1 and 2).
+  int level_version = strategy::current_version(strategy::Level::NORMAL);
   friend bool operator==(const Header&, const Header&) = default;
 };
 
@@ -51,28 +65,35 @@ struct Read {
     POLLED_KEY,   // a look at the keyboard that found a key
     EMPTY_POLLS,  // looks that found nothing, before a POLLED_KEY
     CLOCK,        // the time of day
+    TYPING,       // a computer's lines, queued to be typed
   };
   Kind kind = Kind::KEY;
   console::Key key{};
-  int polls = 0;  // EMPTY_POLLS
+  int polls = 0;  // EMPTY_POLLS; the computer's seat for TYPING
   console::TimeOfDay time{};
+  console::ComputerLines typed{};  // TYPING
   friend bool operator==(const Read& a, const Read& b) {
     return a.kind == b.kind && a.key == b.key && a.polls == b.polls &&
-           a.time.hours == b.time.hours && a.time.minutes == b.time.minutes &&
+           a.typed == b.typed && a.time.hours == b.time.hours &&
+           a.time.minutes == b.time.minutes &&
            a.time.seconds == b.time.seconds &&
            a.time.hundredths == b.time.hundredths;
   }
 };
 
-// The reads up to an accepted answer, and the digest of the screen as the
-// answer was accepted: a replay that shows another screen there went
-// another way.
+// The reads up to an accepted answer, who typed it, and a digest of the
+// game as the answer was accepted: a replay that is elsewhere there went
+// another way. The lines of formats 1 and 2 have the screen's digest.
 struct Block {
+  enum class Of : std::uint8_t { GAME, SCREEN };
   std::vector<Read> reads;
-  std::uint32_t screen = 0;
+  Of of = Of::GAME;
+  std::uint32_t digest = 0;
+  int who = PERSON;
   int line = 0;  // in the record's text; 0 before it is written
   friend bool operator==(const Block& a, const Block& b) {
-    return a.reads == b.reads && a.screen == b.screen;
+    return a.reads == b.reads && a.of == b.of && a.digest == b.digest &&
+           a.who == b.who;
   }
 };
 
@@ -98,6 +119,13 @@ class RecordError : public std::runtime_error {
 };
 
 std::uint32_t screen_digest(const console::Frame& frame);
+// The screen's digest as the first records had it.
+std::uint32_t first_screen_digest(const console::Frame& frame);
+// What the game is at an answer to the prompt: cash, holdings, prices, the
+// map, the offers, the move, whose turn and the prompt's words. What the
+// screens show of it does not count.
+std::uint32_t game_digest(const game::GameState& state,
+                          std::string_view prompt);
 
 // Keys as text: plain characters stand for themselves, Enter is \r, the
 // rest go in angle brackets (<F1>, <Left>, <#27>...).

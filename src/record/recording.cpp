@@ -20,6 +20,8 @@ std::string_view kind_name(Read::Kind kind) {
       return "looks at the keyboard";
     case Read::Kind::CLOCK:
       return "the time of day";
+    case Read::Kind::TYPING:
+      return "a computer's lines";
   }
   return "a read";
 }
@@ -83,24 +85,53 @@ void Recorder::beep() {
 }
 
 void Recorder::answer_accepted(const console::Frame& frame) {
-  pending_.screen = screen_digest(frame);
+  pending_.digest = frame.game;
   line_.clear();
   writer_.append_block(pending_, line_);
   sink_(line_);
   pending_.reads.clear();
+  pending_.who = PERSON;
   empty_polls_ = 0;
   below_.answer_accepted(frame);
 }
 
+void Recorder::lines_typed(int seat, const console::ComputerLines& lines) {
+  // Like a wait: the looks before it found nothing.
+  empty_polls_ = 0;
+  pending_.reads.push_back(
+      Read{.kind = Read::Kind::TYPING, .polls = seat, .typed = lines});
+}
+
+namespace {
+
+bool screens_unchanged(const Record& record) {
+  return record.header.format >= 3 || record.header.rules == SCREENS_VERSION;
+}
+
+}  // namespace
+
+std::optional<std::string> screens_set_aside(const Record& record) {
+  if (screens_unchanged(record) || record.blocks.empty() ||
+      record.blocks.front().of != Block::Of::SCREEN) {
+    return std::nullopt;
+  }
+  return "line " + std::to_string(record.blocks.front().line) +
+         ": the game was kept when its screens were otherwise: their "
+         "digests are set aside, and its keys decide the game";
+}
+
 Replayer::Replayer(const Record& record, console::Platform& live)
-    : record_(record), live_(live) {}
+    : record_(record),
+      live_(live),
+      screens_checked_(screens_unchanged(record)) {}
 
 Replayer::Replayer(const Record& record,
                    console::Platform& live,
                    int watch_pace_ms)
     : record_(record),
       live_(live),
-      watch_pace_ms_(std::max(0, watch_pace_ms)) {}
+      watch_pace_ms_(std::max(0, watch_pace_ms)),
+      screens_checked_(screens_unchanged(record)) {}
 
 int Replayer::line() const {
   if (replaying()) {
@@ -279,9 +310,21 @@ void Replayer::answer_accepted(const console::Frame& frame) {
     diverged("the game takes an answer before " +
              std::string(kind_name(read->kind)) + " of the record's line");
   }
-  if (screen_digest(frame) != record_.blocks[block_].screen) {
+  const Block& block = record_.blocks[block_];
+  if (block.of == Block::Of::GAME) {
+    if (answer_by_ != block.who) {
+      diverged(block.who == PERSON ? "a computer answers where a person did"
+                                   : "the answer is not the computer's of "
+                                     "the record's line");
+    }
+    if (frame.game != block.digest) {
+      diverged("the game is not the record's where the answer was accepted");
+    }
+  } else if (screens_checked_ && screen_digest(frame) != block.digest &&
+             first_screen_digest(frame) != block.digest) {
     diverged("the screen differs where the answer was accepted");
   }
+  answer_by_ = PERSON;
   ++block_;
   read_ = 0;
   polls_taken_ = 0;
@@ -295,6 +338,49 @@ void Replayer::answer_accepted(const console::Frame& frame) {
 
 bool Replayer::in_tail() const {
   return !handed_over_ && !watch_pace_ms_ && !replaying() && !record_.finished;
+}
+
+void Replayer::lines_typed(int seat, const console::ComputerLines& lines) {
+  // Replaying, the lines a computer asked again types are its record's.
+  if (live()) {
+    live_.lines_typed(seat, lines);
+  }
+}
+
+console::KeptTyping Replayer::kept_typing() {
+  if (live()) {
+    return live_.kept_typing();
+  }
+  if (replaying() && record_.blocks[block_].of == Block::Of::GAME) {
+    return console::KeptTyping::KEPT;
+  }
+  return console::KeptTyping::ASK;
+}
+
+console::ComputerLines Replayer::kept_lines(int seat) {
+  if (live()) {
+    return live_.kept_lines(seat);
+  }
+  const Read* read = next();
+  if (read == nullptr || read->kind != Read::Kind::TYPING) {
+    diverged("a computer types where the record has " +
+             std::string(read == nullptr ? "the answer accepted"
+                                         : kind_name(read->kind)));
+  }
+  if (read->polls != seat) {
+    diverged("the computer at seat " + std::to_string(seat) +
+             " types where the record has seat " + std::to_string(read->polls));
+  }
+  ++read_;
+  return read->typed;
+}
+
+void Replayer::answer_typed_by(int seat) {
+  if (live()) {
+    live_.answer_typed_by(seat);
+    return;
+  }
+  answer_by_ = seat;
 }
 
 }  // namespace record

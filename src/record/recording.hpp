@@ -3,7 +3,9 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/platform.hpp"
 #include "console/screen.hpp"
@@ -12,9 +14,9 @@
 namespace record {
 
 // Stands between the game and the keyboard it reads (below a computer's
-// typist: the computer's keys are made again on replay, not kept) and
-// hands each accepted answer's reads to the sink as one line of the
-// record. The sink keeps them: a file made durable, a room's log.
+// typist, which hands it the lines the computer queues) and hands each
+// accepted answer's reads to the sink as one line of the record. The sink
+// keeps them: a file made durable, a room's log.
 class Recorder : public console::Platform {
  public:
   using Sink = std::function<void(std::string_view lines)>;
@@ -34,6 +36,8 @@ class Recorder : public console::Platform {
   void sleep_ms(int milliseconds) override;
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
+  void lines_typed(int seat, const console::ComputerLines& lines) override;
+  void answer_typed_by(int seat) override { pending_.who = seat; }
 
  private:
   console::Platform& below_;
@@ -64,9 +68,12 @@ class ReplayOver : public std::exception {
 // without pauses to its next wait for a key, then the frame as it stands
 // goes to the live platform and every read after it is live. Watched
 // (a pace per key): the screens shown, the pauses taken, and the end of
-// the record ends the replay (ReplayOver). A game that reads otherwise
-// than the record says, or shows another screen where an answer was
-// accepted, ends with a RecordError naming the record's line.
+// the record ends the replay (ReplayOver). A computer types the lines
+// the record kept for it; where a record of before kept none it is asked
+// again. A game that reads otherwise than the record says, or is another
+// game where an answer was accepted (or, in the lines of formats 1 and 2,
+// shows another screen there), ends with a RecordError naming the
+// record's line.
 class Replayer : public console::Platform {
  public:
   Replayer(const Record& record, console::Platform& live);
@@ -91,6 +98,10 @@ class Replayer : public console::Platform {
   void sleep_ms(int milliseconds) override;
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
+  void lines_typed(int seat, const console::ComputerLines& lines) override;
+  console::KeptTyping kept_typing() override;
+  console::ComputerLines kept_lines(int seat) override;
+  void answer_typed_by(int seat) override;
 
  private:
   // The next read of the record, or nothing at the end of its block.
@@ -110,11 +121,20 @@ class Replayer : public console::Platform {
   std::size_t block_ = 0;
   std::size_t read_ = 0;
   int polls_taken_ = 0;  // of the EMPTY_POLLS read at read_
+  int answer_by_ = PERSON;
+  // The screens' digests of formats 1 and 2 mean something while the
+  // screens are the ones they were made with.
+  bool screens_checked_;
   bool handed_over_ = false;
   console::Screen screen_;
   console::CursorState cursor_;
   int border_ = 0;
   bool shown_ = false;
 };
+
+// The one line to show when a record's screens' digests are set aside:
+// it was made when the game's screens were otherwise (the keys still
+// decide its game). Nothing for any other record.
+std::optional<std::string> screens_set_aside(const Record& record);
 
 }  // namespace record

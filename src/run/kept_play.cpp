@@ -17,6 +17,7 @@ record::Header header_for(const Options& options) {
   header.computers = options.computers;
   header.pace_ms = options.pace_ms;
   header.level = options.level;
+  header.level_version = strategy::current_version(options.level);
   return header;
 }
 
@@ -26,6 +27,7 @@ Options options_of(const record::Header& header, Turns* turns) {
   options.computers = header.computers;
   options.pace_ms = header.pace_ms;
   options.level = header.level;
+  options.level_version = header.level_version;
   return options;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "record/record.hpp"
 #include "run/game_length.hpp"
 #include "run/seats.hpp"
 #include "run/set_up.hpp"
@@ -44,6 +45,11 @@ class TypistInFront {
 }  // namespace
 
 void run_program(game::Game& game, const Options& options) {
+  // A kept game checks the game itself at every answer, whatever shows.
+  game.console.set_answer_digest(
+      [&state = game.state](std::string_view prompt) {
+        return record::game_digest(state, prompt);
+      });
   start_up(game);
   if (options.turns != nullptr) {
     options.turns->answer_of(0);
@@ -67,10 +73,22 @@ void run_program(game::Game& game, const Options& options) {
   Seats seats(typist);
   seats.set_turns(options.turns);
   const int count = game.state.player_count;
+  const bool earlier =
+      options.level_version &&
+      *options.level_version != strategy::current_version(options.level);
   for (int p = std::max(1, count - options.computers + 1); p <= count; ++p) {
-    computers.push_back(strategy::make_computer(
-        options.level, seed * game::MAX_PLAYERS + static_cast<unsigned>(p)));
+    const std::uint64_t dice =
+        seed * game::MAX_PLAYERS + static_cast<unsigned>(p);
+    computers.push_back(strategy::make_computer(options.level, dice));
     seats.seat(p, *computers.back());
+    if (earlier) {
+      auto again = strategy::make_computer_at(options.level,
+                                              *options.level_version, dice);
+      if (again != nullptr) {
+        computers.push_back(std::move(again));
+        seats.seat_for_replay(p, *computers.back());
+      }
+    }
   }
   play_games(game, seats);
 }

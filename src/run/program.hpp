@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "rules/strategy/levels.hpp"
 #include "run/turns.hpp"
 #include "run/typist.hpp"
@@ -15,6 +17,10 @@ struct Options {
   // A computer types one key every this many milliseconds; 0 for no delay.
   int pace_ms = DEFAULT_PACE_MS;
   strategy::Level level = strategy::Level::NORMAL;
+  // The version of the level that answers again where a kept game being
+  // replayed holds no computer's keys (it was kept before they were);
+  // nothing for the one that plays now.
+  std::optional<int> level_version;
   // Hears whose answer each prompt waits for (a front end where every
   // player has a keyboard of their own); none for one shared keyboard.
   Turns* turns = nullptr;

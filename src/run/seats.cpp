@@ -20,6 +20,13 @@ void Seats::seat(int player, strategy::Strategy& strategy) {
   }
 }
 
+void Seats::seat_for_replay(int player, strategy::Strategy& strategy) {
+  replay_strategies_[static_cast<std::size_t>(player)] = &strategy;
+  if (typist_ != nullptr) {
+    strategy.set_breather([typist = typist_] { typist->rest(); });
+  }
+}
+
 strategy::Strategy* Seats::at(int player) const {
   if (typist_ == nullptr || player < 1 || player > game::MAX_PLAYERS) {
     return nullptr;
@@ -27,11 +34,39 @@ strategy::Strategy* Seats::at(int player) const {
   return strategies_[static_cast<std::size_t>(player)];
 }
 
-Typist& Seats::begin(game::Game& game) const {
+Typist& Seats::begin(game::Game& game, int player) const {
   typist_->stop();
   game.console.poll_keyboard();
   game.console.drop_typeahead();
+  typist_->typing_for(player);
   return *typist_;
+}
+
+template <typename Answer>
+void Seats::type_answer(game::Game& game, int player, Answer answer) const {
+  // Asked first, so that a replay leaves the computer's search out.
+  const console::KeptTyping kept = typist_->kept_typing();
+  strategy::Strategy& computer = *at(player);
+  console::ComputerLines typed;
+  if (kept != console::KeptTyping::KEPT) {
+    strategy::Strategy* again =
+        replay_strategies_[static_cast<std::size_t>(player)];
+    strategy::Strategy& asked =
+        kept == console::KeptTyping::ASK && again != nullptr ? *again
+                                                             : computer;
+    typed.lines = answer(asked);
+    typed.state = asked.own_state();
+  }
+  Typist& typist = begin(game, player);
+  if (kept == console::KeptTyping::KEPT) {
+    typed = typist.kept_lines(player);
+    computer.set_own_state(typed.state);
+  } else {
+    typist.lines_typed(player, typed);
+  }
+  for (const console::TypedLine& line : typed.lines) {
+    typist.type_line(line);
+  }
 }
 
 void Seats::tell(int player) const {
@@ -42,22 +77,33 @@ void Seats::tell(int player) const {
 
 template <typename Show>
 void Seats::show_computers(const game::GameState& state, Show show) const {
-  for (int p = 1; p <= state.player_count; ++p) {
-    strategy::Strategy* strategy = at(p);
-    bool shown = strategy == nullptr;
-    for (int q = 1; q < p && !shown; ++q) {
-      shown = at(q) == strategy;
+  // The computers that may answer again in a replay see the table too.
+  const auto each = [&](auto seated) {
+    for (int p = 1; p <= state.player_count; ++p) {
+      strategy::Strategy* strategy = seated(p);
+      bool shown = strategy == nullptr;
+      for (int q = 1; q < p && !shown; ++q) {
+        shown = seated(q) == strategy;
+      }
+      if (!shown) {
+        show(*strategy);
+      }
     }
-    if (!shown) {
-      show(*strategy);
-    }
-  }
+  };
+  each([this](int p) { return at(p); });
+  each([this](int p) {
+    return at(p) == nullptr ? nullptr
+                            : replay_strategies_[static_cast<std::size_t>(p)];
+  });
 }
 
 void Seats::answer_name(game::Game& game, int player) const {
   tell(player);
   if (at(player) != nullptr) {
-    begin(game).type_line(strategy::seat_name(player));
+    type_answer(game, player, [player](strategy::Strategy& /*computer*/) {
+      return std::vector<console::TypedLine>{
+          {std::string(strategy::seat_name(player)), 0}};
+    });
   }
 }
 
@@ -69,10 +115,14 @@ void Seats::answer_move(game::Game& game) const {
   show_computers(game.state, [&](strategy::Strategy& computer) {
     computer.watch_move(game.state);
   });
-  strategy::Strategy* strategy = at(game.state.current_player);
-  if (strategy != nullptr) {
-    const std::string answer = strategy->move_answer(game.state);
-    begin(game).type_line(answer, KEYS_A_SECOND * strategy->thought());
+  const int player = game.state.current_player;
+  if (at(player) != nullptr) {
+    type_answer(game, player, [&](strategy::Strategy& computer) {
+      std::string answer = computer.move_answer(game.state);
+      return std::vector<console::TypedLine>{
+          {std::move(answer),
+           typist_->wait_ms(KEYS_A_SECOND * computer.thought())}};
+    });
   }
 }
 
@@ -84,15 +134,17 @@ void Seats::answer_purchases(game::Game& game) const {
   show_computers(game.state, [&](strategy::Strategy& computer) {
     computer.watch_purchases(game.state);
   });
-  strategy::Strategy* strategy = at(game.state.current_player);
-  if (strategy != nullptr) {
-    const auto answers = strategy->purchase_answers(game.state);
-    Typist& typist = begin(game);
-    double wait = 0.0;
-    for (const std::string& answer : answers) {
-      typist.type_line(answer, wait);
-      wait = BEAT_KEYS;
-    }
+  const int player = game.state.current_player;
+  if (at(player) != nullptr) {
+    type_answer(game, player, [&](strategy::Strategy& computer) {
+      std::vector<console::TypedLine> lines;
+      double wait = 0.0;
+      for (std::string& answer : computer.purchase_answers(game.state)) {
+        lines.push_back({std::move(answer), typist_->wait_ms(wait)});
+        wait = BEAT_KEYS;
+      }
+      return lines;
+    });
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "rules/strategy/strategy.hpp"
 #include "run/turns.hpp"
@@ -17,6 +18,10 @@ class Seats {
   explicit Seats(Typist& typist) : typist_(&typist) {}
 
   void seat(int player, strategy::Strategy& strategy);
+  // The computer that answers again for the seat where its kept game being
+  // replayed holds no keys of its own: the version of its level that played
+  // it, when that is not the one that plays now.
+  void seat_for_replay(int player, strategy::Strategy& strategy);
   // Told at every prompt whose answer it is.
   void set_turns(Turns* turns) { turns_ = turns; }
   strategy::Strategy* at(int player) const;
@@ -31,7 +36,11 @@ class Seats {
 
  private:
   // Starts a computer's answer: nothing typed before it may get into it.
-  Typist& begin(game::Game& game) const;
+  Typist& begin(game::Game& game, int player) const;
+  // Has the computer at the seat type its lines: those of the kept game
+  // being replayed, or those `answer` makes with the computer that plays.
+  template <typename Answer>
+  void type_answer(game::Game& game, int player, Answer answer) const;
 
   void tell(int player) const;
   // Every computer at the table, once each.
@@ -41,6 +50,7 @@ class Seats {
   Typist* typist_ = nullptr;
   Turns* turns_ = nullptr;
   std::array<strategy::Strategy*, game::MAX_PLAYERS + 1> strategies_{};
+  std::array<strategy::Strategy*, game::MAX_PLAYERS + 1> replay_strategies_{};
 };
 
 }  // namespace run

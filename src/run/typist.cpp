@@ -18,9 +18,17 @@ constexpr int ENTER_PAUSE = 4;
 Typist::Typist(console::Platform& keyboard, int pace_ms)
     : keyboard_(keyboard), pace_ms_(std::max(0, pace_ms)) {}
 
+int Typist::wait_ms(double wait_keys) const {
+  return static_cast<int>(std::lround(wait_keys * pace_ms_));
+}
+
 void Typist::type_line(std::string_view text, double wait_keys) {
-  int wait_ms = static_cast<int>(std::lround(wait_keys * pace_ms_));
-  for (char c : text) {
+  type_line(console::TypedLine{std::string(text), wait_ms(wait_keys)});
+}
+
+void Typist::type_line(const console::TypedLine& line) {
+  int wait_ms = line.wait_ms;
+  for (char c : line.text) {
     queue_.push_back(
         {console::char_key(static_cast<std::uint8_t>(c)), wait_ms + pace_ms_});
     wait_ms = 0;
@@ -37,6 +45,7 @@ void Typist::present(const console::Frame& frame) {
 }
 
 console::Key Typist::wait_key() {
+  last_key_queued_ = false;
   if (!typing()) {
     return keyboard_.wait_key();
   }
@@ -54,14 +63,16 @@ console::Key Typist::wait_key() {
     delay -= slice;
   }
   queue_.pop_front();
+  last_key_queued_ = true;
   return next;
 }
 
 std::optional<console::Key> Typist::poll_key() {
-  if (!typing()) {
-    return keyboard_.poll_key();
+  const auto key = typing() ? interruption() : keyboard_.poll_key();
+  if (key) {
+    last_key_queued_ = false;
   }
-  return interruption();
+  return key;
 }
 
 std::optional<console::Key> Typist::interruption() {
@@ -86,7 +97,26 @@ void Typist::beep() {
 }
 
 void Typist::answer_accepted(const console::Frame& frame) {
+  if (last_key_queued_) {
+    keyboard_.answer_typed_by(seat_);
+  }
   keyboard_.answer_accepted(frame);
+}
+
+void Typist::lines_typed(int seat, const console::ComputerLines& lines) {
+  keyboard_.lines_typed(seat, lines);
+}
+
+console::KeptTyping Typist::kept_typing() {
+  return keyboard_.kept_typing();
+}
+
+console::ComputerLines Typist::kept_lines(int seat) {
+  return keyboard_.kept_lines(seat);
+}
+
+void Typist::answer_typed_by(int seat) {
+  keyboard_.answer_typed_by(seat);
 }
 
 }  // namespace run

@@ -3,6 +3,7 @@
 #include <deque>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/platform.hpp"
 
@@ -24,6 +25,13 @@ class Typist : public console::Platform {
   // Queues a line and its Enter, the first key after a wait of this many
   // keys' worth of time (a computer thinking, or a beat to read the screen).
   void type_line(std::string_view text, double wait_keys = 0.0);
+  // The same with the wait in milliseconds, as a kept game has it.
+  void type_line(const console::TypedLine& line);
+  // The wait before a line's first key, in milliseconds at this pace.
+  int wait_ms(double wait_keys) const;
+  // The seat of the computer whose lines are queued: an answer its keys
+  // end is said to be its own.
+  void typing_for(int seat) { seat_ = seat; }
   // Lets the platform serve what waits (a page's frames, signals) in the
   // middle of a long computation.
   void rest() { keyboard_.sleep_ms(0); }
@@ -41,6 +49,10 @@ class Typist : public console::Platform {
   void sleep_ms(int milliseconds) override;
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
+  void lines_typed(int seat, const console::ComputerLines& lines) override;
+  console::KeptTyping kept_typing() override;
+  console::ComputerLines kept_lines(int seat) override;
+  void answer_typed_by(int seat) override;
 
  private:
   // F1 or Ctrl-C typed on the real keyboard; nothing else gets through.
@@ -55,6 +67,8 @@ class Typist : public console::Platform {
   };
   std::deque<Stroke> queue_;
   bool held_ = false;
+  int seat_ = 0;
+  bool last_key_queued_ = false;
 };
 
 }  // namespace run

@@ -75,17 +75,25 @@ record::Record sample() {
   r.header.computers = 1;
   r.header.pace_ms = 60;
   r.header.level = strategy::Level::HARD;
+  r.header.level_version = 7;
   r.blocks.push_back(
       {.reads = {Read{.kind = Read::Kind::CLOCK, .time = {9, 5, 7, 3}},
                  Read{.key = console::char_key('2')},
                  Read{.key = console::char_key(13)}},
-       .screen = 0x12ab34cd});
+       .digest = 0x12ab34cd});
   r.blocks.push_back(
       {.reads = {Read{.kind = Read::Kind::EMPTY_POLLS, .polls = 17},
                  Read{.kind = Read::Kind::POLLED_KEY, .key = Key::F1},
                  Read{.key = console::char_key(' ')}},
-       .screen = 7});
-  r.blocks.push_back({.reads = {}, .screen = 0xffffffff});
+       .digest = 7});
+  // A computer's lines, one empty and one with what would close them.
+  r.blocks.push_back(
+      {.reads = {Read{.kind = Read::Kind::TYPING,
+                      .polls = 2,
+                      .typed = {{{"4E", 1125}, {"", 0}, {"|}", 5}},
+                                0x0123456789abcdefULL}}},
+       .digest = 0xffffffff,
+       .who = 2});
   r.finished = true;
   return r;
 }
@@ -94,16 +102,19 @@ TEST(RecordText, ReadsBackAsWritten) {
   const record::Record r = sample();
   const std::string text = record::format_record(r);
   // The header a person reads, then one line per answer.
-  EXPECT_TRUE(text.starts_with("novaroute record 2\n"));
+  EXPECT_TRUE(text.starts_with("novaroute record 3\n"));
   EXPECT_NE(
       text.find(" program " + std::string(record::program_version()) + "\n"),
       std::string::npos);
   EXPECT_NE(text.find(" computers 1\n"), std::string::npos);
   EXPECT_NE(text.find(" pace 60\n"), std::string::npos);
-  EXPECT_NE(text.find(" level hard\n"), std::string::npos);
-  EXPECT_NE(text.find(" a 12ab34cd {09:05:07.03}2\\r\n"), std::string::npos);
-  EXPECT_NE(text.find(" a 00000007 {17}[<F1>] \n"), std::string::npos);
-  EXPECT_NE(text.find(" a ffffffff\n"), std::string::npos);
+  EXPECT_NE(text.find(" level hard 7\n"), std::string::npos);
+  EXPECT_NE(text.find(" a p 12ab34cd {09:05:07.03}2\\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" a p 00000007 {17}[<F1>] \n"), std::string::npos);
+  EXPECT_NE(
+      text.find(
+          " a c2 ffffffff {c2 0123456789abcdef 1125:4E|0:|5:<#124><#125>}\n"),
+      std::string::npos);
   EXPECT_TRUE(text.ends_with(" end\n"));
 
   const record::Record back = record::parse_record(text);
@@ -120,6 +131,55 @@ TEST(RecordText, ReadsBackAsWritten) {
   const std::string first = record::format_record(unfinished);
   on.continue_after(record::parse_record(first));
   EXPECT_EQ(first + on.end(), text);
+}
+
+// The records of before read as they were written: format 1 without a
+// level, format 2 with one, both with the screen's digest at each answer,
+// and either going on in lines of format 3 once resumed.
+TEST(RecordText, EarlierFormatsRead) {
+  struct Case {
+    int format;
+    std::vector<std::string> header;
+  };
+  const Case cases[] = {
+      {1, {"program 1.0.0", "rules 1", "computers 2", "pace 0"}},
+      {2, {"program 1.0.0", "rules 1", "computers 2", "pace 0", "level hard"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("format " + std::to_string(c.format));
+    record::Writer writer;
+    std::string text = writer.first_line(c.format);
+    for (const std::string& line : c.header) {
+      text += writer.line(line);
+    }
+    text += writer.line("a 0c3141ff {09:41:27.35}3\\r");
+    text += writer.line("a 4eb9a334 (x)");
+    text += writer.line("a c3 01234567 {c3 00000000000000ff 0:HAL}");
+    const record::Record read = record::parse_record(text);
+    EXPECT_EQ(read.header.format, c.format);
+    EXPECT_EQ(read.header.level,
+              c.format == 1 ? strategy::Level::NORMAL : strategy::Level::HARD);
+    EXPECT_EQ(read.header.level_version, c.format == 1 ? 0 : 1);
+    ASSERT_EQ(read.blocks.size(), 3U);
+    EXPECT_EQ(read.blocks[0].of, record::Block::Of::SCREEN);
+    EXPECT_EQ(read.blocks[0].digest, 0x0c3141ffU);
+    EXPECT_EQ(read.blocks[0].who, record::UNSAID);
+    // A ( was a plain key then.
+    EXPECT_EQ(read.blocks[1].reads.size(), 3U);
+    EXPECT_EQ(read.blocks[2].of, record::Block::Of::GAME);
+    EXPECT_EQ(read.blocks[2].who, 3);
+    EXPECT_EQ(record::format_record(read), text);
+    // Once the lines of format 3 begin, those of before may not come back.
+    const std::string back = text + writer.line("a 4eb9a334");
+    try {
+      (void)record::parse_record(back);
+      ADD_FAILURE() << "read";
+    } catch (const record::RecordError& error) {
+      EXPECT_EQ(error.line(), static_cast<int>(c.header.size()) + 5);
+      EXPECT_NE(std::string(error.what()).find("who typed it"),
+                std::string::npos);
+    }
+  }
 }
 
 // A record of these lines, each with a good checksum: what is wrong in it
@@ -170,9 +230,9 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
                    "ELF\x02\x01\x01\0\0",
                    9),
        1, "not a game record"},
-      {"other format", "novaroute record 3\n", 1, "format 3"},
+      {"other format", "novaroute record 4\n", 1, "formats 1 to 3"},
       {"cut short", good.substr(0, good.size() - 3), 10, "cut short"},
-      {"only the first line", "novaroute record 2\n", 1, "header"},
+      {"only the first line", "novaroute record 3\n", 1, "header"},
       {"edited key", flipped, 7, "checksum"},
       {"edited checksum", sum, 3, "checksum"},
       {"lines swapped", swapped_lines, 7, "checksum"},
@@ -181,7 +241,7 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
   };
   const std::string program = "program 1.0.0";
   const std::vector<std::string> header = {program, "rules 1", "computers 0",
-                                           "pace 125", "level normal"};
+                                           "pace 125", "level normal 1"};
   const auto with = [&header](std::vector<std::string> more) {
     std::vector<std::string> lines = header;
     lines.insert(lines.end(), more.begin(), more.end());
@@ -195,25 +255,39 @@ TEST(RecordText, DamageIsRefusedWithItsLine) {
       {"a level that is none",
        checksummed({program, "rules 1", "computers 1", "pace 0", "level 3"}), 6,
        "easy, normal or hard"},
+      {"a level without its version",
+       checksummed({program, "rules 1", "computers 1", "pace 0", "level hard"}),
+       6, "its version"},
       {"a second pace", with({"pace 0"}), 7, "a second pace"},
       {"too many computers",
        checksummed({program, "rules 1", "computers 5", "pace 125"}), 4,
        "from 0 to 4"},
       {"a path for a version", checksummed({"program ../../etc/passwd"}), 2,
        "not a version"},
-      {"header unfinished", checksummed({program, "rules 1", "a 00000000"}), 4,
-       "before the whole header"},
-      {"header among answers", with({"a 00000000", "pace 1"}), 8,
+      {"header unfinished", checksummed({program, "rules 1", "a p 00000000"}),
+       4, "before the whole header"},
+      {"header among answers", with({"a p 00000000", "pace 1"}), 8,
        "among the answers"},
-      {"after the end", with({"end", "a 00000000"}), 8, "after the end"},
-      {"no digest", with({"a 12"}), 7, "digest"},
-      {"a byte that is no key", with({"a 00000000 AB\tC"}), 7, "column 3"},
-      {"unknown named key", with({"a 00000000 <F13>"}), 7, "<F13>"},
-      {"code too large", with({"a 00000000 <#256>"}), 7, "0 to 255"},
-      {"no looks", with({"a 00000000 {0}[A]"}), 7, "count of looks"},
-      {"bad time", with({"a 00000000 {25:00:00.00}"}), 7, "HH:MM:SS.hh"},
-      {"two keys in brackets", with({"a 00000000 [AB]"}), 7, "more than one"},
-      {"unclosed", with({"a 00000000 <F1"}), 7, "without its >"},
+      {"after the end", with({"end", "a p 00000000"}), 8, "after the end"},
+      {"no digest", with({"a p 12"}), 7, "digest"},
+      {"nobody typed it", with({"a 00000000"}), 7, "who typed it"},
+      {"no such seat", with({"a c5 00000000"}), 7, "no seat"},
+      {"a byte that is no key", with({"a p 00000000 AB\tC"}), 7, "column 3"},
+      {"unknown named key", with({"a p 00000000 <F13>"}), 7, "<F13>"},
+      {"code too large", with({"a p 00000000 <#256>"}), 7, "0 to 255"},
+      {"no looks", with({"a p 00000000 {0}[A]"}), 7, "count of looks"},
+      {"bad time", with({"a p 00000000 {25:00:00.00}"}), 7, "HH:MM:SS.hh"},
+      {"two keys in brackets", with({"a p 00000000 [AB]"}), 7, "more than one"},
+      {"unclosed", with({"a p 00000000 <F1"}), 7, "without its >"},
+      {"lines of no seat", with({"a c1 00000000 {c0 0000000000000000 0:1}"}), 7,
+       "its seat"},
+      {"lines without what it keeps", with({"a c1 00000000 {c1 12 0:1}"}), 7,
+       "what it keeps"},
+      {"a line without its wait",
+       with({"a c1 00000000 {c1 0000000000000000 1}"}), 7, "its wait"},
+      {"a computer typing a function key",
+       with({"a c1 00000000 {c1 0000000000000000 0:<F1>}"}), 7,
+       "not a character"},
   };
   std::vector<Case> all(std::begin(cases), std::end(cases));
   all.insert(all.end(), std::begin(made), std::end(made));
@@ -241,7 +315,8 @@ struct Played {
   game::GameState state;
 };
 
-test::ScriptedPlayer& set_up(test::ScriptedPlayer& player) {
+test::ScriptedPlayer& set_up(test::ScriptedPlayer& player,
+                             bool from_the_start = true) {
   player.set_time({10, 11, 12, 13});
   // F1 while typing a name, and one found by a look (see F1AtALook).
   player.names = {"AN<F1>N", "BOB"};
@@ -249,7 +324,9 @@ test::ScriptedPlayer& set_up(test::ScriptedPlayer& player) {
   player.purchase = [](const game::GameState& s) {
     return s.move_count % 2 == 0 ? "1" : "X";
   };
-  player.add_keys(test::keys("2\r"));
+  if (from_the_start) {
+    player.add_keys(test::keys("2\r"));
+  }
   return player;
 }
 
@@ -335,6 +412,33 @@ void expect_resumes(const Played& played, int blocks) {
   EXPECT_TRUE(ended == played.state);
 }
 
+// With a computer at the table the game goes on from its record, and from
+// there the computer, not asked during the replay, decides afresh: the
+// record it goes on into must play back into the game it became.
+void expect_goes_on(const Played& played, int blocks) {
+  SCOPED_TRACE("resumed after answer " + std::to_string(blocks));
+  const record::Record record = record::parse_record(kept(played, blocks));
+  test::ScriptedPlayer player;
+  F1AtALook looks(set_up(player, blocks == 0), 40);
+  std::string more;
+  record::Recorder recorder(
+      looks, [&more](std::string_view lines) { more += lines; }, record);
+  record::Replayer replayer(record, recorder);
+  console::Console con(replayer);
+  game::Game game(con);
+  player.watch(game.state);
+  try {
+    run::run_program(game, run::options_of(record.header));
+  } catch (const std::exception& error) {
+    FAIL() << error.what();
+  }
+  recorder.finish();
+  const run::Checked checked =
+      run::check_record(record::parse_record(kept(played, blocks) + more));
+  EXPECT_EQ(checked.end, run::Replayed::FINISHED);
+  EXPECT_TRUE(checked.state == game.state);
+}
+
 TEST(RecordedGame, ResumesAfterEveryAnswer) {
   for (const run::Options options :
        {run::Options{}, run::Options{.computers = 1, .pace_ms = 60}}) {
@@ -347,22 +451,41 @@ TEST(RecordedGame, ResumesAfterEveryAnswer) {
     EXPECT_TRUE(checked.state == played.state);
     ASSERT_GE(answers(played), 10);
     for (int blocks = 0; blocks <= answers(played); ++blocks) {
-      expect_resumes(played, blocks);
+      if (options.computers == 0) {
+        expect_resumes(played, blocks);
+      } else {
+        expect_goes_on(played, blocks);
+      }
     }
   }
 }
 
-TEST(RecordedGame, AComputersKeysAreNotKept) {
-  const Played people = play({});
+TEST(RecordedGame, AComputersKeysAreKept) {
   const Played computer = play({.computers = 1, .pace_ms = 60});
-  // The second seat's name and answers are typed again on replay.
-  EXPECT_NE(people.text.find(" BOB\\r\n"), std::string::npos);
-  EXPECT_EQ(computer.text.find("BOB"), std::string::npos);
-  // Its answers are lines without reads: "checksum a digest".
-  EXPECT_TRUE(std::any_of(computer.lines.begin(), computer.lines.end(),
-                          [](const std::string& line) {
-                            return line.size() == 20 && line[9] == 'a';
-                          }));
+  // Its name, its moves and its purchases, each line where it queued them,
+  // and the answers its keys ended said to be its own.
+  EXPECT_NE(
+      computer.text.find(" 0:" + std::string(strategy::seat_name(2)) + "}"),
+      std::string::npos);
+  EXPECT_NE(computer.text.find(" a c2 "), std::string::npos);
+  EXPECT_NE(computer.text.find(" a p "), std::string::npos);
+  // Replayed, the kept keys are typed and the computer is not asked: a
+  // name it would never give, kept in its place, is the name it gets.
+  record::Record edited = record::parse_record(computer.text);
+  bool renamed = false;
+  for (record::Block& block : edited.blocks) {
+    for (Read& read : block.reads) {
+      if (!renamed && read.kind == Read::Kind::TYPING) {
+        read.typed.lines = {{"ZEBRA", 0}};
+        renamed = true;
+      }
+    }
+  }
+  ASSERT_TRUE(renamed);
+  const run::Checked checked =
+      run::check_record(record::parse_record(record::format_record(edited)));
+  EXPECT_EQ(checked.end, run::Replayed::FINISHED);
+  EXPECT_EQ(checked.state.players[2].name, "ZEBRA");
 }
 
 // A record whose game goes another way on replay is refused at the answer
@@ -387,9 +510,12 @@ TEST(RecordedGame, AReplayThatGoesAnotherWayIsRefused) {
            }
          }
        },
-       4, "screen differs"},
-      {"another screen", [](record::Record& r) { r.blocks[5].screen ^= 1U; }, 5,
-       "screen differs"},
+       // Taken as a line, it is found at the answers after it.
+       -1, "another way"},
+      {"another game", [](record::Record& r) { r.blocks[5].digest ^= 1U; }, 5,
+       "not the record's"},
+      {"a person's answer said to be a computer's",
+       [](record::Record& r) { r.blocks[5].who = 2; }, 5, "not the computer's"},
       {"looks that were not made",
        [](record::Record& r) {
          r.blocks[4].reads.insert(

@@ -33,6 +33,8 @@ class ComputerPlayer : public Strategy {
   std::vector<std::string> purchase_answers(
       const game::GameState& state) override;
   double thought() const override { return 0.8 + 0.6 * doubt_; }
+  std::uint64_t own_state() const override { return dice_.state(); }
+  void set_own_state(std::uint64_t state) override { dice_.set_state(state); }
 
  private:
   Dice dice_;

@@ -30,6 +30,8 @@ class HardPlayer : public Strategy {
   std::vector<std::string> purchase_answers(
       const game::GameState& state) override;
   double thought() const override { return 1.0 + 0.8 * doubt_; }
+  std::uint64_t own_state() const override { return dice_.state(); }
+  void set_own_state(std::uint64_t state) override { dice_.set_state(state); }
   void watch_move(const game::GameState& state) override {
     styles_.watch_move(state);
   }

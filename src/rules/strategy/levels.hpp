@@ -17,7 +17,17 @@ enum class Level { EASY, NORMAL, HARD };
 std::optional<Level> level_named(std::string_view name);
 std::string_view level_name(Level level);
 
-// A computer player at the level, whose own dice start from `seed`.
+// A computer player at the level as it plays now, whose own dice start
+// from `seed`.
 std::unique_ptr<Strategy> make_computer(Level level, std::uint64_t seed);
+
+// Each level's way of playing is numbered. A kept game that holds no
+// computer's keys is replayed by the version that played it, so a level
+// that is improved keeps its earlier version buildable here.
+int current_version(Level level);
+// The version of the level, or nothing when this program does not have it.
+std::unique_ptr<Strategy> make_computer_at(Level level,
+                                           int version,
+                                           std::uint64_t seed);
 
 }  // namespace strategy

@@ -32,6 +32,12 @@ class Strategy {
   // default pace: longer when the choice was close. 0 answers at once.
   virtual double thought() const { return 0.0; }
 
+  // What it keeps of its own from answer to answer beside what it watched
+  // (its dice), and that put back: a kept game replayed without asking it
+  // leaves it as its answers did.
+  virtual std::uint64_t own_state() const { return 0; }
+  virtual void set_own_state(std::uint64_t state) { (void)state; }
+
   // Called now and then during a long search: a front end that shares its
   // one thread with a page lets the page draw a frame there.
   void set_breather(std::function<void()> breather) {
