@@ -95,6 +95,14 @@ class PassThrough : public Platform {
   void answer_accepted(const Frame& frame) override {
     below_.answer_accepted(frame);
   }
+  void lines_typed(int seat, const ComputerLines& lines) override {
+    below_.lines_typed(seat, lines);
+  }
+  KeptTyping kept_typing() override { return below_.kept_typing(); }
+  ComputerLines kept_lines(int seat) override {
+    return below_.kept_lines(seat);
+  }
+  void answer_typed_by(int seat) override { below_.answer_typed_by(seat); }
 
  private:
   Platform& below_;
