@@ -2,9 +2,11 @@
 // byte chooses how the rest is taken: even, as a record file as it is (its
 // checksums mostly wrong); odd, as the lines of a record after its first,
 // each given its right checksum, so that what the lines say is read and
-// replayed. Either way the record is read or refused with its line, and a
-// record read is replayed or refused; one read writes back to a record
-// that reads the same.
+// replayed, in the format its next bits choose (this one or one of
+// before, whose answers are checked by the screen and whose computers are
+// asked again). Either way the record is read or refused with its line,
+// and a record read is replayed or refused; one read writes back to a
+// record that reads the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +26,9 @@ namespace {
   std::abort();
 }
 
-std::string checksummed(std::string_view lines) {
+std::string checksummed(int format, std::string_view lines) {
   record::Writer writer;
-  std::string out = writer.first_line(record::FORMAT_VERSION);
+  std::string out = writer.first_line(format);
   std::size_t at = 0;
   while (at < lines.size()) {
     std::size_t end = lines.find('\n', at);
@@ -48,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1,
                               size - 1);
+  constexpr int FORMATS = record::FORMAT_VERSION - record::FIRST_FORMAT + 1;
+  const int format = record::FORMAT_VERSION - (data[0] >> 1U) % FORMATS;
   const std::string text =
-      (data[0] & 1U) != 0 ? checksummed(rest) : std::string(rest);
+      (data[0] & 1U) != 0 ? checksummed(format, rest) : std::string(rest);
   record::Record read;
   try {
     read = record::parse_record(text);
