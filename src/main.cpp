@@ -291,13 +291,17 @@ Answer ask_to_go_on(const terminal::LoadedRecord& kept) {
   }
 }
 
-void say_torn(const terminal::LoadedRecord& loaded,
-              const std::filesystem::path& file) {
+void say_what_is_set_aside(const terminal::LoadedRecord& loaded,
+                           const std::filesystem::path& file) {
   if (loaded.torn) {
     std::fprintf(stderr,
                  "novaroute: %s: its last line was cut short as it was "
                  "written, and is dropped\n",
                  file.c_str());
+  }
+  if (loaded.screens_set_aside) {
+    std::fprintf(stderr, "novaroute: %s, %s\n", file.c_str(),
+                 loaded.screens_set_aside->c_str());
   }
 }
 
@@ -408,7 +412,7 @@ int play_kept(const Parsed& parsed,
                    error.what());
       return 2;
     }
-    say_torn(*going_on, kept.current());
+    say_what_is_set_aside(*going_on, kept.current());
     if (going_on->checked.end == run::Replayed::FINISHED) {
       // Left between its last answer and being kept as finished.
       if (!going_on->record.finished) {
@@ -482,7 +486,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.what());
       return 2;
     }
-    say_torn(*loaded, named);
+    say_what_is_set_aside(*loaded, named);
     if (!parsed.resume_file.empty() &&
         loaded->checked.end == run::Replayed::FINISHED) {
       std::fprintf(stderr,

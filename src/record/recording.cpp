@@ -342,13 +342,13 @@ bool Replayer::in_tail() const {
 
 void Replayer::lines_typed(int seat, const console::ComputerLines& lines) {
   // Replaying, the lines a computer asked again types are its record's.
-  if (live()) {
+  if (in_tail() || live()) {
     live_.lines_typed(seat, lines);
   }
 }
 
 console::KeptTyping Replayer::kept_typing() {
-  if (live()) {
+  if (in_tail() || live()) {
     return live_.kept_typing();
   }
   if (replaying() && record_.blocks[block_].of == Block::Of::GAME) {
@@ -358,7 +358,7 @@ console::KeptTyping Replayer::kept_typing() {
 }
 
 console::ComputerLines Replayer::kept_lines(int seat) {
-  if (live()) {
+  if (in_tail() || live()) {
     return live_.kept_lines(seat);
   }
   const Read* read = next();
@@ -376,7 +376,7 @@ console::ComputerLines Replayer::kept_lines(int seat) {
 }
 
 void Replayer::answer_typed_by(int seat) {
-  if (live()) {
+  if (in_tail() || live()) {
     live_.answer_typed_by(seat);
     return;
   }

@@ -108,6 +108,7 @@ Kept read_kept(std::string_view text) {
   kept.text = text.substr(0, whole);
   kept.record = record::parse_record(kept.text);
   kept.checked = check_record(kept.record);
+  kept.screens_set_aside = record::screens_set_aside(kept.record);
   return kept;
 }
 

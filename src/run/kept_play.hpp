@@ -72,6 +72,9 @@ Checked check_record(const record::Record& record);
 struct Kept {
   std::string text;  // its whole lines
   bool torn = false;
+  // A record of before whose screens' digests are set aside: the line to
+  // say so.
+  std::optional<std::string> screens_set_aside;
   record::Record record;
   Checked checked;
 };

@@ -162,6 +162,10 @@ void Room::run_core() {
                    "was written, and is dropped\n",
                    record_.c_str());
     }
+    if (kept->screens_set_aside) {
+      std::fprintf(stderr, "novaroute-server: %s, %s\n", record_.c_str(),
+                   kept->screens_set_aside->c_str());
+    }
   }
   std::optional<Log> log;
   try {
