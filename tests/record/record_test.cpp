@@ -570,6 +570,28 @@ TEST(RecordedGame, WatchedAtAPace) {
     EXPECT_GT(screen.slept_ms(), 100L * 30);
   }
   {
+    // A computer's kept keys come at the record's pace, as it typed them.
+    const Played computer = play({.computers = 1, .pace_ms = 60});
+    const record::Record kept = record::parse_record(computer.text);
+    console::HeadlessPlatform screen;
+    record::Replayer replayer(kept, screen, 0);
+    console::Console con(replayer);
+    game::Game game(con);
+    run::run_program(game, run::options_of(kept.header));
+    replayer.check_ended();
+    EXPECT_TRUE(game.state == computer.state);
+    long typed = 0;  // the computer's keys and its Enters
+    for (const record::Block& block : kept.blocks) {
+      for (const Read& read : block.reads) {
+        for (const console::TypedLine& line : read.typed.lines) {
+          typed += static_cast<long>(line.text.size()) + 1;
+        }
+      }
+    }
+    ASSERT_GT(typed, 20);
+    EXPECT_GE(screen.slept_ms(), 60L * typed);
+  }
+  {
     // Ctrl-C stops it.
     console::HeadlessPlatform screen;
     screen.add_polled_keys({console::char_key('x'), console::char_key(3)});

@@ -69,6 +69,56 @@ TEST(Levels, EqualAnswersArePickedByTheComputersOwnDice) {
   }
 }
 
+// A kept game replayed without asking the computer puts its dice back where
+// its answers left them: from there it answers as the one that played on.
+TEST(Levels, ItsOwnStatePutBackItAnswersAsBefore) {
+  test::GameFixture fixture(2);
+  five_equal_squares(fixture);
+  const game::GameState& state = fixture.game.state;
+  for (const Level level : {Level::EASY, Level::NORMAL, Level::HARD}) {
+    SCOPED_TRACE(std::string(strategy::level_name(level)));
+    const auto played = strategy::make_computer(level, 7);
+    const auto put_back = strategy::make_computer(level, 7);
+    std::set<std::string> answers;
+    for (int turn = 0; turn < 6; ++turn) {
+      put_back->set_own_state(played->own_state());
+      const std::string answer = played->move_answer(state);
+      EXPECT_EQ(put_back->move_answer(state), answer) << "turn " << turn;
+      answers.insert(answer);
+    }
+    if (level != Level::EASY) {
+      // Its dice did move on between the answers.
+      EXPECT_GE(answers.size(), 2u);
+    }
+  }
+}
+
+// Each level's versions: the ones that play now, and the ones kept for the
+// records that were made before (no version is made up).
+TEST(Levels, VersionsKeptForRecordsOfBefore) {
+  struct Case {
+    Level level;
+    int version;
+    const char* name;  // nullptr: this program does not have it
+  };
+  const Case cases[] = {
+      {Level::EASY, 1, "easy"},     {Level::NORMAL, 1, "normal"},
+      {Level::HARD, 1, "hard"},     {Level::NORMAL, 0, "first"},
+      {Level::EASY, 0, nullptr},    {Level::HARD, 2, nullptr},
+      {Level::NORMAL, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto computer = strategy::make_computer_at(c.level, c.version, 3);
+    EXPECT_EQ(computer == nullptr, c.name == nullptr) << c.version;
+    if (computer != nullptr) {
+      EXPECT_EQ(computer->name(), c.name);
+    }
+  }
+  for (const Level level : {Level::EASY, Level::NORMAL, Level::HARD}) {
+    EXPECT_EQ(strategy::current_version(level), 1);
+  }
+}
+
 TEST(Levels, EasySpendsPartOfItsCashAndNeverSells) {
   test::GameFixture fixture(2);
   fixture.galaxy({
