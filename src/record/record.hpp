@@ -28,7 +28,7 @@ constexpr int RULES_VERSION = 1;
 // Raised whenever any screen of the game changes. Records of formats 1 and
 // 2 say it in their `rules` line (all of them were made by rules version
 // 1): their screens' digests are checked while it is theirs, and set aside
-// once it is not. tests/scenarios/rules_version holds the kept screens'
+// once it is not. tests/scenarios/screens_version holds the kept screens'
 // digest that goes with it.
 constexpr int SCREENS_VERSION = 1;
 // Who typed an answer: a person, a computer's seat (1 to 4), or the line

@@ -287,10 +287,11 @@ TEST_P(Scenario, ShowsItsKeptScreens) {
   }
 }
 
-// A record holds the rules version it was played by: a record of other
-// screens would replay into another game. The kept screens stand for every
-// screen; when they change, the rules version must change with them.
-TEST(RulesVersion, ChangesWithTheKeptScreens) {
+// The records of before check their screens while the screens are theirs:
+// the kept screens stand for every screen, and when they change, the
+// screens' version must change with them, so that those records' screens
+// are set aside instead of refused.
+TEST(ScreensVersion, ChangesWithTheKeptScreens) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(SCENARIOS_DIR)) {
     if (entry.path().extension() == ".screen") {
@@ -306,13 +307,13 @@ TEST(RulesVersion, ChangesWithTheKeptScreens) {
     }
   }
   std::ostringstream now;
-  now << "rules " << record::RULES_VERSION << " screens " << std::hex << digest
-      << "\n";
-  const std::string kept = read_file(SCENARIOS_DIR / "rules_version");
+  now << "screens " << record::SCREENS_VERSION << " digest " << std::hex
+      << digest << "\n";
+  const std::string kept = read_file(SCENARIOS_DIR / "screens_version");
   EXPECT_EQ(kept, now.str())
-      << "The kept screens or the rules version changed. When a screen of "
-         "the game changed, raise RULES_VERSION in src/record/record.hpp and "
-         "write the line above into tests/scenarios/rules_version.";
+      << "The kept screens or the screens' version changed. When a screen of "
+         "the game changed, raise SCREENS_VERSION in src/record/record.hpp "
+         "and write the line above into tests/scenarios/screens_version.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded,
