@@ -3,7 +3,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <chrono>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -87,8 +87,11 @@ void Listener::accept() {
 void Listener::back_off() {
   if (!told_out_) {
     told_out_ = true;
-    std::cerr << "novaroute-server: out of descriptors with "
-              << connections_.open() << " connections open; new ones wait\n";
+    // stdio, not a stream: nothing in it needs a descriptor it lacks.
+    std::fprintf(stderr,
+                 "novaroute-server: out of descriptors with %d connections "
+                 "open; new ones wait\n",
+                 connections_.open());
   }
   pause_.expires_after(PAUSE);
   pause_.async_wait([this](boost::beast::error_code error) {
@@ -101,9 +104,10 @@ void Listener::back_off() {
 void Listener::turn_away(Tcp::socket socket) {
   if (!told_full_) {
     told_full_ = true;
-    std::cerr << "novaroute-server: " << connections_.open()
-              << " connections open, the most it may hold; new ones are "
-                 "refused\n";
+    std::fprintf(stderr,
+                 "novaroute-server: %d connections open, the most it may "
+                 "hold; new ones are refused\n",
+                 connections_.open());
   }
   auto held = std::make_shared<Tcp::socket>(std::move(socket));
   asio::async_write(*held, asio::buffer(full_response()),

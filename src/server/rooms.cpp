@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
-#include <iostream>
+#include <cstdio>
 
 #include "server/requests.hpp"
 #include "server/room_file.hpp"
@@ -92,7 +92,7 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
     fs::create_directories(place);
     write_room_file(place / "room", meta);
   } catch (const std::exception& error) {
-    std::cerr << "novaroute-server: no room made: " << error.what() << "\n";
+    std::fprintf(stderr, "novaroute-server: no room made: %s\n", error.what());
     std::error_code ignored;
     fs::remove_all(place, ignored);
     return Refusal{503, std::string(SERVER_FULL), 10};
@@ -123,8 +123,8 @@ bool Rooms::open(RoomEntry& entry) {
         entry.settings, (folder(entry) / "record").string(),
         [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
   } catch (const std::exception& error) {
-    std::cerr << "novaroute-server: room " << entry.id
-              << " not opened: " << error.what() << "\n";
+    std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
+                 entry.id.c_str(), error.what());
     return false;
   }
   return true;
@@ -140,8 +140,10 @@ void Rooms::load() {
     }
     auto meta = read_room_file(item.path() / "room");
     if (!meta) {
-      std::cerr << "novaroute-server: room " << id
-                << " has a damaged room file; left closed\n";
+      std::fprintf(stderr,
+                   "novaroute-server: room %s has a damaged room file; left "
+                   "closed\n",
+                   id.c_str());
       continue;
     }
     RoomEntry& entry = add(id, {meta->players, meta->computers});

@@ -844,6 +844,11 @@ TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
 }
 
 TEST_F(LiveServerTest, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
+#ifdef NOVAROUTE_SANITIZED
+  // UBSan's type check opens a pipe of its own to look at memory, which a
+  // process out of descriptors cannot have: it ends the server.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   // Files the server inherits and never counts: its caps think it has
   // more than it does, so accepting runs out first.
   std::vector<int> held;
