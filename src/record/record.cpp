@@ -420,7 +420,11 @@ std::uint32_t game_digest(const game::GameState& state,
     bytes(static_cast<std::uint32_t>(value));
   };
   const auto decimal = [&bytes](float value) {
-    bytes(std::bit_cast<std::uint32_t>(value));
+    // memcpy, not bit_cast: the web edition's library has no bit_cast.
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    bytes(bits);
   };
   for (const auto& row : state.map.cells) {
     for (const game::CellCode cell : row) {
