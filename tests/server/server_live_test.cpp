@@ -402,6 +402,9 @@ class LiveServerTest : public ::testing::Test {
       umount2(data_.c_str(), MNT_DETACH);
     }
     std::filesystem::remove_all(data_);
+    if (!log_.empty()) {
+      std::filesystem::remove(log_);
+    }
   }
   void start(std::vector<std::string> extra = {},
              std::vector<std::string> env = {},
@@ -421,6 +424,7 @@ class LiveServerTest : public ::testing::Test {
   }
 
   bool mounted_ = false;
+  std::filesystem::path log_;  // the server's standard error, when kept
   std::filesystem::path data_;
   std::unique_ptr<LiveServer> server_;
 };
@@ -566,10 +570,10 @@ TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
   if (!on_small_filesystem()) {
     GTEST_SKIP() << "this test may not mount a tmpfs";
   }
-  const std::filesystem::path log =
-      std::filesystem::temp_directory_path() /
-      ("novaroute-live-log-" + std::to_string(getpid()));
-  std::filesystem::remove(log);
+  log_ = std::filesystem::temp_directory_path() /
+         ("novaroute-live-log-" + std::to_string(getpid()));
+  std::filesystem::remove(log_);
+  const std::filesystem::path& log = log_;
   start({"--keys-per-second", "10000"}, {}, log);
   const auto links = server_->make_room(2);
   Seat one(links[0]);
@@ -578,8 +582,13 @@ TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
   const std::filesystem::path filler = data_ / "filler";
   fill(filler);
   // Every key is in the answer's line: more of them than the log's last
-  // page holds, so that the line needs room the disk has not got.
-  one.type(std::string(4500, 'A') + "\r");
+  // page holds, so that the line needs room the disk has not got. Typed
+  // and rubbed out, as a full field would beep at every key.
+  std::string keys;
+  for (int k = 0; k < 1000; ++k) {
+    keys += "A\b";
+  }
+  one.type(keys + "ANN\r");
   ASSERT_TRUE(one.wait_for(
       [&one](const std::string&) {
         return one.notice().find("cannot keep this game") != std::string::npos;
@@ -621,7 +630,6 @@ TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
       two.wait_for_status([](const server::Status& s) { return s.turn == 2; }));
   two.type("BOB\r");
   ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
-  std::filesystem::remove(log);
 }
 
 TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
