@@ -22,6 +22,7 @@
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
 #include "run/story.hpp"
+#include "run/watch.hpp"
 #include "state/game.hpp"
 #include "state/move_number.hpp"
 #include "terminal/curses_platform.hpp"
@@ -54,7 +55,9 @@ constexpr const char* USAGE =
     "  --new          start a new game, putting a kept one aside unasked\n"
     "  --resume       go on with the kept game without asking\n"
     "  --resume FILE  go on with the game of a record file\n"
-    "  --replay FILE  play a record back to watch (Ctrl-C ends it)\n"
+    "  --replay FILE  play a record back to watch: space pauses, Right and\n"
+    "                 Left step one answer on and back, + and - change the\n"
+    "                 pace, End jumps to the end, q or Ctrl-C stops\n"
     "  --record FILE  write the game's record to FILE as well\n"
     "  --story [FILE] who led when and why in a record's game (the last\n"
     "                 finished game by default), and every player's net\n"
@@ -232,12 +235,10 @@ int run_join(const std::string& link) {
   return 1;
 }
 
-// Shows a fatal error as the game does, and again on standard error once
-// the terminal is back, so that it stays readable.
-int report(console::Console& con,
-           terminal::CursesPlatform& platform,
-           const console::FatalError& error) {
-  console::report_fatal(con, error);
+// A fatal error the screen has shown, again on standard error once the
+// terminal is back, so that it stays readable.
+int report_again(terminal::CursesPlatform& platform,
+                 const console::FatalError& error) {
   platform.restore();
   if (error.kind() == console::FatalError::Kind::ERROR) {
     std::fprintf(stderr, "%s in %s\n", error.message().c_str(),
@@ -246,6 +247,14 @@ int report(console::Console& con,
     std::fprintf(stderr, "*Break*\n");
   }
   return 1;
+}
+
+// Shows a fatal error as the game does, and again on standard error.
+int report(console::Console& con,
+           terminal::CursesPlatform& platform,
+           const console::FatalError& error) {
+  console::report_fatal(con, error);
+  return report_again(platform, error);
 }
 
 // Where the kept game stands, for the question whether to go on with it.
@@ -360,22 +369,15 @@ int play(const run::Options& options,
   return status;
 }
 
-// A record played back to watch; the last screen stays until a key.
+// A record played back to watch, with the watcher's keys; the last screen
+// stays until a key.
 int watch(const terminal::LoadedRecord& loaded, int pace_ms) {
   terminal::CursesPlatform platform;
-  record::Replayer replayer(loaded.record, platform, pace_ms);
-  console::Console con(replayer);
-  game::Game game(con);
   try {
-    run::run_program(game, run::options_of(loaded.record.header));
-  } catch (const record::ReplayOver& over) {
-    if (over.stopped()) {
-      return 0;
-    }
+    run::watch_record(loaded.record, platform, pace_ms);
   } catch (const console::FatalError& error) {
-    return report(con, platform, error);
+    return report_again(platform, error);
   }
-  platform.wait_key();
   return 0;
 }
 

@@ -408,4 +408,29 @@ TEST_F(KeptGame, ARecordPlaysBackToWatch) {
   expect_ended(slow, 0);
 }
 
+TEST_F(KeptGame, AReplayPausesStepsAndJumpsByItsKeys) {
+  reference();
+  const fs::path finished = kept("last-1.rec", "reference");
+  // A pace at which the game alone would take many minutes.
+  GameSession game(options({"--replay", finished.string(), "--pace", "2000"}));
+  ASSERT_TRUE(shows(game, "HOW MANY PLAYERS")) << game.tmux().last().dump();
+  // Paused, a step plays the first answer and stops on its screen.
+  game.send_keys({"Space", "Right"});
+  ASSERT_TRUE(shows(game, "HOW MANY PLAYERS (2-4)? 2"))
+      << game.tmux().last().dump();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(game.tmux().last().contains("WHAT IS YOUR NAME"));
+  // End shows the last screen at once, and Left steps back from it to the
+  // answer before the last: the standings' question not yet answered.
+  game.send_keys({"End"});
+  ASSERT_TRUE(shows(game, "ANOTHER GAME? N")) << game.tmux().last().dump();
+  game.send_keys({"Left"});
+  ASSERT_TRUE(game.tmux().wait_for([](const e2e::PaneScreen& screen) {
+    return !screen.contains("ANOTHER GAME? N") &&
+           !screen.contains("HOW MANY PLAYERS");
+  })) << game.tmux().last().dump();
+  game.send_keys({"q"});
+  expect_ended(game, 0);
+}
+
 }  // namespace

@@ -1,0 +1,246 @@
+#include "run/watch.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "console/console.hpp"
+#include "console/fatal.hpp"
+#include "console/keys.hpp"
+#include "record/recording.hpp"
+#include "run/kept_play.hpp"
+#include "run/program.hpp"
+#include "run/typist.hpp"
+#include "state/game.hpp"
+
+namespace run {
+namespace {
+
+// The paces + and - step through, in milliseconds a key.
+constexpr std::array<int, 12> PACES = {0,   8,   15,   30,   60,   125,
+                                       250, 500, 1000, 2000, 5000, 10000};
+// How long a wait sleeps before it looks at the keyboard again.
+constexpr int SLICE_MS = 25;
+constexpr console::Key CTRL_C = console::char_key(3);
+
+// Replay the game from its start to this many answers, then pause.
+struct Rewind {
+  int answers;
+};
+struct Stop {};
+struct AtTheEnd {};
+
+// What the replay meets past the end of its record.
+class EndOfRecord : public console::Platform {
+ public:
+  void present(const console::Frame& /*frame*/) override {}
+  console::Key wait_key() override { throw AtTheEnd(); }
+  std::optional<console::Key> poll_key() override { return std::nullopt; }
+  console::TimeOfDay time_of_day() override { throw AtTheEnd(); }
+  void sleep_ms(int /*milliseconds*/) override {}
+  void beep() override {}
+  void answer_accepted(const console::Frame& /*frame*/) override {
+    throw AtTheEnd();
+  }
+};
+
+// What the watcher wants, kept over the replays a step back starts.
+struct Controls {
+  int pace_ms = DEFAULT_PACE_MS;
+  bool paused = false;
+  bool step = false;        // pause at the next answer
+  int fast_until = 0;       // answers replayed unseen, then a pause
+  bool to_the_end = false;  // every answer replayed unseen
+};
+
+int quicker(int pace_ms) {
+  const auto* at = std::lower_bound(PACES.begin(), PACES.end(), pace_ms);
+  return at == PACES.begin() ? PACES.front() : *(at - 1);
+}
+
+int slower(int pace_ms) {
+  const auto* at = std::upper_bound(PACES.begin(), PACES.end(), pace_ms);
+  return at == PACES.end() ? PACES.back() : *at;
+}
+
+// Between the game and its record: shows the game's screens, spends the
+// pace's time on each key and pause, and hears the watcher's keys.
+class Watcher : public console::Platform {
+ public:
+  Watcher(const record::Record& record,
+          console::Platform& screen,
+          Controls& controls)
+      : record_(record),
+        replayer_(record, end_),
+        screen_(screen),
+        controls_(controls) {}
+
+  void present(const console::Frame& frame) override {
+    replayer_.present(frame);
+    screen_shown_ = frame.screen;
+    cursor_shown_ = frame.cursor;
+    border_shown_ = frame.border;
+    shown_ = true;
+    if (!fast()) {
+      screen_.present(frame);
+    }
+  }
+  console::Key wait_key() override {
+    spend(controls_.pace_ms);
+    past_the_record();
+    return replayer_.wait_key();
+  }
+  std::optional<console::Key> poll_key() override {
+    past_the_record();
+    return replayer_.poll_key();
+  }
+  console::TimeOfDay time_of_day() override {
+    past_the_record();
+    return replayer_.time_of_day();
+  }
+  void sleep_ms(int milliseconds) override {
+    replayer_.sleep_ms(milliseconds);
+    // The game's pauses and a computer's typing, at the pace's measure.
+    spend(static_cast<int>(static_cast<long long>(milliseconds) *
+                           controls_.pace_ms / DEFAULT_PACE_MS));
+  }
+  void beep() override {
+    if (!fast()) {
+      screen_.beep();
+    }
+  }
+  void answer_accepted(const console::Frame& frame) override {
+    replayer_.answer_accepted(frame);
+    ++answers_;
+    const bool arrived =
+        !controls_.to_the_end && answers_ == controls_.fast_until;
+    if (arrived || (controls_.step && !fast())) {
+      // Paused on the very screen the answer was taken at.
+      controls_.fast_until = 0;
+      controls_.step = false;
+      controls_.paused = true;
+      screen_.present(frame);
+      spend(0);
+    }
+  }
+
+  // The screen the replay stands at.
+  void show_last() {
+    if (shown_) {
+      screen_.present(
+          console::Frame{screen_shown_, cursor_shown_, border_shown_});
+    }
+  }
+  int answers() const { return answers_; }
+  void control(console::Key key) {
+    if (key == console::char_key(' ')) {
+      controls_.paused = !controls_.paused;
+    } else if (key == console::Key::RIGHT) {
+      controls_.paused = false;
+      controls_.step = true;
+    } else if (key == console::Key::LEFT) {
+      throw Rewind{std::max(0, answers_ - 1)};
+    } else if (key == console::char_key('+')) {
+      controls_.pace_ms = quicker(controls_.pace_ms);
+    } else if (key == console::char_key('-')) {
+      controls_.pace_ms = slower(controls_.pace_ms);
+    } else if (key == console::Key::END) {
+      controls_.to_the_end = true;
+      controls_.paused = false;
+    } else if (key == console::char_key('q') || key == console::char_key('Q') ||
+               key == CTRL_C) {
+      throw Stop();
+    }
+  }
+
+ private:
+  // A game the record stops in ends where its last answer left it.
+  void past_the_record() const {
+    if (!replayer_.replaying() && !record_.finished) {
+      throw AtTheEnd();
+    }
+  }
+
+  bool fast() const {
+    return controls_.to_the_end || answers_ < controls_.fast_until;
+  }
+
+  // Waits this long, or for as long as the watcher pauses, hearing keys.
+  void spend(int milliseconds) {
+    int left = milliseconds;
+    for (;;) {
+      while (!fast()) {
+        const auto key = screen_.poll_key();
+        if (!key) {
+          break;
+        }
+        control(*key);
+      }
+      if (fast()) {
+        return;
+      }
+      if (controls_.paused) {
+        control(screen_.wait_key());
+        continue;
+      }
+      if (left <= 0) {
+        return;
+      }
+      const int slice = std::min(left, SLICE_MS);
+      screen_.sleep_ms(slice);
+      left -= slice;
+    }
+  }
+
+  const record::Record& record_;
+  EndOfRecord end_;
+  record::Replayer replayer_;
+  console::Platform& screen_;
+  Controls& controls_;
+  console::Screen screen_shown_;
+  console::CursorState cursor_shown_;
+  int border_shown_ = 0;
+  bool shown_ = false;
+  int answers_ = 0;
+};
+
+}  // namespace
+
+Watched watch_record(const record::Record& record,
+                     console::Platform& screen,
+                     int pace_ms) {
+  Controls controls;
+  controls.pace_ms = std::clamp(pace_ms, 0, PACES.back());
+  for (;;) {
+    Watcher watcher(record, screen, controls);
+    console::Console con(watcher);
+    game::Game game(con);
+    try {
+      try {
+        run_program(game, options_of(record.header));
+      } catch (const AtTheEnd&) {
+      }
+      // The last screen stays until a key; Left still steps back.
+      watcher.show_last();
+      const console::Key key = screen.wait_key();
+      if (key != console::Key::LEFT) {
+        return Watched::ENDED;
+      }
+      watcher.control(key);
+    } catch (const Rewind& rewind) {
+      controls.fast_until = rewind.answers;
+      controls.to_the_end = false;
+      controls.step = false;
+      controls.paused = true;
+    } catch (const Stop&) {
+      return Watched::STOPPED;
+    } catch (const console::FatalError& error) {
+      // A game that ended with an error: shown as it showed it.
+      console::report_fatal(con, error);
+      watcher.show_last();
+      throw;
+    }
+  }
+}
+
+}  // namespace run
