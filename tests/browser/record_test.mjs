@@ -292,14 +292,14 @@ describe('records moved and refused', () => {
     await waitForKeyWait(game, await typeScript(game, '2\rANN\rBOB\r'));
     const screen = await readScreen(game);
     const record = (await keptGames(game)).game;
-    const answer = lineOf(record, / a [0-9a-f]{8} ANN\\r$/);
+    const answer = lineOf(record, / a p [0-9a-f]{8} ANN\\r$/);
     const cases = [
       ['not a record', 'Dear diary\n', 1, /not a game record/],
       ['a changed answer', record.replace('ANN\\r', 'ANA\\r'), answer, /checksum/],
       ['another rules version', rechain(record.replace(/ rules 1\n/, ' rules 999\n')),
        lineOf(record, / rules /), /rules version 999/],
-      ['another screen at an answer',
-       rechain(record.replace(/ a [0-9a-f]{8} ANN/, ' a 00000000 ANN')), answer,
+      ['another game at an answer',
+       rechain(record.replace(/ a p [0-9a-f]{8} ANN/, ' a p 00000000 ANN')), answer,
        /goes another way/],
     ];
     for (const [what, text, line, pattern] of cases) {
