@@ -146,11 +146,13 @@ class LiveServer {
     return "http://127.0.0.1:" + std::to_string(port_);
   }
 
-  // `from`: the client's own address, any of 127.0.0.0/8.
+  // `from`: the client's own address, any of 127.0.0.0/8; `real_ip`, the
+  // client a proxy says it speaks for.
   Reply request(http::verb verb,
                 const std::string& target,
                 const std::string& body = "",
-                const std::string& from = "127.0.0.1") const {
+                const std::string& from = "127.0.0.1",
+                const std::string& real_ip = "") const {
     asio::io_context io;
     beast::tcp_stream stream(io);
     stream.socket().open(Tcp::v4());
@@ -159,6 +161,9 @@ class LiveServer {
                                  static_cast<unsigned short>(port_)));
     http::request<http::string_body> request(verb, target, 11);
     request.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
+    if (!real_ip.empty()) {
+      request.set("X-Real-IP", real_ip);
+    }
     request.body() = body;
     request.prepare_payload();
     http::write(stream, request);
@@ -900,11 +905,27 @@ TEST_F(LiveServerTest, ARoomFloodFromOneAddressIsHeldBackAndNoOneElse) {
   EXPECT_GE(std::stoi(held.retry_after), 1) << held.retry_after;
   EXPECT_LE(std::stoi(held.retry_after), 12) << held.retry_after;
   EXPECT_NE(held.body.find("\"error\""), std::string::npos) << held.body;
+  const std::string room = "{\"players\": 2}";
   EXPECT_EQ(
-      server_
-          ->request(http::verb::post, "/rooms", "{\"players\": 2}", "127.0.0.2")
-          .status,
+      server_->request(http::verb::post, "/rooms", room, "127.0.0.2").status,
       201);
+  // A client cannot name itself another.
+  EXPECT_EQ(server_
+                ->request(http::verb::post, "/rooms", room, "127.0.0.1",
+                          "203.0.113.9")
+                .status,
+            429);
+
+  // Behind a proxy on the same machine, the clients it names are counted.
+  start({"--rooms-per-minute", "1", "--public", "https://games.example.org"});
+  const auto from = [this, &room](const std::string& real_ip) {
+    return server_
+        ->request(http::verb::post, "/rooms", room, "127.0.0.1", real_ip)
+        .status;
+  };
+  EXPECT_EQ(from("203.0.113.1"), 201);
+  EXPECT_EQ(from("203.0.113.1"), 429);
+  EXPECT_EQ(from("203.0.113.2"), 201);
 }
 
 TEST_F(LiveServerTest, WatchersHaveTheirOwnCapAndASeatAlwaysGetsIn) {
