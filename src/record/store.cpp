@@ -67,8 +67,8 @@ int FileCalls::ftruncate(int fd, off_t size) const {
 }
 
 const FileCalls& system_file_calls() {
-  static const FileCalls calls;
-  return calls;
+  static const FileCalls SYSTEM_CALLS;
+  return SYSTEM_CALLS;
 }
 
 FileStore::FileStore(int fd,
