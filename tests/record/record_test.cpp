@@ -486,6 +486,35 @@ TEST(RecordedGame, AComputersKeysAreKept) {
       run::check_record(record::parse_record(record::format_record(edited)));
   EXPECT_EQ(checked.end, run::Replayed::FINISHED);
   EXPECT_EQ(checked.state.players[2].name, "ZEBRA");
+
+  // Kept shares it would never have bought make another game: refused at
+  // the answer where the game is found elsewhere.
+  record::Record bought = record::parse_record(computer.text);
+  int edited_line = 0;
+  for (record::Block& block : bought.blocks) {
+    for (Read& read : block.reads) {
+      for (console::TypedLine& line : read.typed.lines) {
+        const bool shares =
+            !line.text.empty() &&
+            line.text.find_first_not_of("0123456789") == std::string::npos;
+        if (edited_line == 0 && shares) {
+          line.text = "";
+          edited_line = block.line;
+        }
+      }
+    }
+  }
+  ASSERT_GT(edited_line, 0);
+  try {
+    (void)run::check_record(
+        record::parse_record(record::format_record(bought)));
+    ADD_FAILURE() << "replayed";
+  } catch (const record::RecordError& error) {
+    EXPECT_GE(error.line(), edited_line);
+    EXPECT_NE(std::string(error.what()).find("not the record's"),
+              std::string::npos)
+        << error.what();
+  }
 }
 
 // A record whose game goes another way on replay is refused at the answer
