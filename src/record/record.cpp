@@ -575,24 +575,6 @@ std::string Writer::first_line(int format) {
   return first + '\n';
 }
 
-std::string Writer::begin(const Header& header) {
-  std::string out = first_line(header.format);
-  out += line("program " + header.program);
-  out += line("rules " + std::to_string(header.rules));
-  out += line("computers " + std::to_string(header.computers));
-  out += line("pace " + std::to_string(header.pace_ms));
-  std::string level =
-      "level " + std::string(strategy::level_name(header.level));
-  if (header.format >= 3) {
-    level += ' ';
-    append_number(level, header.level_version);
-  }
-  if (header.format >= 2) {
-    out += line(level);
-  }
-  return out;
-}
-
 void Writer::continue_after(const Record& record) {
   chain_ = record.chain;
   lines_ = record.lines;
@@ -670,6 +652,82 @@ void parse_level(std::string_view rest, int number, Header& header) {
   header.level_version = static_cast<int>(*version);
 }
 
+// A header's number, from 0 to `limit`.
+int header_number(std::string_view name,
+                  std::string_view rest,
+                  int number,
+                  long limit) {
+  std::size_t digits = 0;
+  const auto value = parse_number(rest, digits, limit);
+  if (!value || digits != rest.size()) {
+    throw RecordError(number, "the " + std::string(name) +
+                                  " wants a number from 0 to " +
+                                  std::to_string(limit));
+  }
+  return static_cast<int>(*value);
+}
+
+// The header's lines in the order they are written: each a word, the
+// first format that has it, and how its text is read and written.
+struct HeaderField {
+  std::string_view name;
+  int since;
+  void (*read)(std::string_view rest, int number, Header& header);
+  std::string (*write)(const Header& header);
+};
+
+constexpr std::array<HeaderField, 5> HEADER_FIELDS = {{
+    {"program", 1,
+     [](std::string_view rest, int number, Header& header) {
+       const bool plain =
+           !rest.empty() && rest.size() <= MAX_PROGRAM_TEXT &&
+           rest.find_first_not_of(
+               "0123456789abcdefghijklmnopqrstuvwxyz"
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZ.+-~_") == std::string_view::npos;
+       if (!plain) {
+         throw RecordError(number, "a program version that is not a version");
+       }
+       header.program = std::string(rest);
+     },
+     [](const Header& header) { return header.program; }},
+    {"rules", 1,
+     [](std::string_view rest, int number, Header& header) {
+       const int whole = header_number("rules", rest, number, 1000000);
+       // The records of formats 1 and 2 say the version of the screens, and
+       // were all made by the rules of version 1.
+       const int rules = header.format < 3 ? OLD_FORMATS_RULES : whole;
+       if (rules != RULES_VERSION) {
+         throw RecordError(number, "a game of rules version " +
+                                       std::to_string(whole) + " (novaroute " +
+                                       header.program +
+                                       "); this program plays version " +
+                                       std::to_string(RULES_VERSION));
+       }
+       header.rules = whole;
+     },
+     [](const Header& header) { return std::to_string(header.rules); }},
+    {"computers", 1,
+     [](std::string_view rest, int number, Header& header) {
+       header.computers =
+           header_number("computers", rest, number, MAX_COMPUTERS);
+     },
+     [](const Header& header) { return std::to_string(header.computers); }},
+    {"pace", 1,
+     [](std::string_view rest, int number, Header& header) {
+       header.pace_ms = header_number("pace", rest, number, MAX_PACE_MS);
+     },
+     [](const Header& header) { return std::to_string(header.pace_ms); }},
+    {"level", 2, &parse_level,
+     [](const Header& header) {
+       std::string level(strategy::level_name(header.level));
+       if (header.format >= 3) {
+         level += ' ';
+         append_number(level, header.level_version);
+       }
+       return level;
+     }},
+}};
+
 // An answer's line after its "a ": "p DIGEST READS" or "cS DIGEST READS"
 // (format 3, who typed it and the game's digest), or "DIGEST READS" (the
 // screen's digest, in the lines of formats 1 and 2, which a record of
@@ -720,19 +778,31 @@ Block parse_answer(std::string_view rest, int number, const Record& record) {
 
 }  // namespace
 
+std::string Writer::begin(const Header& header) {
+  std::string out = first_line(header.format);
+  for (const HeaderField& field : HEADER_FIELDS) {
+    if (header.format >= field.since) {
+      out += line(std::string(field.name) + ' ' + field.write(header));
+    }
+  }
+  return out;
+}
+
 Record parse_record(std::string_view text) {
   Record record;
   if (text.empty()) {
     throw RecordError(1, "the file is empty, not a game record");
   }
   int number = 0;
-  // The header's lines, and which of them the record's format has.
-  const std::array<std::string_view, 5> fields = {"program", "rules",
-                                                  "computers", "pace", "level"};
-  std::array<bool, 5> have{};
+  // The header's lines the record has read.
+  std::array<bool, HEADER_FIELDS.size()> have{};
   const auto whole_header = [&have, &record] {
-    return have[0] && have[1] && have[2] && have[3] &&
-           (have[4] || record.header.format < 2);
+    for (std::size_t f = 0; f < HEADER_FIELDS.size(); ++f) {
+      if (!have[f] && record.header.format >= HEADER_FIELDS[f].since) {
+        return false;
+      }
+    }
+    return true;
   };
   std::size_t at = 0;
   while (at < text.size()) {
@@ -807,60 +877,19 @@ Record parse_record(std::string_view text) {
     if (!record.blocks.empty()) {
       throw RecordError(number, "a header line among the answers");
     }
-    std::size_t field = 0;
-    while (field < fields.size() && fields[field] != word) {
-      ++field;
-    }
-    if (field == fields.size() || (field == 4 && record.header.format < 2)) {
+    const auto field =
+        std::find_if(HEADER_FIELDS.begin(), HEADER_FIELDS.end(),
+                     [word](const HeaderField& f) { return f.name == word; });
+    if (field == HEADER_FIELDS.end() || record.header.format < field->since) {
       throw RecordError(number, "no header line is called \"" +
                                     std::string(word.substr(0, 20)) + "\"");
     }
-    if (have[field]) {
+    bool& had = have[static_cast<std::size_t>(field - HEADER_FIELDS.begin())];
+    if (had) {
       throw RecordError(number, "a second " + std::string(word) + " line");
     }
-    have[field] = true;
-    if (field == 0) {
-      const bool plain =
-          !rest.empty() && rest.size() <= MAX_PROGRAM_TEXT &&
-          rest.find_first_not_of(
-              "0123456789abcdefghijklmnopqrstuvwxyz"
-              "ABCDEFGHIJKLMNOPQRSTUVWXYZ.+-~_") == std::string_view::npos;
-      if (!plain) {
-        throw RecordError(number, "a program version that is not a version");
-      }
-      record.header.program = std::string(rest);
-      continue;
-    }
-    if (field == 4) {
-      parse_level(rest, number, record.header);
-      continue;
-    }
-    const std::array<long, 4> limits = {0, 1000000, MAX_COMPUTERS, MAX_PACE_MS};
-    std::size_t digits = 0;
-    const auto value = parse_number(rest, digits, limits[field]);
-    if (!value || digits != rest.size()) {
-      throw RecordError(number, "the " + std::string(word) +
-                                    " wants a number from 0 to " +
-                                    std::to_string(limits[field]));
-    }
-    const int whole = static_cast<int>(*value);
-    if (field == 1) {
-      // The records of formats 1 and 2 say the version of the screens, and
-      // were all made by the rules of version 1.
-      const int rules = record.header.format < 3 ? OLD_FORMATS_RULES : whole;
-      if (rules != RULES_VERSION) {
-        throw RecordError(number, "a game of rules version " +
-                                      std::to_string(whole) + " (novaroute " +
-                                      record.header.program +
-                                      "); this program plays version " +
-                                      std::to_string(RULES_VERSION));
-      }
-      record.header.rules = whole;
-    } else if (field == 2) {
-      record.header.computers = whole;
-    } else {
-      record.header.pace_ms = whole;
-    }
+    had = true;
+    field->read(rest, number, record.header);
   }
   if (!whole_header()) {
     throw RecordError(number, "the header ends before it is whole");
