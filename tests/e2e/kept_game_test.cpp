@@ -355,8 +355,9 @@ TEST_F(KeptGame, ALineTornAsItWasWrittenIsDroppedWithALine) {
   {
     // Played back, the torn copy shows its whole lines and stays as it is.
     GameSession game(options({"--replay", torn.string(), "--pace", "0"}));
-    ASSERT_TRUE(shows(game, "NAME? BOB")) << game.tmux().last().dump();
-    game.send_keys({"q"});
+    ASSERT_TRUE(shows(game, "PLAYER  2 WHAT IS YOUR NAME"))
+        << game.tmux().last().dump();
+    game.send_keys({"C-c"});
     expect_ended(game, 0);
     EXPECT_TRUE(shows(game, "its last line was cut short as it was written"))
         << game.tmux().last().dump();
