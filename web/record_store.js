@@ -108,6 +108,7 @@ export function createKeeper(page) {
   let db = null;
   let bytes = new Uint8Array(0);  // the record the program reads
   let told = { line: 0, text: '' };
+  let noted = '';                 // more to say of a record that goes on
   let record = '';                // the game's record as kept
   let header = false;             // a new game's header, held until an answer
   let answered = false;           // the game is kept: an answer was taken
@@ -157,6 +158,7 @@ export function createKeeper(page) {
   function check(record) {
     bytes = typeof record === 'string' ? encoder.encode(record) : record;
     told = { line: 0, text: '' };
+    noted = '';
     return page.check();
   }
 
@@ -198,7 +200,8 @@ export function createKeeper(page) {
   }
 
   function goesOnText(where) {
-    return `Your game goes on where it stood${where ? `, at ${where}` : ''}.`;
+    const more = noted ? ` ${noted[0].toUpperCase()}${noted.slice(1)}.` : '';
+    return `Your game goes on where it stood${where ? `, at ${where}` : ''}.${more}`;
   }
 
   // A record file opened: it goes on in place of the kept game, which is
@@ -390,6 +393,9 @@ export function createKeeper(page) {
       },
       told(line, what) {
         told = { line, text: what };
+      },
+      noted(what) {
+        noted = what;
       },
     },
   };

@@ -41,4 +41,7 @@ void web_record_keep(const char* lines, int size);
 // What is wrong with the page's record and on which line, or (line 0)
 // where its game stands.
 void web_record_told(int line, const char* text);
+// One more thing to say of a record that goes on: a record of before
+// whose screens' digests are set aside.
+void web_record_noted(const char* text);
 }

@@ -51,4 +51,7 @@ mergeInto(LibraryManager.library, {
   web_record_told: function (line, text) {
     Module.page.record.told(line, UTF8ToString(text));
   },
+  web_record_noted: function (text) {
+    Module.page.record.noted(UTF8ToString(text));
+  },
 });

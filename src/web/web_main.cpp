@@ -100,6 +100,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_check_record() {
                          : ("move " + std::to_string(game::move_number(state)) +
                             " of " + std::to_string(state.max_moves))
                                .c_str());
+  if (loaded->screens_set_aside) {
+    web_record_noted(loaded->screens_set_aside->c_str());
+  }
   return loaded->checked.end == run::Replayed::FINISHED ? HAS_ENDED : GOES_ON;
 }
 

@@ -269,6 +269,25 @@ describe('records moved and refused', () => {
     await game.page.close();
   });
 
+  it('goes on with a record of before whose screens have changed, and says so in the bar', async () => {
+    // A two-player game kept by the last build of format 2, as if the
+    // screens had changed since it was made.
+    const before = readFileSync(join(SOURCE, 'tests', 'record', 'kept', 'format2-people.rec'),
+                                'utf8');
+    const file = join(folder, 'before.rec');
+    writeFileSync(file, rechain(before.replace(/ rules 1\n/, ' rules 0\n')));
+    const game = await openGame(session, { time: CLOCK });
+    await openFile(game, file);
+    await waitForKeyWait(game, 0);
+    assert.match(await status(game),
+                 new RegExp('^before\\.rec is opened\\. Your game goes on where it stood, at move ' +
+                            '\\d+ of 48\\. Line 7: the game was kept when its screens were ' +
+                            'otherwise: their digests are set aside'));
+    await waitForKeyWait(game, await typeScript(game, 'T\r'));
+    assert.deepEqual(game.errors, []);
+    await game.page.close();
+  });
+
   it('drops a line torn as it was written, says so in the bar, and goes on', async () => {
     const game = await openGame(session, { time: CLOCK });
     await waitForKeyWait(game, await typeScript(game, '2\rANN\rBOB\r'));
