@@ -19,6 +19,9 @@
 #include "console/plain_number.hpp"
 #include "server/limits.hpp"
 #include "server/page_files.hpp"
+#ifdef NOVAROUTE_POSTGRESQL
+#include "server/pg_store.hpp"
+#endif
 #include "server/server.hpp"
 #include "web/key_names.hpp"
 
@@ -30,6 +33,8 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: novaroute-server --listen ADDR:PORT --data DIR [options]\n"
+    "       novaroute-server --listen ADDR:PORT --store postgresql://... "
+    "[options]\n"
     "\n"
     "Serves the game's page and rooms for players who are apart: POST\n"
     "/rooms makes a room and answers with a link for each person's seat\n"
@@ -37,6 +42,8 @@ constexpr const char* USAGE =
     "\n"
     "  --listen ADDR:PORT    where to listen (port 0 picks a free one)\n"
     "  --data DIR            the rooms and their records\n"
+    "  --store URL           keep them in PostgreSQL instead, shared with\n"
+    "                        every server given the same database\n"
     "  --page DIR            the page's files (default: the build's)\n"
     "  --public URL          the start of the links, as players reach the\n"
     "                        server (https://games.example.org behind a "
@@ -129,6 +136,7 @@ std::optional<std::string> load_page(const std::filesystem::path& folder,
 struct Parsed {
   server::Config config;
   std::string page_dir = NOVAROUTE_SERVER_PAGE_DIR;
+  std::string store;
   bool listen = false;
   bool help = false;
   std::string error;
@@ -165,6 +173,14 @@ Parsed parse(int argc, char** argv) {
           {"--data",
            [&](std::string_view, std::string_view value) {
              config.data = std::string(value);
+           }},
+          {"--store",
+           [&](std::string_view, std::string_view value) {
+             parsed.store = std::string(value);
+             if (!parsed.store.starts_with("postgresql://") &&
+                 !parsed.store.starts_with("postgres://")) {
+               parsed.error = "option '--store' wants a postgresql:// URL";
+             }
            }},
           {"--page",
            [&](std::string_view, std::string_view value) {
@@ -249,8 +265,8 @@ Parsed parse(int argc, char** argv) {
     option->second(name, *value);
   }
   if (parsed.error.empty() && !parsed.help &&
-      (!parsed.listen || config.data.empty())) {
-    parsed.error = "--listen and --data are needed";
+      (!parsed.listen || config.data.empty() == parsed.store.empty())) {
+    parsed.error = "--listen and one of --data and --store are needed";
   }
   return parsed;
 }
@@ -277,6 +293,15 @@ int main(int argc, char** argv) {
     if (const auto error = load_page(parsed.page_dir, parsed.config.page)) {
       std::fprintf(stderr, "novaroute-server: %s\n", error->c_str());
       return 2;
+    }
+    if (!parsed.store.empty()) {
+#ifdef NOVAROUTE_POSTGRESQL
+      parsed.config.store = server::pg_room_store(parsed.store);
+#else
+      std::fputs("novaroute-server: built without PostgreSQL's libpq\n",
+                 stderr);
+      return 2;
+#endif
     }
     const std::string fitted = server::fit_to_descriptors(parsed.config);
     std::fprintf(stderr, "novaroute-server: %s\n", fitted.c_str());

@@ -20,6 +20,7 @@
 #include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
+#include "server/room_log.hpp"
 #include "state/game.hpp"
 
 namespace server {
@@ -53,8 +54,14 @@ class Room::Live : public console::Platform {
 Room::Room(RoomSettings settings,
            std::string record,
            std::function<void()> on_output)
+    : Room(settings, file_room_log(std::move(record)), std::move(on_output)) {}
+
+Room::Room(RoomSettings settings,
+           std::unique_ptr<RoomLog> log,
+           std::function<void()> on_output)
     : settings_(settings),
-      record_(std::move(record)),
+      log_(std::move(log)),
+      record_(log_->name()),
       on_output_(std::move(on_output)) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -84,15 +91,6 @@ void* Room::start(void* room) {
   return nullptr;
 }
 
-namespace {
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-}  // namespace
-
 // The room's log: the game's record in a file, each answer synced before
 // the game goes on. When the file takes no more (a full disk, an I/O
 // error), the game waits at that answer, shown to nobody as taken, and
@@ -100,13 +98,13 @@ std::string read_whole(const std::string& path) {
 // closing: the core's break is no part of the game.
 class Room::Log : public record::Store {
  public:
-  Log(Room& room, record::FileStore file)
-      : room_(room), file_(std::move(file)) {}
+  Log(Room& room, std::unique_ptr<record::Store> store)
+      : room_(room), store_(std::move(store)) {}
   void append(std::string_view lines) override {
     bool failed = false;
     while (!room_.stopped_logging_) {
       try {
-        file_.append(lines);
+        store_->append(lines);
         if (failed) {
           std::fprintf(stderr,
                        "novaroute-server: %s: kept again; the room goes on\n",
@@ -134,7 +132,7 @@ class Room::Log : public record::Store {
 
  private:
   Room& room_;
-  record::FileStore file_;
+  std::unique_ptr<record::Store> store_;
 };
 
 void Room::run_core() {
@@ -144,7 +142,15 @@ void Room::run_core() {
   options.pace_ms = settings_.pace_ms;
   options.turns = this;
   std::optional<run::Kept> kept;
-  const std::string text = read_whole(record_);
+  std::string text;
+  try {
+    text = log_->read().value_or("");
+  } catch (const record::StoreError& error) {
+    std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
+                 error.what());
+    end_room();
+    return;
+  }
   // Nothing whole in it: a new room that was stopped as it began.
   if (record::whole_length(text) > 0) {
     try {
@@ -169,11 +175,7 @@ void Room::run_core() {
   }
   std::optional<Log> log;
   try {
-    std::error_code absent;
-    log.emplace(*this, std::filesystem::exists(record_, absent)
-                           ? record::FileStore::open(
-                                 record_, kept ? kept->text.size() : 0)
-                           : record::FileStore::create(record_));
+    log.emplace(*this, log_->open(kept ? kept->text.size() : 0));
   } catch (const record::StoreError& error) {
     std::fprintf(stderr, "novaroute-server: %s\n", error.what());
     end_room();

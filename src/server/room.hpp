@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -23,6 +24,8 @@ class Recorder;
 }
 
 namespace server {
+
+class RoomLog;
 
 struct RoomSettings {
   int players = 2;     // 2 to 4, computers included
@@ -56,6 +59,10 @@ class Room : private run::Turns {
   // output to take; it must only hand the work on.
   Room(RoomSettings settings,
        std::string record,
+       std::function<void()> on_output);
+  // The same with the record wherever `log` keeps it.
+  Room(RoomSettings settings,
+       std::unique_ptr<RoomLog> log,
        std::function<void()> on_output);
   // Stops the core; what it accepted is in the log.
   ~Room() override;
@@ -102,7 +109,8 @@ class Room : private run::Turns {
   bool wait_to_retry();
 
   RoomSettings settings_;
-  std::string record_;
+  std::unique_ptr<RoomLog> log_;
+  std::string record_;  // its name, for the server's log
   std::function<void()> on_output_;
 
   mutable std::mutex mutex_;

@@ -13,7 +13,6 @@ namespace server {
 namespace {
 
 namespace asio = boost::asio;
-namespace fs = std::filesystem;
 using Clock = RoomEntry::Clock;
 
 // The clients as they are now: sending may close one, which leaves the set.
@@ -37,6 +36,7 @@ bool RoomEntry::token_fits(int seat, const std::string& token) const {
 
 Rooms::Rooms(const Config& config, asio::io_context& io)
     : config_(config),
+      store_(config.store ? config.store : folder_room_store(config.data)),
       io_(io),
       sweeper_(io),
       rates_(config.rooms_per_minute, config.rooms_per_second) {}
@@ -47,13 +47,27 @@ Rooms::~Rooms() {
   }
 }
 
-fs::path Rooms::folder(const RoomEntry& entry) const {
-  return fs::path(config_.data) / "rooms" / entry.id;
-}
-
 RoomEntry* Rooms::find(std::string_view id) {
-  const auto found = rooms_.find(id);
-  return found == rooms_.end() ? nullptr : &found->second;
+  if (const auto found = rooms_.find(id); found != rooms_.end()) {
+    return &found->second;
+  }
+  // A room another server of a shared store made.
+  if (!store_->shared() || !valid_room_id(id)) {
+    return nullptr;
+  }
+  std::optional<RoomMeta> meta;
+  try {
+    meta = store_->find(std::string(id));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "novaroute-server: room %s not looked up: %s\n",
+                 std::string(id).c_str(), error.what());
+  }
+  if (!meta) {
+    return nullptr;
+  }
+  RoomEntry& entry = add(std::string(id), {meta->players, meta->computers});
+  entry.digests = std::move(meta->digests);
+  return &entry;
 }
 
 RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
@@ -87,22 +101,22 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
     made.tokens.push_back(random_hex(TOKEN_BYTES));
     meta.digests.push_back(digest_hex(made.tokens.back()));
   }
-  const fs::path place = fs::path(config_.data) / "rooms" / made.id;
   try {
-    fs::create_directories(place);
-    write_room_file(place / "room", meta);
+    store_->make(made.id, meta);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "novaroute-server: no room made: %s\n", error.what());
-    std::error_code ignored;
-    fs::remove_all(place, ignored);
     return Refusal{503, std::string(SERVER_FULL), 10};
   }
   RoomEntry& entry = add(made.id, request);
   entry.digests = std::move(meta.digests);
   if (!open(entry)) {
     rooms_.erase(made.id);
-    std::error_code ignored;
-    fs::remove_all(place, ignored);
+    try {
+      store_->forget(made.id);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "novaroute-server: room %s not forgotten: %s\n",
+                   made.id.c_str(), error.what());
+    }
     return Refusal{503, std::string(SERVER_FULL), 10};
   }
   return made;
@@ -120,7 +134,7 @@ bool Rooms::open(RoomEntry& entry) {
                        full);
   try {
     entry.room = std::make_unique<Room>(
-        entry.settings, (folder(entry) / "record").string(),
+        entry.settings, store_->log(entry.id),
         [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
   } catch (const std::exception& error) {
     std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
@@ -131,29 +145,13 @@ bool Rooms::open(RoomEntry& entry) {
 }
 
 void Rooms::load() {
-  const fs::path top = fs::path(config_.data) / "rooms";
-  fs::create_directories(top);
-  for (const auto& item : fs::directory_iterator(top)) {
-    const std::string id = item.path().filename().string();
-    if (!valid_room_id(id)) {
-      continue;
-    }
-    auto meta = read_room_file(item.path() / "room");
-    if (!meta) {
-      std::fprintf(stderr,
-                   "novaroute-server: room %s has a damaged room file; left "
-                   "closed\n",
-                   id.c_str());
-      continue;
-    }
-    RoomEntry& entry = add(id, {meta->players, meta->computers});
-    entry.digests = std::move(meta->digests);
+  for (KeptRoom& kept : store_->list(config_.idle_seconds)) {
+    RoomEntry& entry = add(kept.id, {kept.meta.players, kept.meta.computers});
+    entry.digests = std::move(kept.meta.digests);
     // Rooms that were in play go on at once (their computers too); the
-    // ones nobody visited for long wait for a visit.
-    std::error_code error;
-    const auto written = fs::last_write_time(item.path() / "record", error);
-    const auto age = fs::file_time_type::clock::now() - written;
-    if (!error && age < std::chrono::seconds(config_.idle_seconds)) {
+    // ones nobody visited for long wait for a visit. A shared store's
+    // rooms open where their clients come.
+    if (kept.recent && !store_->shared()) {
       open(entry);
     }
   }

@@ -20,6 +20,7 @@
 #include "server/rates.hpp"
 #include "server/room.hpp"
 #include "server/room_json.hpp"
+#include "server/room_log.hpp"
 #include "server/server.hpp"
 
 namespace server {
@@ -90,7 +91,6 @@ class Rooms {
   void type(RoomEntry& entry, int seat, std::span<const console::Key> keys);
 
  private:
-  std::filesystem::path folder(const RoomEntry& entry) const;
   RoomEntry& add(std::string id, const RoomRequest& counts);
   // False when the server has not what it takes (descriptors, memory, a
   // thread): that room stays closed, the rest go on.
@@ -99,6 +99,7 @@ class Rooms {
   void tell_status(RoomEntry& entry);
 
   const Config& config_;
+  std::shared_ptr<RoomStore> store_;
   boost::asio::io_context& io_;
   boost::asio::steady_timer sweeper_;
   CreationRates rates_;

@@ -9,10 +9,14 @@
 
 namespace server {
 
+class RoomStore;
+
 struct Config {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;
   std::string data;  // the rooms' folder
+  // Where the rooms are kept instead of the folder (a database).
+  std::shared_ptr<RoomStore> store;
   // The page's files, read once at the start: name -> content.
   std::map<std::string, std::string> page;
   // The start of the seat and watch links (https://games.example.org

@@ -1,0 +1,309 @@
+#include "server/pg_store.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace server {
+namespace {
+
+// Made once, by whichever server starts first: the others wait on the lock.
+constexpr const char* SCHEMA = R"(
+BEGIN;
+SELECT pg_advisory_xact_lock(7147930);
+CREATE TABLE IF NOT EXISTS novaroute_schema (version integer NOT NULL);
+INSERT INTO novaroute_schema SELECT 1 WHERE NOT EXISTS
+  (SELECT 1 FROM novaroute_schema);
+CREATE TABLE IF NOT EXISTS novaroute_rooms (
+  id text PRIMARY KEY,
+  meta text NOT NULL,
+  written timestamptz NOT NULL DEFAULT now(),
+  owner text,
+  fence bigint NOT NULL DEFAULT 0,
+  lease_until timestamptz);
+CREATE TABLE IF NOT EXISTS novaroute_lines (
+  room text NOT NULL REFERENCES novaroute_rooms (id) ON DELETE CASCADE,
+  at bigint NOT NULL,
+  lines bytea NOT NULL,
+  PRIMARY KEY (room, at));
+COMMIT;
+)";
+
+// The SQL state of a unique key already taken.
+constexpr std::string_view UNIQUE_VIOLATION = "23505";
+
+[[noreturn]] void fail(const std::string& what) {
+  throw record::StoreError(EIO, std::generic_category(), what);
+}
+
+// libpq's messages are lines; the server's log wants one.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    c = c == '\n' || c == '\t' ? ' ' : c;
+  }
+  while (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+struct ResultDeleter {
+  void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+struct ConnDeleter {
+  void operator()(PGconn* conn) const { PQfinish(conn); }
+};
+using Conn = std::unique_ptr<PGconn, ConnDeleter>;
+
+// libpq's connections, one per caller at a time: the rooms' threads
+// append at once.
+class Pool {
+ public:
+  Pool(std::string url, const PgCalls& calls)
+      : url_(std::move(url)), calls_(calls) {}
+
+  // A statement on a connection of the pool. A failed one closes its
+  // connection, since after a lost link it is no good.
+  Result run(const char* sql,
+             const std::vector<std::string>& values,
+             int binary_param = -1,
+             int result_format = 0,
+             const std::string& about = "") {
+    Conn conn = take(about);
+    std::vector<const char*> texts;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      texts.push_back(values[i].c_str());
+      lengths.push_back(static_cast<int>(values[i].size()));
+      formats.push_back(static_cast<int>(i) == binary_param ? 1 : 0);
+    }
+    Result result(calls_.exec(conn.get(), sql, static_cast<int>(values.size()),
+                              texts.data(), lengths.data(), formats.data(),
+                              result_format));
+    const auto status =
+        result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
+        (result && state(result.get()) == UNIQUE_VIOLATION)) {
+      give_back(std::move(conn));
+      return result;
+    }
+    fail(about + one_line(result ? PQresultErrorMessage(result.get())
+                                 : PQerrorMessage(conn.get())));
+  }
+
+  static std::string state(const PGresult* result) {
+    const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return code != nullptr ? code : "";
+  }
+
+ private:
+  Conn take(const std::string& about) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        Conn conn = std::move(idle_.back());
+        idle_.pop_back();
+        if (PQstatus(conn.get()) == CONNECTION_OK) {
+          return conn;
+        }
+      }
+    }
+    Conn conn(calls_.connect(url_));
+    if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
+      fail(about + "cannot reach the database: " +
+           one_line(conn ? PQerrorMessage(conn.get()) : "out of memory"));
+    }
+    return conn;
+  }
+  void give_back(Conn conn) {
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(conn));
+  }
+
+  std::string url_;
+  const PgCalls& calls_;
+  std::mutex mutex_;
+  std::vector<Conn> idle_;
+};
+
+// One room's record as rows, one an append, each at the offset of its
+// first byte: two writers can never both add at the same place.
+class PgStore : public record::Store {
+ public:
+  PgStore(std::shared_ptr<Pool> pool, std::string id, std::uintmax_t size)
+      : pool_(std::move(pool)), id_(std::move(id)), size_(size) {}
+
+  void append(std::string_view lines) override {
+    const std::string at = std::to_string(size_);
+    const std::string text(lines);
+    // Committed before the call returns, as every statement outside a
+    // transaction block is.
+    const Result result = pool_->run(
+        "WITH added AS (INSERT INTO novaroute_lines (room, at, lines) "
+        "VALUES ($1, $2, $3) RETURNING 1) "
+        "UPDATE novaroute_rooms SET written = now() "
+        "WHERE id = $1 AND EXISTS (SELECT 1 FROM added)",
+        {id_, at, text}, 2, 0, "room " + id_ + ": ");
+    if (Pool::state(result.get()) == UNIQUE_VIOLATION && !already(at, text)) {
+      fail("room " + id_ + ": its record went on elsewhere");
+    }
+    size_ += lines.size();
+  }
+
+ private:
+  // A link lost after the commit: the retry finds its own lines there.
+  bool already(const std::string& at, const std::string& text) {
+    const Result result = pool_->run(
+        "SELECT lines FROM novaroute_lines WHERE room = $1 AND at = $2",
+        {id_, at}, -1, 1);
+    return PQntuples(result.get()) == 1 &&
+           std::string_view(PQgetvalue(result.get(), 0, 0),
+                            static_cast<std::size_t>(
+                                PQgetlength(result.get(), 0, 0))) == text;
+  }
+
+  std::shared_ptr<Pool> pool_;
+  std::string id_;
+  std::uintmax_t size_;
+};
+
+class PgRoomLog : public RoomLog {
+ public:
+  PgRoomLog(std::shared_ptr<Pool> pool, std::string id)
+      : pool_(std::move(pool)), id_(std::move(id)) {}
+  std::string name() const override { return "room " + id_; }
+  std::optional<std::string> read() override {
+    const Result result = pool_->run(
+        "SELECT lines FROM novaroute_lines WHERE room = $1 ORDER BY at", {id_},
+        -1, 1);
+    std::string text;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      text.append(PQgetvalue(result.get(), row, 0),
+                  static_cast<std::size_t>(PQgetlength(result.get(), row, 0)));
+    }
+    return text;
+  }
+  std::unique_ptr<record::Store> open(std::uintmax_t keep) override {
+    return std::make_unique<PgStore>(pool_, id_, keep);
+  }
+
+ private:
+  std::shared_ptr<Pool> pool_;
+  std::string id_;
+};
+
+std::optional<RoomMeta> meta_of(const char* text) {
+  std::istringstream in(text);
+  return parse_room_file(in);
+}
+
+class PgRoomStore : public RoomStore {
+ public:
+  explicit PgRoomStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+
+  void make(const std::string& id, const RoomMeta& meta) override {
+    const Result result =
+        pool_->run("INSERT INTO novaroute_rooms (id, meta) VALUES ($1, $2)",
+                   {id, room_file_text(meta)});
+    if (Pool::state(result.get()) == UNIQUE_VIOLATION) {
+      fail("room " + id + " exists");
+    }
+  }
+  void forget(const std::string& id) override {
+    pool_->run("DELETE FROM novaroute_rooms WHERE id = $1", {id});
+  }
+  std::vector<KeptRoom> list(int idle_seconds) override {
+    const Result result = pool_->run(
+        "SELECT id, meta, written > now() - $1 * interval '1 second' "
+        "FROM novaroute_rooms",
+        {std::to_string(idle_seconds)});
+    std::vector<KeptRoom> rooms;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      auto meta = meta_of(PQgetvalue(result.get(), row, 1));
+      if (meta) {
+        rooms.push_back({PQgetvalue(result.get(), row, 0), std::move(*meta),
+                         PQgetvalue(result.get(), row, 2)[0] == 't'});
+      }
+    }
+    return rooms;
+  }
+  std::optional<RoomMeta> find(const std::string& id) override {
+    const Result result =
+        pool_->run("SELECT meta FROM novaroute_rooms WHERE id = $1", {id});
+    if (PQntuples(result.get()) != 1) {
+      return std::nullopt;
+    }
+    return meta_of(PQgetvalue(result.get(), 0, 0));
+  }
+  std::unique_ptr<RoomLog> log(const std::string& id) override {
+    return std::make_unique<PgRoomLog>(pool_, id);
+  }
+  bool shared() const override { return true; }
+
+ private:
+  std::shared_ptr<Pool> pool_;
+};
+
+}  // namespace
+
+PGconn* PgCalls::connect(const std::string& url) const {
+  // A database that went away is noticed in seconds, not at TCP's pace.
+  const char* const keys[] = {"dbname",
+                              "connect_timeout",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              nullptr};
+  const char* const values[] = {url.c_str(), "5",     "5",    "2",
+                                "2",         "10000", nullptr};
+  return PQconnectdbParams(keys, values, 1);
+}
+
+PGresult* PgCalls::exec(PGconn* conn,
+                        const char* sql,
+                        int count,
+                        const char* const* values,
+                        const int* lengths,
+                        const int* formats,
+                        int result_format) const {
+  // The schema's script is several statements, which only PQexec takes.
+  if (count == 0 && result_format == 0) {
+    return PQexec(conn, sql);
+  }
+  return PQexecParams(conn, sql, count, nullptr, values, lengths, formats,
+                      result_format);
+}
+
+const PgCalls& system_pg_calls() {
+  static const PgCalls SYSTEM;
+  return SYSTEM;
+}
+
+std::shared_ptr<RoomStore> pg_room_store(const std::string& url,
+                                         const PgCalls& calls) {
+  auto pool = std::make_shared<Pool>(url, calls);
+  pool->run(SCHEMA, {});
+  const Result found = pool->run("SELECT version FROM novaroute_schema", {});
+  const int version = PQntuples(found.get()) == 1
+                          ? std::atoi(PQgetvalue(found.get(), 0, 0))
+                          : 0;
+  if (version != PG_SCHEMA_VERSION) {
+    fail("the database's schema is version " + std::to_string(version) +
+         ", this server's " + std::to_string(PG_SCHEMA_VERSION));
+  }
+  std::fprintf(stderr,
+               "novaroute-server: rooms in PostgreSQL, schema version %d\n",
+               version);
+  return std::make_shared<PgRoomStore>(std::move(pool));
+}
+
+}  // namespace server

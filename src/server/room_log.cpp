@@ -1,0 +1,103 @@
+#include "server/room_log.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "server/requests.hpp"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileRoomLog : public RoomLog {
+ public:
+  explicit FileRoomLog(fs::path record) : record_(std::move(record)) {}
+  std::string name() const override { return record_.string(); }
+  std::optional<std::string> read() override {
+    std::ifstream in(record_, std::ios::binary);
+    if (!in) {
+      return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::unique_ptr<record::Store> open(std::uintmax_t keep) override {
+    std::error_code absent;
+    return std::make_unique<record::FileStore>(
+        fs::exists(record_, absent) ? record::FileStore::open(record_, keep)
+                                    : record::FileStore::create(record_));
+  }
+
+ private:
+  fs::path record_;
+};
+
+// Each room a folder of the data folder: its room file and its record.
+class FolderRoomStore : public RoomStore {
+ public:
+  explicit FolderRoomStore(const fs::path& data) : top_(data / "rooms") {}
+
+  void make(const std::string& id, const RoomMeta& meta) override {
+    const fs::path place = top_ / id;
+    try {
+      fs::create_directories(place);
+      write_room_file(place / "room", meta);
+    } catch (...) {
+      forget(id);
+      throw;
+    }
+  }
+  void forget(const std::string& id) override {
+    std::error_code ignored;
+    fs::remove_all(top_ / id, ignored);
+  }
+  std::vector<KeptRoom> list(int idle_seconds) override {
+    std::vector<KeptRoom> rooms;
+    fs::create_directories(top_);
+    for (const auto& item : fs::directory_iterator(top_)) {
+      const std::string id = item.path().filename().string();
+      if (!valid_room_id(id)) {
+        continue;
+      }
+      auto meta = read_room_file(item.path() / "room");
+      if (!meta) {
+        std::fprintf(stderr,
+                     "novaroute-server: room %s has a damaged room file; left "
+                     "closed\n",
+                     id.c_str());
+        continue;
+      }
+      std::error_code error;
+      const auto written = fs::last_write_time(item.path() / "record", error);
+      const auto age = fs::file_time_type::clock::now() - written;
+      rooms.push_back({id, std::move(*meta),
+                       !error && age < std::chrono::seconds(idle_seconds)});
+    }
+    return rooms;
+  }
+  // Every room of the folder was listed at the start.
+  std::optional<RoomMeta> find(const std::string&) override {
+    return std::nullopt;
+  }
+  std::unique_ptr<RoomLog> log(const std::string& id) override {
+    return file_room_log(top_ / id / "record");
+  }
+  bool shared() const override { return false; }
+
+ private:
+  fs::path top_;
+};
+
+}  // namespace
+
+std::unique_ptr<RoomLog> file_room_log(fs::path record) {
+  return std::make_unique<FileRoomLog>(std::move(record));
+}
+
+std::unique_ptr<RoomStore> folder_room_store(const fs::path& data) {
+  return std::make_unique<FolderRoomStore>(data);
+}
+
+}  // namespace server

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/store.hpp"
+#include "server/room_file.hpp"
+
+namespace server {
+
+// Where one room's record is kept: a file in the data folder, or rows in
+// a database that other servers share.
+class RoomLog {
+ public:
+  virtual ~RoomLog() = default;
+  // Names the room's record in the server's log.
+  virtual std::string name() const = 0;
+  // Everything kept so far; nullopt when nothing was ever made.
+  virtual std::optional<std::string> read() = 0;
+  // The store the game appends to, after the first `keep` bytes of what
+  // read() gave. Throws record::StoreError.
+  virtual std::unique_ptr<record::Store> open(std::uintmax_t keep) = 0;
+};
+
+std::unique_ptr<RoomLog> file_room_log(std::filesystem::path record);
+
+// A room the store holds, as the server finds it.
+struct KeptRoom {
+  std::string id;
+  RoomMeta meta;
+  bool recent = false;  // written within the idle time
+};
+
+// Every room of the server: made once, listed at the start, looked up
+// when a client names one this server has not seen (made by another).
+class RoomStore {
+ public:
+  virtual ~RoomStore() = default;
+  // Throws on failure, leaving nothing behind.
+  virtual void make(const std::string& id, const RoomMeta& meta) = 0;
+  // A room made here and never opened.
+  virtual void forget(const std::string& id) = 0;
+  virtual std::vector<KeptRoom> list(int idle_seconds) = 0;
+  virtual std::optional<RoomMeta> find(const std::string& id) = 0;
+  virtual std::unique_ptr<RoomLog> log(const std::string& id) = 0;
+  // Whether another server may hold rooms of this store: then a room is
+  // opened only at a visit, never all of them at the start.
+  virtual bool shared() const = 0;
+};
+
+std::unique_ptr<RoomStore> folder_room_store(const std::filesystem::path& data);
+
+}  // namespace server

@@ -1,0 +1,136 @@
+// The rooms' database store against a PostgreSQL of the test's own: what
+// one server keeps another reads, two writers of one room never both get
+// in, and a connection lost at any call keeps each append exactly once.
+#include "server/pg_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+#include "cluster_support.hpp"
+
+namespace {
+
+using cluster_test::TempPostgres;
+
+// Cuts the link to the database at one call: before it goes out, or after
+// the database did it and before its answer is read.
+class Dropping : public server::PgCalls {
+ public:
+  int at = -1;         // the call to cut, counting from 0
+  bool after = false;  // once the database has done it
+  mutable int calls = 0;
+
+  PGconn* connect(const std::string& url) const override {
+    if (calls++ == at) {
+      return PQconnectdb("host=/nonexistent connect_timeout=1");
+    }
+    return PgCalls::connect(url);
+  }
+  PGresult* exec(PGconn* conn,
+                 const char* sql,
+                 int count,
+                 const char* const* values,
+                 const int* lengths,
+                 const int* formats,
+                 int result_format) const override {
+    const bool cut = calls++ == at;
+    if (cut && !after) {
+      shutdown(PQsocket(conn), SHUT_RDWR);
+    }
+    PGresult* result = PgCalls::exec(conn, sql, count, values, lengths, formats,
+                                     result_format);
+    if (cut && after) {
+      PQclear(result);
+      shutdown(PQsocket(conn), SHUT_RDWR);
+      PQconsumeInput(conn);
+      return nullptr;
+    }
+    return result;
+  }
+};
+
+server::RoomMeta two_people() {
+  server::RoomMeta meta;
+  meta.players = 2;
+  meta.digests = {std::string(64, 'a'), std::string(64, 'b')};
+  return meta;
+}
+
+class PgStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TempPostgres::installed()) {
+      GTEST_SKIP() << "PostgreSQL's server is not installed";
+    }
+    database_ = std::make_unique<TempPostgres>();
+    ASSERT_FALSE(database_->url().empty()) << "PostgreSQL did not start";
+    store_ = server::pg_room_store(database_->url());
+  }
+
+  std::unique_ptr<TempPostgres> database_;
+  std::shared_ptr<server::RoomStore> store_;
+};
+
+TEST_F(PgStoreTest, ASecondServerSharesTheRoomsAndTheirRecords) {
+  store_->make("r1", two_people());
+  store_->log("r1")->open(0)->append("one\n");
+  const auto other = server::pg_room_store(database_->url());
+  const auto meta = other->find("r1");
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta->digests, two_people().digests);
+  EXPECT_FALSE(other->find("r2"));
+  EXPECT_EQ(other->log("r1")->read(), "one\n");
+  EXPECT_THROW(other->make("r1", two_people()), record::StoreError);
+  const auto listed = other->list(60);
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_TRUE(listed[0].recent);
+}
+
+TEST_F(PgStoreTest, TwoWritersAtOnePlaceNeverBothGetIn) {
+  store_->make("r1", two_people());
+  auto first = store_->log("r1")->open(0);
+  auto second = store_->log("r1")->open(0);
+  first->append("mine\n");
+  EXPECT_THROW(second->append("theirs\n"), record::StoreError);
+  EXPECT_EQ(store_->log("r1")->read(), "mine\n");
+}
+
+TEST_F(PgStoreTest, ALinkCutAtAnyCallKeepsEachAppendOnce) {
+  for (const bool after : {false, true}) {
+    for (int at = 0;; ++at) {
+      SCOPED_TRACE(::testing::Message()
+                   << "cut at call " << at
+                   << (after ? " after it" : " before it"));
+      const std::string id = "r" + std::to_string(at) + (after ? "a" : "b");
+      store_->make(id, two_people());
+      Dropping calls;
+      const auto cut = server::pg_room_store(database_->url(), calls);
+      calls.at = calls.calls + at;  // counted from the first append's
+      calls.after = after;
+      auto log = cut->log(id)->open(0);
+      int failures = 0;
+      for (const std::string_view lines : {"one\n", "two\n"}) {
+        // As the room does: the same lines again until they are kept.
+        for (int tries = 0;; ++tries) {
+          ASSERT_LT(tries, 3);
+          try {
+            log->append(lines);
+            break;
+          } catch (const record::StoreError&) {
+            ++failures;
+          }
+        }
+      }
+      EXPECT_EQ(store_->log(id)->read(), "one\ntwo\n");
+      if (calls.calls <= calls.at) {
+        break;  // every call was cut once
+      }
+      EXPECT_LE(failures, 1);
+    }
+  }
+}
+
+}  // namespace
