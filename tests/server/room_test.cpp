@@ -1,6 +1,9 @@
 #include "server/room.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "run/kept_play.hpp"
 #include "texts.hpp"
 
 namespace {
@@ -214,6 +219,124 @@ TEST_F(RoomFixture, ATornLogGoesOnAndADamagedOneStaysClosedUntouched) {
   EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
   room_.reset();
   EXPECT_EQ(read_file(log), damaged);
+}
+
+// What a room's core has shown of its screen, looked at until `done`
+// holds of it; false after ten seconds.
+bool room_shows(const server::Room& room,
+                const std::function<bool(const std::string&)>& done) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done(screen_text(room.screen()))) {
+      return true;
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+bool has(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+// Plays a room in this process, forever, telling `told` the number of
+// answers it has seen taken (their result on the screen) after each.
+[[noreturn]] void play_room_telling(const std::filesystem::path& log,
+                                    int told) {
+  server::RoomSettings settings;
+  settings.pace_ms = 0;
+  server::Room room(settings, log.string(), [] {});
+  int taken = 1;  // the server's own answer to HOW MANY PLAYERS
+  const auto answer =
+      [&](int seat, std::string_view keys,
+          const std::function<bool(const std::string&)>& shows) {
+        const auto typed = keys_of(keys);
+        room.type(seat, typed);
+        if (!room_shows(room, shows)) {
+          _exit(3);
+        }
+        ++taken;
+        if (write(told, &taken, sizeof taken) != sizeof taken) {
+          _exit(4);
+        }
+      };
+  if (!room_shows(room, [](const std::string& s) {
+        return has(s, "PLAYER  1 WHAT IS YOUR NAME");
+      })) {
+    _exit(3);
+  }
+  answer(1, "ANN\r", [](const std::string& s) {
+    return has(s, "PLAYER  2 WHAT IS YOUR NAME");
+  });
+  answer(2, "BOB\r",
+         [](const std::string& s) { return has(s, "WHAT IS YOUR MOVE"); });
+  for (;;) {
+    const int mover = room.turn();
+    answer(mover, "T\r",
+           [](const std::string& s) { return has(s, "NET WORTH"); });
+    answer(mover, "M\r", [](const std::string& s) {
+      return !has(s, "NET WORTH") && has(s, "MAP OF THE GALAXY");
+    });
+  }
+}
+
+// A room's process killed with SIGKILL at random moments of its game: its
+// log keeps every answer the room showed as taken, in whole lines but for
+// at most a torn last one, and a room opened on it goes on and takes more.
+TEST_F(RoomFixture, KilledAnywhereItsLogKeepsWhatItShowedAndGoesOn) {
+  const std::filesystem::path log = folder_ / "record";
+  std::minstd_rand dice(2027);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(log);
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(told[0]);
+      play_room_telling(log, told[1]);
+    }
+    close(told[1]);
+    // The start-up's pauses take about two seconds; then the answers come.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(2000 + dice() % 1500));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the room's process ended by itself";
+    int shown = 0;
+    for (int taken = 0; read(told[0], &taken, sizeof taken) == sizeof taken;) {
+      shown = taken;
+    }
+    close(told[0]);
+
+    const std::string kept = read_file(log);
+    if (kept.empty()) {
+      EXPECT_EQ(shown, 0);
+      continue;
+    }
+    const std::size_t whole = kept.rfind('\n') + 1;
+    const run::Kept read = run::read_kept(kept);
+    EXPECT_GE(static_cast<int>(read.record.blocks.size()), shown) << kept;
+
+    open(2, 0);
+    ASSERT_TRUE(wait_for([](const std::string& s) {
+      return has(s, "WHAT IS YOUR NAME") || has(s, "WHAT IS YOUR MOVE");
+    }));
+    EXPECT_FALSE(room_->ended());
+    EXPECT_EQ(read_file(log), kept.substr(0, whole));
+    const std::string screen = screen_text(room_->screen());
+    const int seat = room_->turn();
+    type(seat, !has(screen, "WHAT IS YOUR MOVE") ? "CY\r"
+               : has(screen, "NET WORTH")        ? "M\r"
+                                                 : "T\r");
+    ASSERT_TRUE(
+        wait_for([&screen](const std::string& s) { return s != screen; }));
+    room_.reset();
+    EXPECT_EQ(run::read_kept(read_file(log)).record.blocks.size(),
+              read.record.blocks.size() + 1);
+  }
 }
 
 }  // namespace
