@@ -57,8 +57,10 @@ void holdings_warning(game::Game& game, float holdings, int& warning_end) {
   finish_warning(game, warning_end);
 }
 
-// Returns the column after the status line's last mark.
-int print_status(game::Game& game) {
+// Returns the column after the status line's last mark. Like a warning, it
+// blanks in its own colours what a longer text of the offer before it left on
+// row 21, up to `earlier_end`, and leaves the cursor where it put it.
+int print_status(game::Game& game, int earlier_end) {
   console::Console& con = game.console;
   const game::Player& player = game.state.players[game.state.current_player];
   con.locate(21, 1);
@@ -74,6 +76,11 @@ int print_status(game::Game& game) {
     --end;
   }
   con.print_text("    ");
+  if (con.cursor_row() == 21) {
+    for (int column = con.cursor_column(); column < earlier_end; ++column) {
+      con.store_char(21, column, ' ');
+    }
+  }
   con.end_line();
   return end;
 }
@@ -147,13 +154,16 @@ Answer take_answer(game::Game& game,
 void share_purchase(game::Game& game) {
   game::GameState& state = game.state;
   console::Console& con = game.console;
+  // The column after the last offer's longest text on row 21; a command's
+  // screen has cleared it.
+  int row21_end = 0;
   for (int company = 1; company <= game::COMPANIES; ++company) {
     if (state.companies[company].size == 0) {
       continue;
     }
     Answer outcome = Answer::OFFER_AGAIN;
     while (outcome == Answer::OFFER_AGAIN) {
-      int warning_end = print_status(game);
+      int warning_end = print_status(game, row21_end);
       const float most = max_shares(state.players[state.current_player].cash,
                                     state.companies[company].share_price);
       do {
@@ -162,6 +172,7 @@ void share_purchase(game::Game& game) {
         const std::string answer = console::input_text(con, "");
         outcome = take_answer(game, company, answer, warning_end);
       } while (outcome == Answer::WARNED);
+      row21_end = outcome == Answer::DONE ? warning_end : 0;
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/galaxy.hpp"
 
@@ -145,6 +147,63 @@ TEST(SharePurchase, WarningsOverwriteTheStatusLineAndOfferAgain) {
               // and blinking green
               .legend = {{'W', 0x81}, {'G', 0x82}, {'r', 0x04}, {'.', 0x07}},
               .cursor = {{24, 1}}});
+  }
+}
+
+// The next offer's status line blanks, in its own colours, what a longer text
+// of the offer before it left on row 21; a command's screen has cleared the
+// row, and what the screen held before the purchase stays.
+TEST(SharePurchase, AStatusLineBlanksWhatTheOfferBeforeItLeft) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* name;
+    float cash;
+    std::vector<std::string_view> galaxy;
+    const char* row21;
+    const char* attr21;
+  };
+  const Case cases[] = {
+      {"after a longer warning",
+       "-1\r0\r0\r",
+       "X",
+       6977,
+       {"A.B"},
+       "X YOUR CURRENT CASH= $ 6977             |",
+       "Nwwwwwwwwwwwwwwwwwwwwwrrrrrrrrrrrwwwwwww|"},
+      {"after a status line five digits longer",
+       "12345\r0\r",
+       "ANN",
+       1234505,
+       {"A.B"},
+       "ANN YOUR CURRENT CASH= $ 5              |",
+       "NNNwwwwwwwwwwwwwwwwwwwwwrrrrrrrrrrrrrwww|"},
+      {"after a report",
+       "-1\rS\r0\r",
+       "X",
+       6977,
+       {"A.."},
+       "X YOUR CURRENT CASH= $ 6977             |",
+       "Nwwwwwwwwwwwwwwwwwwwwwrrrrrrrrrrgggggggg|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::GameFixture f(2, c.script);
+    f.galaxy(c.galaxy);
+    f.game.state.players[1].name = c.name;
+    f.cash(1) = c.cash;
+    market::share_purchase(f.game);
+    EXPECT_EQ(f.platform.keys_left(), 0u);
+    f.expect({.text = {std::string(kBlank) + "*20", c.row21,
+                       kBlank + std::string("*4")},
+              .attr = {"????????????????????????????????????????|*20", c.attr21,
+                       "????????????????????????????????????????|*4"},
+              .legend = {{'N', 0xF4},  // blinking red on white
+                         {'w', 0x07},
+                         {'r', 0x04},
+                         {'g', 0x02}},  // the report's green
+              .first_row = 21,
+              .last_row = 21});
   }
 }
 
