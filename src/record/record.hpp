@@ -30,7 +30,7 @@ constexpr int RULES_VERSION = 1;
 // 1): their screens' digests are checked while it is theirs, and set aside
 // once it is not. tests/scenarios/screens_version holds the kept screens'
 // digest that goes with it.
-constexpr int SCREENS_VERSION = 1;
+constexpr int SCREENS_VERSION = 2;
 // Who typed an answer: a person, a computer's seat (1 to 4), or the line
 // does not say (formats 1 and 2).
 constexpr int PERSON = 0;

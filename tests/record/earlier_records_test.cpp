@@ -49,7 +49,9 @@ TEST(EarlierRecords, ResumeAndPlayOnToTheEnd) {
     const record::Record record = record::parse_record(text);
     EXPECT_EQ(record.header.format, c.format);
     EXPECT_EQ(record.header.computers, c.computers);
-    EXPECT_FALSE(record::screens_set_aside(record));
+    // Made with the screens of version 1, which a mend of row 21 in the
+    // purchase has changed since: the keys alone decide the game.
+    EXPECT_TRUE(record::screens_set_aside(record));
     EXPECT_EQ(run::check_record(record).end, run::Replayed::AT_ITS_END);
 
     test::ScriptedPlayer player;
@@ -84,6 +86,10 @@ TEST(EarlierRecords, ResumeAndPlayOnToTheEnd) {
 // aside with one line, and its keys still decide the game.
 TEST(EarlierRecords, ScreensCheckedWhileTheyAreTheSame) {
   record::Record record = record::parse_record(kept("format2-people.rec"));
+  // This game never shows a screen changed since version 1: as if it had
+  // been kept with today's.
+  record.header.rules = record::SCREENS_VERSION;
+  ASSERT_EQ(run::check_record(record).end, run::Replayed::AT_ITS_END);
   record.blocks[20].digest ^= 1U;
   const int line = record.blocks[20].line;
   try {
