@@ -333,7 +333,9 @@ void Room::set_unkept(const std::string& why) {
     const std::lock_guard lock(mutex_);
     notice_ = why;
     output_.notice = why;
-    keys_.clear();
+    // The seats' keys typed ahead are no answers now; the server's own
+    // answer to HOW MANY PLAYERS stays.
+    std::erase_if(keys_, [](const Typed& typed) { return typed.seat != 0; });
   }
   output_changed();
 }
