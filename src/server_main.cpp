@@ -44,6 +44,8 @@ constexpr const char* USAGE =
     "  --data DIR            the rooms and their records\n"
     "  --store URL           keep them in PostgreSQL instead, shared with\n"
     "                        every server given the same database\n"
+    "  --lease MS            with --store: how long a server that stopped\n"
+    "                        answering holds its rooms (5000)\n"
     "  --page DIR            the page's files (default: the build's)\n"
     "  --public URL          the start of the links, as players reach the\n"
     "                        server (https://games.example.org behind a "
@@ -137,6 +139,7 @@ struct Parsed {
   server::Config config;
   std::string page_dir = NOVAROUTE_SERVER_PAGE_DIR;
   std::string store;
+  int lease_ms = 5000;
   bool listen = false;
   bool help = false;
   std::string error;
@@ -181,6 +184,11 @@ Parsed parse(int argc, char** argv) {
                  !parsed.store.starts_with("postgres://")) {
                parsed.error = "option '--store' wants a postgresql:// URL";
              }
+           }},
+          {"--lease",
+           [&](std::string_view name, std::string_view value) {
+             parsed.lease_ms =
+                 static_cast<int>(whole(name, value, 100, 600000));
            }},
           {"--page",
            [&](std::string_view, std::string_view value) {
@@ -296,7 +304,8 @@ int main(int argc, char** argv) {
     }
     if (!parsed.store.empty()) {
 #ifdef NOVAROUTE_POSTGRESQL
-      parsed.config.store = server::pg_room_store(parsed.store);
+      parsed.config.store =
+          server::pg_room_store(parsed.store, parsed.lease_ms);
 #else
       std::fputs("novaroute-server: built without PostgreSQL's libpq\n",
                  stderr);

@@ -1,11 +1,17 @@
 #include "server/pg_store.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +32,9 @@ CREATE TABLE IF NOT EXISTS novaroute_rooms (
   owner text,
   fence bigint NOT NULL DEFAULT 0,
   lease_until timestamptz);
+ALTER TABLE novaroute_rooms
+  ADD COLUMN IF NOT EXISTS wanted boolean NOT NULL DEFAULT false;
+UPDATE novaroute_schema SET version = 2 WHERE version = 1;
 CREATE TABLE IF NOT EXISTS novaroute_lines (
   room text NOT NULL REFERENCES novaroute_rooms (id) ON DELETE CASCADE,
   at bigint NOT NULL,
@@ -134,26 +143,138 @@ class Pool {
   std::vector<Conn> idle_;
 };
 
+// The rooms this server holds, each by a lease in its row with a fencing
+// number that every append checks in its own statement: once another
+// server has taken the room, nothing this one sends gets in.
+class Leases {
+ public:
+  Leases(std::shared_ptr<Pool> pool, int lease_ms)
+      : pool_(std::move(pool)),
+        node_(random_node()),
+        lease_ms_(std::to_string(lease_ms)) {}
+
+  const std::string& node() const { return node_; }
+  const std::string& lease_ms() const { return lease_ms_; }
+
+  // Takes a room free or lapsed; else asks its holder to hand it over.
+  bool take(const std::string& id) {
+    const Result taken = pool_->run(
+        "UPDATE novaroute_rooms SET owner = $2, fence = fence + 1, "
+        "wanted = false, lease_until = now() + $3 * interval '1 millisecond' "
+        "WHERE id = $1 AND (owner IS NULL OR owner = $2 OR "
+        "lease_until <= now()) RETURNING fence",
+        {id, node_, lease_ms_}, -1, 0, "room " + id + ": ");
+    if (PQntuples(taken.get()) == 1) {
+      const std::lock_guard lock(mutex_);
+      held_[id] = PQgetvalue(taken.get(), 0, 0);
+      return true;
+    }
+    pool_->run("UPDATE novaroute_rooms SET wanted = true WHERE id = $1", {id});
+    return false;
+  }
+  void release(const std::string& id) {
+    std::string fence;
+    {
+      const std::lock_guard lock(mutex_);
+      const auto found = held_.find(id);
+      if (found == held_.end()) {
+        return;
+      }
+      fence = found->second;
+      held_.erase(found);
+    }
+    pool_->run(
+        "UPDATE novaroute_rooms SET owner = NULL, lease_until = NULL "
+        "WHERE id = $1 AND owner = $2 AND fence = $3",
+        {id, node_, fence});
+  }
+  std::string fence(const std::string& id) {
+    const std::lock_guard lock(mutex_);
+    const auto found = held_.find(id);
+    return found == held_.end() ? "0" : found->second;
+  }
+  // Renews every lease still held: the rooms whose lease lapsed or that
+  // another server wants, which this one must let go.
+  std::vector<std::string> renew() {
+    std::map<std::string, std::string> held;
+    {
+      const std::lock_guard lock(mutex_);
+      held = held_;
+    }
+    std::vector<std::string> lost;
+    if (held.empty()) {
+      return lost;
+    }
+    const Result renewed = pool_->run(
+        "UPDATE novaroute_rooms SET "
+        "lease_until = now() + $2 * interval '1 millisecond' "
+        "WHERE owner = $1 AND lease_until > now() RETURNING id, fence, wanted",
+        {node_, lease_ms_});
+    std::map<std::string, std::string> kept;
+    for (int row = 0; row < PQntuples(renewed.get()); ++row) {
+      if (PQgetvalue(renewed.get(), row, 2)[0] != 't') {
+        kept[PQgetvalue(renewed.get(), row, 0)] =
+            PQgetvalue(renewed.get(), row, 1);
+      }
+    }
+    for (const auto& [id, fence] : held) {
+      const auto found = kept.find(id);
+      if (found == kept.end() || found->second != fence) {
+        lost.push_back(id);
+      }
+    }
+    return lost;
+  }
+
+ private:
+  static std::string random_node() {
+    std::random_device device;
+    std::ostringstream out;
+    out << std::hex << device() << device();
+    return out.str();
+  }
+
+  std::shared_ptr<Pool> pool_;
+  std::string node_;
+  std::string lease_ms_;
+  std::mutex mutex_;
+  std::map<std::string, std::string> held_;  // room -> fence
+};
+
 // One room's record as rows, one an append, each at the offset of its
 // first byte: two writers can never both add at the same place.
 class PgStore : public record::Store {
  public:
-  PgStore(std::shared_ptr<Pool> pool, std::string id, std::uintmax_t size)
-      : pool_(std::move(pool)), id_(std::move(id)), size_(size) {}
+  PgStore(std::shared_ptr<Pool> pool,
+          std::string id,
+          std::string node,
+          std::string fence,
+          std::uintmax_t size)
+      : pool_(std::move(pool)),
+        id_(std::move(id)),
+        node_(std::move(node)),
+        fence_(std::move(fence)),
+        size_(size) {}
 
   void append(std::string_view lines) override {
     const std::string at = std::to_string(size_);
     const std::string text(lines);
-    // Committed before the call returns, as every statement outside a
-    // transaction block is.
+    // One statement, committed before it returns; the lease's row is
+    // locked by it, so a server taking the room waits for it and then
+    // finds its lines, or it finds the new fence and adds nothing.
     const Result result = pool_->run(
-        "WITH added AS (INSERT INTO novaroute_lines (room, at, lines) "
-        "VALUES ($1, $2, $3) RETURNING 1) "
-        "UPDATE novaroute_rooms SET written = now() "
-        "WHERE id = $1 AND EXISTS (SELECT 1 FROM added)",
-        {id_, at, text}, 2, 0, "room " + id_ + ": ");
-    if (Pool::state(result.get()) == UNIQUE_VIOLATION && !already(at, text)) {
-      fail("room " + id_ + ": its record went on elsewhere");
+        "WITH held AS (UPDATE novaroute_rooms SET written = now() "
+        "WHERE id = $1 AND owner = $4 AND fence = $5 AND lease_until > now() "
+        "RETURNING 1) "
+        "INSERT INTO novaroute_lines (room, at, lines) "
+        "SELECT $1, $2, $3 WHERE EXISTS (SELECT 1 FROM held)",
+        {id_, at, text, node_, fence_}, 2, 0, "room " + id_ + ": ");
+    if (Pool::state(result.get()) == UNIQUE_VIOLATION) {
+      if (!already(at, text)) {
+        fail("room " + id_ + ": its record went on elsewhere");
+      }
+    } else if (std::string_view(PQcmdTuples(result.get())) != "1") {
+      fail("room " + id_ + ": its lease is lost, another server plays it");
     }
     size_ += lines.size();
   }
@@ -172,18 +293,24 @@ class PgStore : public record::Store {
 
   std::shared_ptr<Pool> pool_;
   std::string id_;
+  std::string node_;
+  std::string fence_;
   std::uintmax_t size_;
 };
 
 class PgRoomLog : public RoomLog {
  public:
-  PgRoomLog(std::shared_ptr<Pool> pool, std::string id)
-      : pool_(std::move(pool)), id_(std::move(id)) {}
+  PgRoomLog(std::shared_ptr<Pool> pool,
+            std::shared_ptr<Leases> leases,
+            std::string id)
+      : pool_(std::move(pool)),
+        leases_(std::move(leases)),
+        id_(std::move(id)) {}
   std::string name() const override { return "room " + id_; }
   std::optional<std::string> read() override {
     const Result result = pool_->run(
         "SELECT lines FROM novaroute_lines WHERE room = $1 ORDER BY at", {id_},
-        -1, 1);
+        -1, 1, name() + ": ");
     std::string text;
     for (int row = 0; row < PQntuples(result.get()); ++row) {
       text.append(PQgetvalue(result.get(), row, 0),
@@ -192,11 +319,13 @@ class PgRoomLog : public RoomLog {
     return text;
   }
   std::unique_ptr<record::Store> open(std::uintmax_t keep) override {
-    return std::make_unique<PgStore>(pool_, id_, keep);
+    return std::make_unique<PgStore>(pool_, id_, leases_->node(),
+                                     leases_->fence(id_), keep);
   }
 
  private:
   std::shared_ptr<Pool> pool_;
+  std::shared_ptr<Leases> leases_;
   std::string id_;
 };
 
@@ -207,7 +336,71 @@ std::optional<RoomMeta> meta_of(const char* text) {
 
 class PgRoomStore : public RoomStore {
  public:
-  explicit PgRoomStore(std::shared_ptr<Pool> pool) : pool_(std::move(pool)) {}
+  PgRoomStore(std::shared_ptr<Pool> pool, int lease_ms)
+      : pool_(std::move(pool)),
+        leases_(std::make_shared<Leases>(pool_, lease_ms)),
+        period_(std::max(lease_ms / 3, 50)) {}
+  ~PgRoomStore() override {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    woken_.notify_all();
+    if (renewer_.joinable()) {
+      renewer_.join();
+    }
+  }
+  PgRoomStore(const PgRoomStore&) = delete;
+  PgRoomStore& operator=(const PgRoomStore&) = delete;
+
+  bool take(const std::string& id) override {
+    try {
+      return leases_->take(id);
+    } catch (const record::StoreError& error) {
+      std::fprintf(stderr, "novaroute-server: %s\n", error.what());
+      return false;
+    }
+  }
+  void release(const std::string& id) override {
+    try {
+      leases_->release(id);
+    } catch (const record::StoreError& error) {
+      std::fprintf(stderr, "novaroute-server: room %s not let go: %s\n",
+                   id.c_str(), error.what());
+    }
+  }
+  // The leases are renewed on a thread of their own, on the monotonic
+  // clock and the database's: the time of day plays no part.
+  void watch(std::function<void(const std::string&)> lost) override {
+    if (renewer_.joinable()) {
+      {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+      }
+      woken_.notify_all();
+      renewer_.join();
+      stopping_ = false;
+    }
+    if (!lost) {
+      return;
+    }
+    renewer_ = std::thread([this, lost = std::move(lost)] {
+      std::unique_lock lock(mutex_);
+      while (!woken_.wait_for(lock, period_, [this] { return stopping_; })) {
+        lock.unlock();
+        try {
+          for (const std::string& id : leases_->renew()) {
+            lost(id);
+          }
+        } catch (const record::StoreError& error) {
+          // The database is away: each append finds that out for itself.
+          std::fprintf(stderr, "novaroute-server: leases not renewed: %s\n",
+                       error.what());
+        }
+        lock.lock();
+      }
+    });
+  }
 
   void make(const std::string& id, const RoomMeta& meta) override {
     const Result result =
@@ -244,12 +437,18 @@ class PgRoomStore : public RoomStore {
     return meta_of(PQgetvalue(result.get(), 0, 0));
   }
   std::unique_ptr<RoomLog> log(const std::string& id) override {
-    return std::make_unique<PgRoomLog>(pool_, id);
+    return std::make_unique<PgRoomLog>(pool_, leases_, id);
   }
   bool shared() const override { return true; }
 
  private:
   std::shared_ptr<Pool> pool_;
+  std::shared_ptr<Leases> leases_;
+  std::chrono::milliseconds period_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool stopping_ = false;
+  std::thread renewer_;
 };
 
 }  // namespace
@@ -289,6 +488,7 @@ const PgCalls& system_pg_calls() {
 }
 
 std::shared_ptr<RoomStore> pg_room_store(const std::string& url,
+                                         int lease_ms,
                                          const PgCalls& calls) {
   auto pool = std::make_shared<Pool>(url, calls);
   pool->run(SCHEMA, {});
@@ -303,7 +503,7 @@ std::shared_ptr<RoomStore> pg_room_store(const std::string& url,
   std::fprintf(stderr,
                "novaroute-server: rooms in PostgreSQL, schema version %d\n",
                version);
-  return std::make_shared<PgRoomStore>(std::move(pool));
+  return std::make_shared<PgRoomStore>(std::move(pool), lease_ms);
 }
 
 }  // namespace server

@@ -29,14 +29,17 @@ class PgCalls {
 const PgCalls& system_pg_calls();
 
 // Rooms kept in PostgreSQL, which every server given the same database
-// shares. The tables are made at the first start; `url` is libpq's
+// shares, each played by one server at a time: the one holding its lease
+// of `lease_ms`, which a server that dies gives up when it lapses. The
+// tables are made at the first start; `url` is libpq's
 // (postgresql://USER@HOST/DB). Throws record::StoreError when the
 // database cannot be reached or holds a schema of another version.
 std::shared_ptr<RoomStore> pg_room_store(
     const std::string& url,
+    int lease_ms,
     const PgCalls& calls = system_pg_calls());
 
 // The schema version the store's tables have.
-constexpr int PG_SCHEMA_VERSION = 1;
+constexpr int PG_SCHEMA_VERSION = 2;
 
 }  // namespace server

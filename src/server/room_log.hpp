@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,8 +49,18 @@ class RoomStore {
   virtual std::optional<RoomMeta> find(const std::string& id) = 0;
   virtual std::unique_ptr<RoomLog> log(const std::string& id) = 0;
   // Whether another server may hold rooms of this store: then a room is
-  // opened only at a visit, never all of them at the start.
+  // opened only at a visit, never all of them at the start, and only
+  // once this server has taken it.
   virtual bool shared() const = 0;
+  // A shared store's hold on a room: false while another server plays
+  // it (asked to let it go) or the store cannot be reached.
+  virtual bool take(const std::string& /*id*/) { return true; }
+  virtual void release(const std::string& /*id*/) {}
+  // `lost` is called, from a thread of the store's, with each room whose
+  // hold this server lost or was asked to give up; an empty one stops it.
+  // By value: a store that watches keeps it.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
+  virtual void watch(std::function<void(const std::string&)> /*lost*/) {}
 };
 
 std::unique_ptr<RoomStore> folder_room_store(const std::filesystem::path& data);

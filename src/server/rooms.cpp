@@ -39,9 +39,16 @@ Rooms::Rooms(const Config& config, asio::io_context& io)
       store_(config.store ? config.store : folder_room_store(config.data)),
       io_(io),
       sweeper_(io),
-      rates_(config.rooms_per_minute, config.rooms_per_second) {}
+      rates_(config.rooms_per_minute, config.rooms_per_second) {
+  if (store_->shared()) {
+    store_->watch([this](const std::string& id) {
+      asio::post(io_, [this, id] { lose(id); });
+    });
+  }
+}
 
 Rooms::~Rooms() {
+  store_->watch({});
   for (auto& [id, entry] : rooms_) {
     entry.room.reset();
   }
@@ -109,7 +116,8 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
   }
   RoomEntry& entry = add(made.id, request);
   entry.digests = std::move(meta.digests);
-  if (!open(entry)) {
+  if (!store_->take(made.id) || !open(entry)) {
+    store_->release(made.id);
     rooms_.erase(made.id);
     try {
       store_->forget(made.id);
@@ -170,6 +178,7 @@ void Rooms::sweep() {
       if (entry.room && entry.clients.empty() &&
           now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
         entry.room.reset();  // its record stays
+        store_->release(id);
       }
     }
     sweep();
@@ -187,7 +196,11 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
     return "too many watchers";
   }
   entry.visited = Clock::now();
+  if (!entry.room && store_->shared() && !store_->take(entry.id)) {
+    return ROOM_MOVING;
+  }
   if (!open(entry)) {
+    store_->release(entry.id);
     return SERVER_FULL;
   }
   if (seat > 0) {
@@ -282,6 +295,24 @@ void Rooms::flush(const std::string& id) {
     entry->away = -1;
   }
   tell_status(*entry);
+}
+
+void Rooms::lose(const std::string& id) {
+  const auto found = rooms_.find(id);
+  if (found == rooms_.end() || !found->second.room) {
+    store_->release(id);
+    return;
+  }
+  RoomEntry& entry = found->second;
+  std::fprintf(stderr,
+               "novaroute-server: room %s: another server plays it now; "
+               "its clients are sent there\n",
+               id.c_str());
+  entry.room.reset();
+  for (WebsocketSession* client : listed(entry.clients)) {
+    client->send_away();
+  }
+  store_->release(id);
 }
 
 void Rooms::tell_status(RoomEntry& entry) {

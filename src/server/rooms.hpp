@@ -51,6 +51,10 @@ struct RoomEntry {
   bool token_fits(int seat, const std::string& token) const;
 };
 
+// Said to a client of a room another server plays: it tries again, and
+// finds the room where it has gone (or here, once handed over).
+constexpr std::string_view ROOM_MOVING = "the room is moving, try again";
+
 struct NewRoom {
   std::string id;
   std::vector<std::string> tokens;  // seat 1 first; the only copy
@@ -96,6 +100,9 @@ class Rooms {
   // thread): that room stays closed, the rest go on.
   bool open(RoomEntry& entry);
   void flush(const std::string& id);
+  // Another server plays the room now: this one closes it and sends its
+  // clients to try again.
+  void lose(const std::string& id);
   void tell_status(RoomEntry& entry);
 
   const Config& config_;

@@ -75,6 +75,10 @@ void WebsocketSession::refuse(std::string_view reason,
   close(code);
 }
 
+void WebsocketSession::send_away() {
+  close(websocket::close_code::try_again_later);
+}
+
 void WebsocketSession::await_hello() {
   hello_timer_.expires_after(HELLO_TIME);
   hello_timer_.async_wait([weak = weak_from_this()](beast::error_code e) {
@@ -117,6 +121,10 @@ void WebsocketSession::on_read(beast::error_code error) {
       return;
     }
     if (const auto refused = rooms_.join(*entry, *this)) {
+      if (*refused == ROOM_MOVING) {
+        send_away();
+        return;
+      }
       refuse(*refused, websocket::close_code::try_again_later);
       return;
     }

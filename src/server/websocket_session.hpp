@@ -41,6 +41,8 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   // Says why, then closes.
   void refuse(std::string_view reason,
               boost::beast::websocket::close_code code);
+  // Closes with nothing said, so that the client comes back by itself.
+  void send_away();
 
  private:
   void await_hello();

@@ -37,7 +37,9 @@ class ClusterTest : public ::testing::Test {
   }
 
   Node& node(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--store", database_->url()};
+    // A short lease: a dead server's rooms are free within a second.
+    std::vector<std::string> args = {"--store", database_->url(), "--lease",
+                                     "1000"};
     args.insert(args.end(), extra.begin(), extra.end());
     nodes_.push_back(std::make_unique<Node>(
         args, logs_ / ("node" + std::to_string(nodes_.size()) + ".log")));
@@ -71,7 +73,7 @@ int name_both(Seat& one, Seat& two) {
 TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
   Node& first = node();
   Node& second = node();
-  EXPECT_NE(first.log().find("schema version 1"), std::string::npos)
+  EXPECT_NE(first.log().find("schema version 2"), std::string::npos)
       << first.log();
   const auto links = make_room(first.port(), 2);
   ASSERT_EQ(links.size(), 3U);
@@ -89,10 +91,12 @@ TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
   // The same links at the other server: the game as it stood.
   Seat one(at_port(links[0], second.port()));
   Seat two(at_port(links[1], second.port()));
-  ASSERT_TRUE(
-      two.wait_for([&before](const std::string& s, const server::Status&) {
-        return s == before;
-      }));
+  for (Seat* seat : {&one, &two}) {
+    ASSERT_TRUE(
+        seat->wait_for([&before](const std::string& s, const server::Status&) {
+          return s == before;
+        }));
+  }
   (mover == 1 ? one : two).type("M\r");
   ASSERT_TRUE(one.wait_for_text("MAP OF THE GALAXY"));
   EXPECT_EQ(database_->query("SELECT count(*) FROM novaroute_rooms"), "1");

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cluster_support.hpp"
@@ -14,6 +18,7 @@
 namespace {
 
 using cluster_test::TempPostgres;
+using namespace std::chrono_literals;
 
 // Cuts the link to the database at one call: before it goes out, or after
 // the database did it and before its answer is read.
@@ -67,7 +72,7 @@ class PgStoreTest : public ::testing::Test {
     }
     database_ = std::make_unique<TempPostgres>();
     ASSERT_FALSE(database_->url().empty()) << "PostgreSQL did not start";
-    store_ = server::pg_room_store(database_->url());
+    store_ = server::pg_room_store(database_->url(), 60000);
   }
 
   std::unique_ptr<TempPostgres> database_;
@@ -76,8 +81,9 @@ class PgStoreTest : public ::testing::Test {
 
 TEST_F(PgStoreTest, ASecondServerSharesTheRoomsAndTheirRecords) {
   store_->make("r1", two_people());
+  ASSERT_TRUE(store_->take("r1"));
   store_->log("r1")->open(0)->append("one\n");
-  const auto other = server::pg_room_store(database_->url());
+  const auto other = server::pg_room_store(database_->url(), 60000);
   const auto meta = other->find("r1");
   ASSERT_TRUE(meta);
   EXPECT_EQ(meta->digests, two_people().digests);
@@ -91,11 +97,51 @@ TEST_F(PgStoreTest, ASecondServerSharesTheRoomsAndTheirRecords) {
 
 TEST_F(PgStoreTest, TwoWritersAtOnePlaceNeverBothGetIn) {
   store_->make("r1", two_people());
+  ASSERT_TRUE(store_->take("r1"));
   auto first = store_->log("r1")->open(0);
   auto second = store_->log("r1")->open(0);
   first->append("mine\n");
   EXPECT_THROW(second->append("theirs\n"), record::StoreError);
   EXPECT_EQ(store_->log("r1")->read(), "mine\n");
+}
+
+// A server that stopped renewing (frozen, cut off) keeps its room until
+// the lease lapses, and once another took it, its appends add nothing.
+TEST_F(PgStoreTest, ALapsedLeaseGoesToTheNextServerAndFencesTheFirst) {
+  store_->make("r1", two_people());
+  const auto frozen = server::pg_room_store(database_->url(), 300);
+  const auto next = server::pg_room_store(database_->url(), 300);
+  ASSERT_TRUE(frozen->take("r1"));
+  auto stale = frozen->log("r1")->open(0);
+  stale->append("a\n");
+  EXPECT_FALSE(next->take("r1"));
+  EXPECT_THROW(next->log("r1")->open(2)->append("x\n"), record::StoreError);
+  std::this_thread::sleep_for(400ms);  // the database's clock, not ours
+  ASSERT_TRUE(next->take("r1"));
+  EXPECT_THROW(stale->append("b\n"), record::StoreError);
+  next->log("r1")->open(2)->append("c\n");
+  EXPECT_EQ(store_->log("r1")->read(), "a\nc\n");
+}
+
+// A live holder hears that another server wants its room and lets it go.
+TEST_F(PgStoreTest, AHolderAskedForItsRoomIsToldToLetItGo) {
+  store_->make("r1", two_people());
+  const auto holder = server::pg_room_store(database_->url(), 600);
+  std::promise<std::string> lost;
+  holder->watch([&lost, told = false](const std::string& id) mutable {
+    if (!std::exchange(told, true)) {
+      lost.set_value(id);
+    }
+  });
+  ASSERT_TRUE(holder->take("r1"));
+  const auto other = server::pg_room_store(database_->url(), 600);
+  EXPECT_FALSE(other->take("r1"));
+  auto told = lost.get_future();
+  ASSERT_EQ(told.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(told.get(), "r1");
+  holder->release("r1");
+  EXPECT_TRUE(other->take("r1"));
+  holder->watch({});
 }
 
 TEST_F(PgStoreTest, ALinkCutAtAnyCallKeepsEachAppendOnce) {
@@ -107,7 +153,8 @@ TEST_F(PgStoreTest, ALinkCutAtAnyCallKeepsEachAppendOnce) {
       const std::string id = "r" + std::to_string(at) + (after ? "a" : "b");
       store_->make(id, two_people());
       Dropping calls;
-      const auto cut = server::pg_room_store(database_->url(), calls);
+      const auto cut = server::pg_room_store(database_->url(), 60000, calls);
+      ASSERT_TRUE(cut->take(id));
       calls.at = calls.calls + at;  // counted from the first append's
       calls.after = after;
       auto log = cut->log(id)->open(0);
