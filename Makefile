@@ -8,7 +8,8 @@
 # game: review the diff before committing it).
 # `make web` builds the web edition into build-web/, `make serve` serves it.
 # `make server` builds the game server, build/novaroute-server, and the
-# client of `novaroute --join`.
+# client of `novaroute --join`; `make cluster` runs three of them on
+# PostgreSQL behind HAProxy.
 BUILD ?= build
 PLAY_BUILD ?= build-play
 WEB ?= build-web
@@ -19,7 +20,7 @@ export JOBS
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all configure-build play play-build server test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
+.PHONY: all configure-build play play-build server cluster test test-quick test-sanitize test-clang tidy build web serve bench fuzz install uninstall package screenshot update-scenarios clean
 
 all: build
 
@@ -66,6 +67,15 @@ play: play-build
 # room's client that `novaroute --join` runs, build/novaroute-join.
 server: configure-build
 	cmake --build $(BUILD) -j $(JOBS) --target novaroute-server novaroute-join novaroute
+
+# Three servers on a PostgreSQL of their own behind HAProxy, on PORT (8080;
+# 0 for a free one) until Ctrl-C.
+PORT ?= 8080
+# Built quietly, so that the first line it prints is the address.
+cluster: configure-build
+	@cmake --build $(BUILD) -j $(JOBS) --target novaroute-server >$(BUILD)/cluster-build.log 2>&1 || \
+	  { tail -n 40 $(BUILD)/cluster-build.log; exit 1; }
+	@sh cluster/run.sh $(BUILD)/novaroute-server $(PORT)
 
 # The browser tests need the web edition: it is built first where Debian's
 # emscripten is installed, and the tests skip themselves where it is not.

@@ -116,8 +116,11 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
   }
   RoomEntry& entry = add(made.id, request);
   entry.digests = std::move(meta.digests);
-  if (!store_->take(made.id) || !open(entry)) {
-    store_->release(made.id);
+  // A shared store's room opens where the proxy sends its first client.
+  if (store_->shared()) {
+    return made;
+  }
+  if (!open(entry)) {
     rooms_.erase(made.id);
     try {
       store_->forget(made.id);
