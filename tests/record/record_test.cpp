@@ -457,6 +457,15 @@ TEST(RecordedGame, ResumesAfterEveryAnswer) {
         expect_goes_on(played, blocks);
       }
     }
+    // Kept whole, it plays to its end, shows its last screen and keeps
+    // nothing more (a second end line would spoil it).
+    const run::Kept finished = run::read_kept(played.text);
+    console::HeadlessPlatform screen;
+    test::TextStore more;
+    EXPECT_EQ(run::play_kept(screen, more, &finished, {}),
+              run::Ending::BY_ITSELF);
+    EXPECT_EQ(more.text, "");
+    EXPECT_EQ(screen.presents(), 1);
   }
 }
 
