@@ -20,6 +20,7 @@ namespace {
 
 // Made once, by whichever server starts first: the others wait on the lock.
 constexpr const char* SCHEMA = R"(
+SET client_min_messages = warning;
 BEGIN;
 SELECT pg_advisory_xact_lock(7147930);
 CREATE TABLE IF NOT EXISTS novaroute_schema (version integer NOT NULL);
@@ -440,6 +441,7 @@ class PgRoomStore : public RoomStore {
     return std::make_unique<PgRoomLog>(pool_, leases_, id);
   }
   bool shared() const override { return true; }
+  const std::string& node() const { return leases_->node(); }
 
  private:
   std::shared_ptr<Pool> pool_;
@@ -500,10 +502,12 @@ std::shared_ptr<RoomStore> pg_room_store(const std::string& url,
     fail("the database's schema is version " + std::to_string(version) +
          ", this server's " + std::to_string(PG_SCHEMA_VERSION));
   }
+  auto store = std::make_shared<PgRoomStore>(std::move(pool), lease_ms);
   std::fprintf(stderr,
-               "novaroute-server: rooms in PostgreSQL, schema version %d\n",
-               version);
-  return std::make_shared<PgRoomStore>(std::move(pool), lease_ms);
+               "novaroute-server: rooms in PostgreSQL, schema version %d; "
+               "this server holds its rooms as %s\n",
+               version, store->node().c_str());
+  return store;
 }
 
 }  // namespace server
