@@ -1,30 +1,40 @@
 // The game server under load: the real server in its own process, N rooms
 // of one person and one computer seat, each person's seat played through a
 // WebSocket of its own from this process, at a person's typing speed.
-// Reports the server's memory per idle room and, once every room plays,
-// the time from a key sent to the frame that shows it (p50, p99).
+// Reports the server's memory and threads per idle room and, once every
+// room plays, the time from a key sent to the frame that shows it (p50,
+// p99), its processor time per key and its memory per active room. With
+// --relay, the bare relay (bare_relay.cpp) is then measured the same way,
+// its clients getting the frames one seat of the server got, side by side.
 //   novaroute_server_load SERVER PAGE_DIR [--rooms N] [--seconds S]
+//       [--relay RELAY] [--threads T] [--server-threads T]
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/protocol.hpp"
+#include "trace.hpp"
 
 extern char** environ;
 
@@ -41,15 +51,55 @@ using namespace std::chrono_literals;
 // A person types about four keys a second.
 constexpr auto THINK = 250ms;
 
-long rss_kb(pid_t pid) {
+// A number of /proc/PID/status ("VmRSS:" in kB, "Threads:").
+long status_field(pid_t pid, std::string_view field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("VmRSS:")) {
-      return std::stol(line.substr(6));
+    if (line.starts_with(field)) {
+      return std::stol(line.substr(field.size()));
     }
   }
   return -1;
+}
+
+long rss_kb(pid_t pid) {
+  return status_field(pid, "VmRSS:");
+}
+
+long threads_of(pid_t pid) {
+  return status_field(pid, "Threads:");
+}
+
+long open_files(pid_t pid) {
+  long count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd", error);
+       !error && it != std::filesystem::directory_iterator(); ++it) {
+    ++count;
+  }
+  return count;
+}
+
+// The processor time the process has had, user and system, in ms.
+double cpu_ms(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long user = 0;
+  long system = 0;
+  // utime and stime are the 14th and 15th fields; the state is the 3rd.
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k == 14) {
+      user = std::stol(field);
+    } else if (k == 15) {
+      system = std::stol(field);
+    }
+  }
+  return 1000.0 * static_cast<double>(user + system) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Room {
@@ -71,7 +121,7 @@ Room make_room(int port) {
   http::response<http::string_body> response;
   http::read(stream, buffer, response);
   std::smatch found;
-  const std::string& body = response.body();
+  const std::string body = response.body();
   if (!std::regex_search(body, found,
                          std::regex("(/room/[0-9a-f]+/seat/1)#([0-9a-f]+)"))) {
     std::fprintf(stderr, "no room: %s\n", body.c_str());
@@ -80,22 +130,31 @@ Room make_room(int port) {
   return {found[1].str(), found[2].str()};
 }
 
+// What the players of one of this tool's threads measured.
+struct Stats {
+  std::vector<double> times;
+  std::vector<double> enter_times;  // Enter: an answer taken and synced
+  long keys = 0;                    // sent while measuring
+};
+
 // One person's seat: it answers whatever its prompt asks, a key at a time,
-// and times each key to the frame that answers it.
+// and times each key to the frame that answers it. One of them may keep
+// what it hears, cut at each key, for the bare relay.
 class Player : public std::enable_shared_from_this<Player> {
  public:
   Player(asio::io_context& io,
          int port,
          Room room,
-         std::vector<double>& times,
-         std::vector<double>& enter_times)
-      : io_(io),
-        port_(port),
+         Stats& stats,
+         const std::atomic<bool>& measuring,
+         bench::Trace* trace)
+      : port_(port),
         room_(std::move(room)),
         ws_(io),
         timer_(io),
-        times_(times),
-        enter_times_(enter_times),
+        stats_(stats),
+        measuring_(measuring),
+        trace_(trace),
         random_(std::random_device{}()) {}
 
   void start() {
@@ -116,14 +175,15 @@ class Player : public std::enable_shared_from_this<Player> {
                   return;
                 }
                 self->hello_ = server::encode_hello(self->room_.token);
+                if (self->trace_ != nullptr) {
+                  self->trace_->emplace_back();
+                }
                 self->ws_.async_write(
                     asio::buffer(self->hello_),
                     [self](beast::error_code, std::size_t) { self->read(); });
               });
         });
   }
-
-  void measure(bool on) { measuring_ = on; }
 
  private:
   void read() {
@@ -145,6 +205,9 @@ class Player : public std::enable_shared_from_this<Player> {
     if (bytes.empty()) {
       return;
     }
+    if (trace_ != nullptr) {
+      trace_->back().emplace_back(bytes.begin(), bytes.end());
+    }
     if (bytes[0] == static_cast<std::uint8_t>(server::Tag::STATUS)) {
       if (const auto status = server::decode_status(bytes)) {
         turn_ = status->turn;
@@ -155,9 +218,9 @@ class Player : public std::enable_shared_from_this<Player> {
           const double ms =
               std::chrono::duration<double, std::milli>(Clock::now() - *sent_)
                   .count();
-          times_.push_back(ms);
+          stats_.times.push_back(ms);
           if (sent_enter_) {
-            enter_times_.push_back(ms);
+            stats_.enter_times.push_back(ms);
           }
         }
         sent_.reset();
@@ -229,18 +292,24 @@ class Player : public std::enable_shared_from_this<Player> {
         console::char_key(static_cast<std::uint8_t>(key))});
     sent_ = Clock::now();
     sent_enter_ = key == '\r';
+    if (measuring_) {
+      ++stats_.keys;
+    }
+    if (trace_ != nullptr) {
+      trace_->emplace_back();
+    }
     ws_.async_write(
         asio::buffer(keys_),
         [self = shared_from_this()](beast::error_code, std::size_t) {});
   }
 
-  asio::io_context& io_;
   int port_;
   Room room_;
   websocket::stream<beast::tcp_stream> ws_;
   asio::steady_timer timer_;
-  std::vector<double>& times_;
-  std::vector<double>& enter_times_;  // Enter: an answer taken and synced
+  Stats& stats_;
+  const std::atomic<bool>& measuring_;
+  bench::Trace* trace_;
   std::minstd_rand random_;
   beast::flat_buffer buffer_;
   server::Bytes hello_;
@@ -251,7 +320,6 @@ class Player : public std::enable_shared_from_this<Player> {
   std::optional<Clock::time_point> sent_;
   bool sent_enter_ = false;
   bool waiting_ = false;
-  bool measuring_ = false;
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -264,118 +332,254 @@ double percentile(std::vector<double> values, double p) {
   return values[at];
 }
 
-}  // namespace
+// A program under load: the server or the relay.
+struct Figures {
+  long base_kb = 0;  // with one room
+  long idle_kb = 0;
+  long base_threads = 0;
+  long idle_threads = 0;
+  long idle_files = 0;
+  long active_kb = 0;
+  long active_threads = 0;
+  double cpu_ms = 0.0;  // while measuring
+  Stats stats;
+  bool ended = false;  // the program ended during the run
+};
 
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: %s SERVER PAGE_DIR [--rooms N] [--seconds S]\n",
-                 argv[0]);
-    return 2;
-  }
-  int rooms = 1000;
-  int seconds = 30;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    const std::string name = argv[i];
-    (name == "--rooms" ? rooms : seconds) = std::stoi(argv[i + 1]);
-  }
-  const auto data = std::filesystem::temp_directory_path() /
-                    ("novaroute-load-" + std::to_string(getpid()));
-  std::filesystem::remove_all(data);
-
+// Starts the program (its first line says its port), makes the rooms,
+// lets them stand idle, then plays them all.
+Figures measure(std::vector<std::string> args,
+                int rooms,
+                int seconds,
+                int threads,
+                bench::Trace* trace) {
+  Figures figures;
   int out[2];
   if (pipe(out) != 0) {
-    return 1;
+    std::exit(1);
   }
-  std::vector<std::string> args = {
-      argv[1], "--listen", "127.0.0.1:0", "--data", data.string(), "--page",
-      argv[2], "--max-rooms", std::to_string(rooms + 10),
-      // one address makes every room, as fast as it can
-      "--rooms-per-minute", "1000000", "--rooms-per-second", "1000000"};
-  std::vector<char*> argv_server;
+  std::vector<char*> argv;
   for (auto& arg : args) {
-    argv_server.push_back(arg.data());
+    argv.push_back(arg.data());
   }
-  argv_server.push_back(nullptr);
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv_server[0], &actions, nullptr, argv_server.data(),
-                  environ) != 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) !=
+      0) {
     std::perror("posix_spawn");
-    return 1;
+    std::exit(1);
   }
+  posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::FILE* lines = fdopen(out[0], "r");
   char line[256] = {};
   if (std::fgets(line, sizeof line, lines) == nullptr) {
-    return 1;
+    std::fprintf(stderr, "%s said nothing\n", argv[0]);
+    std::exit(1);
   }
+  std::fclose(lines);
   const int port = std::stoi(std::strrchr(line, ':') + 1);
 
   // One room first, so that what any room needs once (the libraries'
   // pages, the allocator's arenas) is in the base.
   std::vector<Room> made = {make_room(port)};
-  std::this_thread::sleep_for(500ms);
-  const long base = rss_kb(pid);
+  std::this_thread::sleep_for(2s);
+  figures.base_kb = rss_kb(pid);
+  figures.base_threads = threads_of(pid);
   for (int k = 1; k < rooms; ++k) {
     made.push_back(make_room(port));
   }
-  // Idle: every room's game waits at its first name prompt, nobody there.
-  std::this_thread::sleep_for(2s);
-  const long idle = rss_kb(pid);
+  // Idle: every room's game waits at its first name prompt, nobody there;
+  // the time for the rooms to close.
+  const auto until = Clock::now() + 30s;
+  do {
+    std::this_thread::sleep_for(1s);
+  } while (Clock::now() < until && threads_of(pid) > figures.base_threads);
+  std::this_thread::sleep_for(1s);
+  figures.idle_kb = rss_kb(pid);
+  figures.idle_threads = threads_of(pid);
+  figures.idle_files = open_files(pid);
 
-  asio::io_context io;
-  std::vector<double> times;
-  std::vector<double> enter_times;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::vector<Stats> stats(static_cast<std::size_t>(threads));
+  for (int k = 0; k < threads; ++k) {
+    contexts.push_back(std::make_unique<asio::io_context>(1));
+  }
+  std::atomic<bool> measuring{false};
   std::vector<std::shared_ptr<Player>> players;
-  for (const Room& room : made) {
-    players.push_back(
-        std::make_shared<Player>(io, port, room, times, enter_times));
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    const std::size_t at = k % contexts.size();
+    players.push_back(std::make_shared<Player>(*contexts[at], port, made[k],
+                                               stats[at], measuring,
+                                               k == 0 ? trace : nullptr));
     players.back()->start();
   }
+  std::vector<std::thread> running;
+  for (auto& context : contexts) {
+    running.emplace_back([&context] {
+      const auto work = asio::make_work_guard(*context);
+      context->run();
+    });
+  }
   // A few seconds to get every room going, then the measured stretch.
-  asio::steady_timer warm(io);
-  warm.expires_after(5s);
-  warm.async_wait([&players](beast::error_code) {
-    for (auto& player : players) {
-      player->measure(true);
-    }
-  });
-  asio::steady_timer stop(io);
-  stop.expires_after(5s + std::chrono::seconds(seconds));
-  long active = 0;
-  stop.async_wait([&](beast::error_code) {
-    active = rss_kb(pid);
-    io.stop();
-  });
-  io.run();
+  std::this_thread::sleep_for(5s);
+  const double cpu_before = cpu_ms(pid);
+  measuring = true;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  measuring = false;
+  figures.cpu_ms = cpu_ms(pid) - cpu_before;
+  figures.active_kb = rss_kb(pid);
+  figures.active_threads = threads_of(pid);
+  for (auto& context : contexts) {
+    context->stop();
+  }
+  for (auto& thread : running) {
+    thread.join();
+  }
+  players.clear();
 
   int status = 0;
   if (waitpid(pid, &status, WNOHANG) == pid) {
-    std::fprintf(stderr, "the server ended during the run: status %d\n",
+    figures.ended = true;
+    std::fprintf(stderr, "%s ended during the run: status %d\n", argv[0],
                  status);
   } else {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
+  for (Stats& some : stats) {
+    auto& all = figures.stats;
+    all.times.insert(all.times.end(), some.times.begin(), some.times.end());
+    all.enter_times.insert(all.enter_times.end(), some.enter_times.begin(),
+                           some.enter_times.end());
+    all.keys += some.keys;
+  }
+  return figures;
+}
+
+double per_room(long kb, long base_kb, int rooms) {
+  return static_cast<double>(kb - base_kb) / std::max(1, rooms - 1);
+}
+
+double per_key_us(const Figures& figures) {
+  return 1000.0 * figures.cpu_ms /
+         static_cast<double>(std::max(1L, figures.stats.keys));
+}
+
+void report(const char* name, const Figures& figures, int rooms, int seconds) {
+  const Stats& stats = figures.stats;
+  std::printf("%s\n", name);
+  std::printf("  memory, one room          %ld kB, %ld threads\n",
+              figures.base_kb, figures.base_threads);
+  std::printf(
+      "  idle rooms                %ld kB, %.1f kB a room; %ld threads, %ld "
+      "open files\n",
+      figures.idle_kb, per_room(figures.idle_kb, figures.base_kb, rooms),
+      figures.idle_threads, figures.idle_files);
+  std::printf(
+      "  active rooms              %ld kB, %.1f kB a room; %ld threads\n",
+      figures.active_kb, per_room(figures.active_kb, figures.base_kb, rooms),
+      figures.active_threads);
+  std::printf("  keys                      %ld sent, %zu timed in %d s\n",
+              stats.keys, stats.times.size(), seconds);
+  std::printf("  processor time            %.0f ms, %.1f us a key\n",
+              figures.cpu_ms, per_key_us(figures));
+  std::printf(
+      "  key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+      percentile(stats.times, 0.5), percentile(stats.times, 0.99),
+      percentile(stats.times, 1.0));
+  std::printf("    of them Enter           %zu: p50 %.2f ms, p99 %.2f ms\n",
+              stats.enter_times.size(), percentile(stats.enter_times, 0.5),
+              percentile(stats.enter_times, 0.99));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr,
+                 "usage: %s SERVER PAGE_DIR [--rooms N] [--seconds S] "
+                 "[--relay RELAY] [--threads T] [--server-threads T]\n",
+                 argv[0]);
+    return 2;
+  }
+  int rooms = 1000;
+  int seconds = 30;
+  int threads = 4;
+  std::string server_threads;
+  std::string relay;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--rooms") {
+      rooms = std::stoi(value);
+    } else if (name == "--seconds") {
+      seconds = std::stoi(value);
+    } else if (name == "--threads") {
+      threads = std::max(1, std::stoi(value));
+    } else if (name == "--server-threads") {
+      server_threads = value;
+    } else if (name == "--relay") {
+      relay = value;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", name.c_str());
+      return 2;
+    }
+  }
+  // A socket a room here and in the server, which inherits the limit:
+  // as many files as this user may have (more than the hard limit when
+  // allowed to raise it).
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  const rlimit wanted{std::max<rlim_t>(files.rlim_max, 65536),
+                      std::max<rlim_t>(files.rlim_max, 65536)};
+  if (setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  const auto data = std::filesystem::temp_directory_path() /
+                    ("novaroute-load-" + std::to_string(getpid()));
   std::filesystem::remove_all(data);
 
-  std::printf("rooms                     %d (one person, one computer each)\n",
-              rooms);
-  std::printf("server memory, one room   %ld kB\n", base);
-  std::printf("idle rooms                %ld kB, %.1f kB a room\n", idle,
-              static_cast<double>(idle - base) / (rooms - 1));
-  std::printf("active rooms              %ld kB, %.1f kB a room\n", active,
-              static_cast<double>(active - base) / (rooms - 1));
-  std::printf("keys timed                %zu in %d s\n", times.size(), seconds);
+  // Rooms nobody is at close after a second, so that the idle rooms are
+  // measured as they stand once closed.
+  std::vector<std::string> args = {
+      argv[1], "--listen", "127.0.0.1:0", "--data", data.string(), "--page",
+      argv[2], "--max-rooms", std::to_string(rooms + 10), "--idle-close", "1",
+      // one address makes every room, at once
+      "--rooms-per-minute", "1000000", "--rooms-per-second", "1000000"};
+  if (!server_threads.empty()) {
+    args.insert(args.end(), {"--threads", server_threads});
+  }
+  bench::Trace trace;
+  const Figures served = measure(args, rooms, seconds, threads, &trace);
+  std::filesystem::remove_all(data);
   std::printf(
-      "key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-      percentile(times, 0.5), percentile(times, 0.99), percentile(times, 1.0));
-  std::printf("  of them Enter             %zu: p50 %.2f ms, p99 %.2f ms\n",
-              enter_times.size(), percentile(enter_times, 0.5),
-              percentile(enter_times, 0.99));
-  return 0;
+      "rooms                       %d (one person, one computer each)\n",
+      rooms);
+  report("server", served, rooms, seconds);
+  if (relay.empty()) {
+    return served.ended ? 1 : 0;
+  }
+
+  const std::string kept = data.string() + ".trace";
+  bench::write_trace(kept, trace);
+  std::vector<std::string> relay_args = {relay, kept};
+  if (!server_threads.empty()) {
+    relay_args.insert(relay_args.end(), {"--threads", server_threads});
+  }
+  const Figures bare = measure(relay_args, rooms, seconds, threads, nullptr);
+  std::filesystem::remove(kept);
+  report("bare relay", bare, rooms, seconds);
+  std::printf("server / bare relay\n");
+  std::printf("  processor time a key      %.2f times\n",
+              per_key_us(served) / per_key_us(bare));
+  std::printf("  memory an active room     %.2f times\n",
+              per_room(served.active_kb, served.base_kb, rooms) /
+                  per_room(bare.active_kb, bare.base_kb, rooms));
+  return served.ended || bare.ended ? 1 : 0;
 }
