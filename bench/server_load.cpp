@@ -566,8 +566,24 @@ int main(int argc, char** argv) {
     return served.ended ? 1 : 0;
   }
 
+  // A key that no frame answered (the last one, cut off by the end) would
+  // leave its player waiting for good: its messages go with the next key's.
+  bench::Trace answered;
+  std::vector<bench::Bytes> carried;
+  for (auto& chunk : trace) {
+    carried.insert(carried.end(), chunk.begin(), chunk.end());
+    const bool framed = std::any_of(
+        carried.begin(), carried.end(), [](const bench::Bytes& message) {
+          return !message.empty() &&
+                 message[0] == static_cast<std::uint8_t>(server::Tag::FRAME);
+        });
+    if (framed) {
+      answered.push_back(std::move(carried));
+      carried.clear();
+    }
+  }
   const std::string kept = data.string() + ".trace";
-  bench::write_trace(kept, trace);
+  bench::write_trace(kept, answered);
   std::vector<std::string> relay_args = {relay, kept};
   if (!server_threads.empty()) {
     relay_args.insert(relay_args.end(), {"--threads", server_threads});

@@ -1,16 +1,31 @@
 #include "server/room.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <boost/asio/post.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <stdexcept>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NOVAROUTE_FIBER_ANNOTATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOVAROUTE_FIBER_ANNOTATIONS 1
+#endif
+#endif
+#ifdef NOVAROUTE_FIBER_ANNOTATIONS
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "console/clock.hpp"
 #include "console/console.hpp"
@@ -28,6 +43,30 @@ namespace {
 
 constexpr console::Key ENTER = console::char_key(13);
 constexpr console::Key CTRL_C = console::char_key(3);
+
+// AddressSanitizer must be told of each switch of stacks, or it takes the
+// core's frames for the thread's and reports what is not there.
+void start_switch(void** fake_stack, const void* bottom, std::size_t size) {
+#ifdef NOVAROUTE_FIBER_ANNOTATIONS
+  __sanitizer_start_switch_fiber(fake_stack, bottom, size);
+#else
+  static_cast<void>(fake_stack);
+  static_cast<void>(bottom);
+  static_cast<void>(size);
+#endif
+}
+
+void finish_switch(void* fake_stack,
+                   const void** bottom_old,
+                   std::size_t* size_old) {
+#ifdef NOVAROUTE_FIBER_ANNOTATIONS
+  __sanitizer_finish_switch_fiber(fake_stack, bottom_old, size_old);
+#else
+  static_cast<void>(fake_stack);
+  static_cast<void>(bottom_old);
+  static_cast<void>(size_old);
+#endif
+}
 
 }  // namespace
 
@@ -53,42 +92,106 @@ class Room::Live : public console::Platform {
 
 Room::Room(RoomSettings settings,
            std::string record,
+           boost::asio::io_context& io,
+           boost::asio::thread_pool& disk,
            std::function<void()> on_output)
-    : Room(settings, file_room_log(std::move(record)), std::move(on_output)) {}
+    : Room(settings,
+           file_room_log(std::move(record)),
+           io,
+           disk,
+           std::move(on_output)) {}
 
 Room::Room(RoomSettings settings,
            std::unique_ptr<RoomLog> log,
+           boost::asio::io_context& io,
+           boost::asio::thread_pool& disk,
            std::function<void()> on_output)
     : settings_(settings),
       log_(std::move(log)),
       record_(log_->name()),
-      on_output_(std::move(on_output)) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(
-      &attributes, static_cast<std::size_t>(settings_.stack_kb) * 1024);
-  const int failed = pthread_create(&thread_, &attributes, &Room::start, this);
-  pthread_attr_destroy(&attributes);
-  if (failed != 0) {
-    throw std::runtime_error("cannot start a room's thread");
+      io_(io),
+      disk_(disk),
+      on_output_(std::move(on_output)),
+      alive_(std::make_shared<Room*>(this)),
+      pause_(io) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  stack_bytes_ = static_cast<std::size_t>(settings_.stack_kb) * 1024;
+  // Only the pages the core touches take memory.
+  void* mapped =
+      mmap(nullptr, stack_bytes_ + page, PROT_READ | PROT_WRITE,
+           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (mapped == MAP_FAILED) {
+    throw std::bad_alloc();
   }
-  started_ = true;
+  mprotect(mapped, page, PROT_NONE);
+  stack_ = static_cast<std::byte*>(mapped) + page;
+  getcontext(&core_);
+  core_.uc_stack.ss_sp = stack_;
+  core_.uc_stack.ss_size = stack_bytes_;
+  core_.uc_link = &caller_;
+  // makecontext passes ints only: the room in two halves.
+  const auto address = reinterpret_cast<std::uintptr_t>(this);
+  makecontext(&core_, reinterpret_cast<void (*)()>(&Room::enter),  // NOLINT
+              2, static_cast<unsigned int>(address >> 32U),
+              static_cast<unsigned int>(address & 0xffffffffU));
+  boost::asio::post(io_, [this, alive = std::weak_ptr(alive_)] {
+    if (!alive.expired()) {
+      resume();
+    }
+  });
 }
 
 Room::~Room() {
-  {
-    const std::lock_guard lock(mutex_);
-    closing_ = true;
+  closing_ = true;
+  alive_.reset();
+  pause_.cancel();
+  if (written_.valid()) {
+    written_.wait();
   }
-  woken_.notify_all();
-  if (started_) {
-    pthread_join(thread_, nullptr);
+  // Unwinds the core through its break.
+  while (started_ && !finished_) {
+    resume();
   }
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  munmap(stack_ - page, stack_bytes_ + page);
 }
 
-void* Room::start(void* room) {
-  static_cast<Room*>(room)->run_core();
-  return nullptr;
+void Room::enter(unsigned int high, unsigned int low) {
+  auto* room = reinterpret_cast<Room*>(  // NOLINT
+      static_cast<std::uintptr_t>(high) << 32U | low);
+  finish_switch(nullptr, &room->caller_bottom_, &room->caller_size_);
+  try {
+    room->run_core();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "novaroute-server: %s: %s\n", room->record_.c_str(),
+                 error.what());
+    room->end_room();
+  }
+  room->finished_ = true;
+  room->running_ = false;
+  // Back on the thread's stack for good.
+  start_switch(nullptr, room->caller_bottom_, room->caller_size_);
+}
+
+void Room::resume() {
+  if (running_ || finished_) {
+    return;
+  }
+  started_ = true;
+  running_ = true;
+  waiting_ = Wait::NOTHING;
+  void* fake_stack = nullptr;
+  start_switch(&fake_stack, stack_, stack_bytes_);
+  swapcontext(&caller_, &core_);
+  finish_switch(fake_stack, nullptr, nullptr);
+}
+
+void Room::suspend(Wait wait) {
+  waiting_ = wait;
+  running_ = false;
+  start_switch(&core_fake_stack_, caller_bottom_, caller_size_);
+  swapcontext(&core_, &caller_);
+  finish_switch(core_fake_stack_, &caller_bottom_, &caller_size_);
 }
 
 // The room's log: the game's record in a file, each answer synced before
@@ -104,7 +207,7 @@ class Room::Log : public record::Store {
     bool failed = false;
     while (!room_.stopped_logging_) {
       try {
-        store_->append(lines);
+        room_.keep(*store_, lines);
         if (failed) {
           std::fprintf(stderr,
                        "novaroute-server: %s: kept again; the room goes on\n",
@@ -183,7 +286,6 @@ void Room::run_core() {
   }
   if (!kept) {
     // A new room: the server answers HOW MANY PLAYERS.
-    const std::lock_guard lock(mutex_);
     keys_.push_back({0, console::char_key(static_cast<std::uint8_t>(
                             '0' + settings_.players))});
     keys_.push_back({0, ENTER});
@@ -210,46 +312,36 @@ void Room::run_core() {
 }
 
 void Room::end_room() {
-  {
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    output_.ended = true;
-    output_.turn = turn_ = 0;
-  }
+  ended_ = true;
+  output_.ended = true;
+  output_.turn = turn_ = 0;
   output_changed();
 }
 
 void Room::answer_of(int player) {
-  {
-    const std::lock_guard lock(mutex_);
-    turn_ = player;
-    if (!dialogue_) {
-      output_.turn = player;
-    }
+  turn_ = player;
+  if (!dialogue_) {
+    output_.turn = player;
   }
   output_changed();
 }
 
 void Room::dialogue(bool open) {
-  {
-    const std::lock_guard lock(mutex_);
-    dialogue_ = open;
-    output_.turn = open ? 1 : turn_;
-  }
+  dialogue_ = open;
+  output_.turn = open ? 1 : turn_;
   output_changed();
 }
 
 void Room::type(int seat, std::span<const console::Key> keys) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (!notice_.empty()) {
-      return;  // no answer can be kept now
-    }
-    for (const console::Key key : keys) {
-      keys_.push_back({seat, key});
-    }
+  if (!notice_.empty()) {
+    return;  // no answer can be kept now
   }
-  woken_.notify_all();
+  for (const console::Key key : keys) {
+    keys_.push_back({seat, key});
+  }
+  if (waiting_ == Wait::KEY) {
+    resume();
+  }
 }
 
 bool Room::accepted(const Typed& typed) {
@@ -268,82 +360,112 @@ bool Room::accepted(const Typed& typed) {
 }
 
 std::optional<console::Key> Room::take_key(bool wait) {
-  std::optional<console::Key> key;
-  {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (closing_) {
-        // Unwinds the core through its break, which is no part of the game.
-        stopped_logging_ = true;
-        key = CTRL_C;
-        break;
-      }
-      if (!keys_.empty()) {
-        const Typed typed = keys_.front();
-        keys_.pop_front();
-        if (accepted(typed)) {
-          key = typed.key;
-          key_seat_ = typed.seat;
-          break;
-        }
-        if (typed.seat != 0 && typed.key != CTRL_C) {
-          output_.refused.emplace_back(typed.seat, dialogue_ ? 1 : turn_);
-          output_changed();  // now, not after the wait for the next key
-        }
-        continue;
-      }
-      if (!wait) {
-        break;
-      }
-      woken_.wait(lock);
+  for (;;) {
+    if (closing_) {
+      // Unwinds the core through its break, which is no part of the game.
+      stopped_logging_ = true;
+      return CTRL_C;
     }
+    if (!keys_.empty()) {
+      const Typed typed = keys_.front();
+      keys_.pop_front();
+      if (accepted(typed)) {
+        key_seat_ = typed.seat;
+        return typed.key;
+      }
+      if (typed.seat != 0 && typed.key != CTRL_C) {
+        output_.refused.emplace_back(typed.seat, dialogue_ ? 1 : turn_);
+        output_changed();  // now, not after the wait for the next key
+      }
+      continue;
+    }
+    if (!wait) {
+      return std::nullopt;
+    }
+    suspend(Wait::KEY);
   }
-  return key;
 }
 
 void Room::publish(const console::Frame& frame) {
-  {
-    const std::lock_guard lock(mutex_);
-    screen_.screen = frame.screen;
-    screen_.cursor = frame.cursor;
-    screen_.border = frame.border;
-    output_.frame = screen_;
-  }
+  screen_.screen = frame.screen;
+  screen_.cursor = frame.cursor;
+  screen_.border = frame.border;
+  output_.frame = screen_;
   output_changed();
 }
 
 void Room::sleep(int milliseconds) {
+  if (closing_) {
+    return;
+  }
   // The monotonic clock: a change of the time of day moves no pause.
-  const auto until = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(milliseconds);
-  std::unique_lock lock(mutex_);
-  woken_.wait_until(lock, until, [this] { return closing_; });
+  pause_.expires_after(std::chrono::milliseconds(milliseconds));
+  pause_.async_wait(
+      [this, alive = std::weak_ptr(alive_)](const boost::system::error_code&) {
+        if (!alive.expired() && waiting_ == Wait::PAUSE) {
+          resume();
+        }
+      });
+  suspend(Wait::PAUSE);
 }
 
 void Room::ring() {
-  {
-    const std::lock_guard lock(mutex_);
-    output_.beeps.push_back(key_seat_);
-  }
+  output_.beeps.push_back(key_seat_);
   output_changed();
 }
 
-void Room::set_unkept(const std::string& why) {
-  {
-    const std::lock_guard lock(mutex_);
-    notice_ = why;
-    output_.notice = why;
-    // The seats' keys typed ahead are no answers now; the server's own
-    // answer to HOW MANY PLAYERS stays.
-    std::erase_if(keys_, [](const Typed& typed) { return typed.seat != 0; });
+void Room::keep(record::Store& store, std::string_view lines) {
+  if (closing_) {
+    store.append(lines);
+    return;
   }
+  // The disk's wait is a thread of the pool's, not this one, which serves
+  // other rooms meanwhile.
+  struct Work {
+    std::promise<void> done;
+    std::exception_ptr failed;
+  };
+  auto work = std::make_shared<Work>();
+  written_ = work->done.get_future();
+  kept_ = false;
+  boost::asio::post(disk_, [this, work, &store, alive = std::weak_ptr(alive_),
+                            io = &io_, text = std::string(lines)] {
+    try {
+      store.append(text);
+    } catch (...) {
+      work->failed = std::current_exception();
+    }
+    boost::asio::post(*io, [this, alive] {
+      if (!alive.expired()) {
+        kept_ = true;
+        if (waiting_ == Wait::DISK) {
+          resume();
+        }
+      }
+    });
+    work->done.set_value();  // the last use of anything of the room's
+  });
+  while (!kept_ && !closing_) {
+    suspend(Wait::DISK);
+  }
+  written_.wait();
+  written_ = {};
+  if (work->failed) {
+    std::rethrow_exception(work->failed);
+  }
+}
+
+void Room::set_unkept(const std::string& why) {
+  notice_ = why;
+  output_.notice = why;
+  // The seats' keys typed ahead are no answers now; the server's own
+  // answer to HOW MANY PLAYERS stays.
+  std::erase_if(keys_, [](const Typed& typed) { return typed.seat != 0; });
   output_changed();
 }
 
 bool Room::wait_to_retry() {
-  std::unique_lock lock(mutex_);
-  woken_.wait_for(lock, std::chrono::milliseconds(settings_.retry_ms),
-                  [this] { return closing_; });
+  sleep(settings_.retry_ms);
   if (closing_) {
     stopped_logging_ = true;
     return false;
@@ -352,19 +474,18 @@ bool Room::wait_to_retry() {
 }
 
 std::string Room::notice() const {
-  const std::lock_guard lock(mutex_);
   return notice_;
 }
 
 void Room::output_changed() {
-  if (!output_posted_.exchange(true)) {
+  if (!output_posted_) {
+    output_posted_ = true;
     on_output_();
   }
 }
 
 RoomOutput Room::take_output() {
   output_posted_ = false;
-  const std::lock_guard lock(mutex_);
   RoomOutput taken = std::move(output_);
   output_ = RoomOutput();
   output_.turn = taken.turn;
@@ -373,18 +494,19 @@ RoomOutput Room::take_output() {
 }
 
 FrameState Room::screen() const {
-  const std::lock_guard lock(mutex_);
   return screen_;
 }
 
 int Room::turn() const {
-  const std::lock_guard lock(mutex_);
   return dialogue_ ? 1 : turn_;
 }
 
 bool Room::ended() const {
-  const std::lock_guard lock(mutex_);
   return ended_;
+}
+
+bool Room::idle() const {
+  return finished_ || (started_ && waiting_ == Wait::KEY && keys_.empty());
 }
 
 }  // namespace server

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <pthread.h>
+#include <ucontext.h>
 
 #include <array>
-#include <atomic>
-#include <condition_variable>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <cstddef>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,7 +23,8 @@
 
 namespace record {
 class Recorder;
-}
+class Store;
+}  // namespace record
 
 namespace server {
 
@@ -31,7 +34,7 @@ struct RoomSettings {
   int players = 2;     // 2 to 4, computers included
   int computers = 0;   // the last seats; fewer than the players
   int pace_ms = 125;   // a computer's typing
-  int stack_kb = 256;  // the core thread's stack
+  int stack_kb = 256;  // the core's stack
   // How often a log that cannot be written is tried again.
   int retry_ms = 1000;
   int humans() const { return players - computers; }
@@ -47,22 +50,30 @@ struct RoomOutput {
   std::optional<std::string> notice;         // a new line for everyone
 };
 
-// One game on the server. Its core runs in a thread of its own and reads
-// keys that the seats typed; only the seat whose answer the game waits for
-// gets its keys through, the rest are dropped and reported. The server
-// answers HOW MANY PLAYERS with the room's count.
+// One game on the server. Its core runs on a stack of its own, on the
+// thread of `io`, and reads keys that the seats typed: it runs while it has
+// work and gives the thread back whenever it waits for a key, a pause or
+// the disk, so a thread serves many rooms. Only the seat whose answer the
+// game waits for gets its keys through, the rest are dropped and reported.
+// The server answers HOW MANY PLAYERS with the room's count. Everything
+// here is called on the thread of `io`.
 class Room : private run::Turns {
  public:
   // `record` is the file of the room's log, a game record: replayed first
   // when it holds anything, then appended to and synced at every accepted
-  // answer. `on_output` is called from the core's thread when there is
-  // output to take; it must only hand the work on.
+  // answer, on a thread of `disk` while the core waits (the answer shows
+  // once it is kept). `on_output` is called from inside the core when
+  // there is output to take; it must only hand the work on.
   Room(RoomSettings settings,
        std::string record,
+       boost::asio::io_context& io,
+       boost::asio::thread_pool& disk,
        std::function<void()> on_output);
   // The same with the record wherever `log` keeps it.
   Room(RoomSettings settings,
        std::unique_ptr<RoomLog> log,
+       boost::asio::io_context& io,
+       boost::asio::thread_pool& disk,
        std::function<void()> on_output);
   // Stops the core; what it accepted is in the log.
   ~Room() override;
@@ -80,6 +91,9 @@ class Room : private run::Turns {
   // What everyone in the room is told now (the log cannot be written);
   // empty when nothing.
   std::string notice() const;
+  // Nothing is in progress: the game is over, or it waits for a person's
+  // key and has none. Closing it then loses nothing but a line being typed.
+  bool idle() const;
 
  private:
   class Live;
@@ -88,12 +102,16 @@ class Room : private run::Turns {
     int seat = 0;
     console::Key key{};
   };
+  enum class Wait { NOTHING, KEY, PAUSE, DISK };
 
   void run_core();
   // The game is over (or its log cannot be played): the room says so.
   void end_room();
-  static void* start(void* room);
-  // From the core's thread.
+  static void enter(unsigned int high, unsigned int low);
+  // The core's own stack, from the thread of io_ and back.
+  void resume();
+  void suspend(Wait wait);
+  // From inside the core.
   void answer_of(int player) override;
   void dialogue(bool open) override;
   std::optional<console::Key> take_key(bool wait);
@@ -101,6 +119,8 @@ class Room : private run::Turns {
   void publish(const console::Frame& frame);
   void sleep(int milliseconds);
   void ring();
+  // The store's append, on a thread of disk_ while the core waits.
+  void keep(record::Store& store, std::string_view lines);
   void output_changed();
   // The log cannot take the game's lines (`why`), or takes them again
   // (empty): no answers are taken meanwhile.
@@ -111,10 +131,12 @@ class Room : private run::Turns {
   RoomSettings settings_;
   std::unique_ptr<RoomLog> log_;
   std::string record_;  // its name, for the server's log
+  boost::asio::io_context& io_;
+  boost::asio::thread_pool& disk_;
   std::function<void()> on_output_;
+  // What the handlers posted for this room hold: gone with the room.
+  std::shared_ptr<Room*> alive_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable woken_;
   std::deque<Typed> keys_;
   bool closing_ = false;
   int turn_ = 0;
@@ -124,12 +146,26 @@ class Room : private run::Turns {
   std::string notice_;
   FrameState screen_;
   RoomOutput output_;
-  std::atomic<bool> output_posted_{false};
+  bool output_posted_ = false;
 
   // Set while closing: the core's break is no part of its log.
   bool stopped_logging_ = false;
-  pthread_t thread_{};
+
+  ucontext_t caller_{};
+  ucontext_t core_{};
+  std::byte* stack_ = nullptr;  // below its lowest page, a guard page
+  std::size_t stack_bytes_ = 0;
   bool started_ = false;
+  bool running_ = false;
+  bool finished_ = false;
+  Wait waiting_ = Wait::NOTHING;
+  boost::asio::steady_timer pause_;
+  std::future<void> written_;  // the disk's work for the core, if any
+  bool kept_ = false;          // that work is done
+  // The sanitizers follow the switches between the two stacks.
+  void* core_fake_stack_ = nullptr;
+  const void* caller_bottom_ = nullptr;
+  std::size_t caller_size_ = 0;
 };
 
 }  // namespace server

@@ -34,10 +34,13 @@ bool RoomEntry::token_fits(int seat, const std::string& token) const {
                      digests[static_cast<std::size_t>(seat - 1)]);
 }
 
-Rooms::Rooms(const Config& config, asio::io_context& io)
+Rooms::Rooms(const Config& config,
+             asio::io_context& io,
+             asio::thread_pool& disk)
     : config_(config),
       store_(config.store ? config.store : folder_room_store(config.data)),
       io_(io),
+      disk_(disk),
       sweeper_(io),
       rates_(config.rooms_per_minute, config.rooms_per_second) {
   if (store_->shared()) {
@@ -145,7 +148,7 @@ bool Rooms::open(RoomEntry& entry) {
                        full);
   try {
     entry.room = std::make_unique<Room>(
-        entry.settings, store_->log(entry.id),
+        entry.settings, store_->log(entry.id), io_, disk_,
         [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
   } catch (const std::exception& error) {
     std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",

@@ -2,6 +2,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -70,8 +71,11 @@ struct Refusal {
 // sessions; all of it runs on the network's thread.
 class Rooms {
  public:
-  Rooms(const Config& config, boost::asio::io_context& io);
-  // The rooms' threads post to the network: they stop before it goes.
+  // The rooms' logs are synced on threads of `disk`.
+  Rooms(const Config& config,
+        boost::asio::io_context& io,
+        boost::asio::thread_pool& disk);
+  // The disk's work posts to the network: the rooms stop before it goes.
   ~Rooms();
   Rooms(const Rooms&) = delete;
   Rooms& operator=(const Rooms&) = delete;
@@ -108,6 +112,7 @@ class Rooms {
   const Config& config_;
   std::shared_ptr<RoomStore> store_;
   boost::asio::io_context& io_;
+  boost::asio::thread_pool& disk_;
   boost::asio::steady_timer sweeper_;
   CreationRates rates_;
   std::map<std::string, RoomEntry, std::less<>> rooms_;

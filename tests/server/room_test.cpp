@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +16,6 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run/kept_play.hpp"
@@ -26,7 +28,8 @@ using namespace std::chrono_literals;
 using server_test::keys_of;
 using server_test::screen_text;
 
-// A room in a folder of its own, with what it refused kept for the test.
+// A room in a folder of its own, run on the test's thread, with what it
+// refused kept for the test.
 class RoomFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,7 +50,7 @@ class RoomFixture : public ::testing::Test {
     settings.computers = computers;
     settings.pace_ms = 0;
     room_ = std::make_unique<server::Room>(
-        settings, (folder_ / "record").string(), [] {});
+        settings, (folder_ / "record").string(), io_, disk_, [] {});
   }
 
   // Takes the room's output until `done` holds of the screen.
@@ -61,7 +64,7 @@ class RoomFixture : public ::testing::Test {
       if (done(screen_text(room_->screen()))) {
         return true;
       }
-      std::this_thread::sleep_for(5ms);
+      run_for(5ms);
     }
     ADD_FAILURE() << "gave up waiting; the screen:\n"
                   << screen_text(room_->screen());
@@ -79,7 +82,15 @@ class RoomFixture : public ::testing::Test {
     room_->type(seat, keys);
   }
 
+  // Lets the room's pauses and syncs run.
+  void run_for(std::chrono::milliseconds time) { io_.run_for(time); }
+
   std::filesystem::path folder_;
+  boost::asio::io_context io_;
+  // run_for waits its whole time even when the room waits for a key.
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type>
+      work_ = boost::asio::make_work_guard(io_);
+  boost::asio::thread_pool disk_{2};
   std::unique_ptr<server::Room> room_;
   std::vector<std::pair<int, int>> refused_;
 };
@@ -153,7 +164,7 @@ TEST_F(RoomFixture, ARoomOpenedAgainOnItsRecordShowsTheScreenItStoppedAt) {
   const int mover = room_->turn();
   type(mover, "T\r");
   ASSERT_TRUE(wait_for_text("NET WORTH"));
-  std::this_thread::sleep_for(100ms);
+  run_for(100ms);
   const std::string before = screen_text(room_->screen());
   room_.reset();
 
@@ -207,7 +218,7 @@ TEST_F(RoomFixture, ATornLogGoesOnAndADamagedOneStaysClosedUntouched) {
   open(2, 0);
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (!room_->ended() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(5ms);
+    run_for(5ms);
   }
   const std::string refused = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(room_->ended());
@@ -221,16 +232,17 @@ TEST_F(RoomFixture, ATornLogGoesOnAndADamagedOneStaysClosedUntouched) {
   EXPECT_EQ(read_file(log), damaged);
 }
 
-// What a room's core has shown of its screen, looked at until `done`
+// What a room's core has shown of its screen, run on `io` until `done`
 // holds of it; false after ten seconds.
-bool room_shows(const server::Room& room,
+bool room_shows(boost::asio::io_context& io,
+                const server::Room& room,
                 const std::function<bool(const std::string&)>& done) {
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < until) {
     if (done(screen_text(room.screen()))) {
       return true;
     }
-    std::this_thread::sleep_for(2ms);
+    io.run_for(2ms);
   }
   return false;
 }
@@ -245,14 +257,17 @@ bool has(const std::string& screen, const std::string& text) {
                                     int told) {
   server::RoomSettings settings;
   settings.pace_ms = 0;
-  server::Room room(settings, log.string(), [] {});
+  boost::asio::io_context io;
+  const auto work = boost::asio::make_work_guard(io);
+  boost::asio::thread_pool disk(2);
+  server::Room room(settings, log.string(), io, disk, [] {});
   int taken = 1;  // the server's own answer to HOW MANY PLAYERS
   const auto answer =
       [&](int seat, std::string_view keys,
           const std::function<bool(const std::string&)>& shows) {
         const auto typed = keys_of(keys);
         room.type(seat, typed);
-        if (!room_shows(room, shows)) {
+        if (!room_shows(io, room, shows)) {
           _exit(3);
         }
         ++taken;
@@ -260,7 +275,7 @@ bool has(const std::string& screen, const std::string& text) {
           _exit(4);
         }
       };
-  if (!room_shows(room, [](const std::string& s) {
+  if (!room_shows(io, room, [](const std::string& s) {
         return has(s, "PLAYER  1 WHAT IS YOUR NAME");
       })) {
     _exit(3);
