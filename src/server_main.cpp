@@ -54,14 +54,19 @@ constexpr const char* USAGE =
     "                        for more)\n"
     "  --max-message BYTES   the largest message a client may send (512)\n"
     "  --keys-per-second N   a seat's keys beyond this are dropped (40)\n"
-    "  --max-rooms N         rooms at most (2000, fewer when the open files\n"
-    "                        allowed are too few for them)\n"
+    "  --max-rooms N         rooms open at once at most (2000, fewer when the\n"
+    "                        open files allowed are too few for them)\n"
     "  --max-watchers N      watchers of one room at most (16); a seat's\n"
     "                        link always gets in\n"
     "  --rooms-per-minute N  rooms one address may make in a minute (30)\n"
     "  --rooms-per-second N  rooms everyone may make in a second (10)\n"
-    "  --idle-close SECONDS  a room nobody visits this long closes, its\n"
-    "                        record kept, until its next visit (86400)\n"
+    "  --idle-close SECONDS  a room nobody is at closes this long after the\n"
+    "                        last visit once its game waits for a person,\n"
+    "                        its record kept, until its next visit (60)\n"
+    "  --expire-unjoined SECONDS\n"
+    "                        a room no seat ever came to ends this long\n"
+    "                        after it was made (3600)\n"
+    "  --threads N           the network's threads (one per processor)\n"
     "  --pace MS             a computer seat's milliseconds per key (125)\n"
     "  --help                show this and exit\n";
 
@@ -238,6 +243,15 @@ Parsed parse(int argc, char** argv) {
            [&](std::string_view name, std::string_view value) {
              config.idle_seconds =
                  static_cast<int>(whole(name, value, 1, 100000000));
+           }},
+          {"--expire-unjoined",
+           [&](std::string_view name, std::string_view value) {
+             config.unjoined_seconds =
+                 static_cast<int>(whole(name, value, 1, 100000000));
+           }},
+          {"--threads",
+           [&](std::string_view name, std::string_view value) {
+             config.threads = static_cast<int>(whole(name, value, 1, 1024));
            }},
           {"--pace",
            [&](std::string_view name, std::string_view value) {

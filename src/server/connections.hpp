@@ -1,12 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
 namespace server {
 
 // The open connections, against their cap. A session holds a ticket for
-// as long as its socket is open.
+// as long as its socket is open, on whichever thread it runs.
 class Connections {
  public:
   class Ticket {
@@ -40,7 +41,7 @@ class Connections {
 
  private:
   int limit_;
-  int open_ = 0;
+  std::atomic<int> open_{0};
 };
 
 }  // namespace server

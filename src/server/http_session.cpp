@@ -1,6 +1,9 @@
 #include "server/http_session.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <boost/asio/post.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <string_view>
@@ -58,11 +61,14 @@ bool origin_allowed(const Config& config,
 }  // namespace
 
 HttpSession::HttpSession(const Config& config,
-                         Rooms& rooms,
+                         std::span<const Share> shares,
+                         std::size_t share,
                          Tcp::socket socket,
                          Connections::Ticket ticket)
     : config_(config),
-      rooms_(rooms),
+      shares_(shares),
+      share_(share),
+      rooms_(shares[share].rooms),
       stream_(std::move(socket)),
       ticket_(std::move(ticket)) {}
 
@@ -109,6 +115,13 @@ void HttpSession::handle(const Request& request) {
   }
   const std::string target(request.target());
   const Route route = route_of(target);
+  if (!route.room.empty()) {
+    const std::size_t share = share_of(route.room, shares_.size());
+    if (share != share_) {
+      hand_over(share, request);
+      return;
+    }
+  }
   if (websocket::is_upgrade(request)) {
     upgrade(request, route);
     return;
@@ -124,6 +137,27 @@ void HttpSession::handle(const Request& request) {
     return;
   }
   serve_file(request, route);
+}
+
+void HttpSession::hand_over(std::size_t share, const Request& request) {
+  beast::error_code error;
+  Tcp::socket socket = stream_.release_socket();
+  const auto protocol = socket.local_endpoint(error).protocol();
+  const int handle = error ? -1 : socket.release(error);
+  if (error) {
+    return;
+  }
+  Tcp::socket moved(shares_[share].io);
+  moved.assign(protocol, handle, error);
+  if (error) {
+    ::close(handle);
+    return;
+  }
+  auto next = std::make_shared<HttpSession>(
+      config_, shares_, share, std::move(moved), std::move(ticket_));
+  next->buffer_ = std::move(buffer_);  // what came after the request
+  boost::asio::post(shares_[share].io,
+                    [next, request] { next->handle(request); });
 }
 
 void HttpSession::serve_file(const Request& request, const Route& route) {

@@ -3,8 +3,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,15 +18,18 @@ namespace server {
 struct Config;
 class Rooms;
 struct Route;
+struct Share;
 
 // One HTTP connection: the page, POST /rooms, or the upgrade to a
-// WebSocket session.
+// WebSocket session. It runs on the thread of share `share`; a request
+// that names a room of another thread moves the connection there.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
   HttpSession(const Config& config,
-              Rooms& rooms,
+              std::span<const Share> shares,
+              std::size_t share,
               boost::asio::ip::tcp::socket socket,
               Connections::Ticket ticket);
 
@@ -35,6 +40,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // A request too long to read whole: its status, and the link closes.
   void refuse_unread(boost::beast::error_code error);
   void handle(const Request& request);
+  void hand_over(std::size_t share, const Request& request);
   void serve_file(const Request& request, const Route& route);
   void create(const Request& request);
   void upgrade(const Request& request, const Route& route);
@@ -55,6 +61,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::string base_url(std::string_view host) const;
 
   const Config& config_;
+  std::span<const Share> shares_;
+  std::size_t share_;
   Rooms& rooms_;
   boost::beast::tcp_stream stream_;
   Connections::Ticket ticket_;

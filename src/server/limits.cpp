@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace server {
 namespace {
@@ -11,11 +12,20 @@ namespace {
 // record being read while a room opens.
 constexpr long RESERVED = 16;
 constexpr long UNLIMITED = 1L << 20;
+// A network thread's context: its epoll, its wake-up and its timer.
+constexpr long PER_THREAD = 3;
 
 }  // namespace
 
 void fit_caps(Config& config, long descriptors) {
-  const long usable = std::max(2L, descriptors - RESERVED);
+  // The threads take a quarter of the files at most.
+  const long wanted = config.threads > 0
+                          ? config.threads
+                          : std::max(1U, std::thread::hardware_concurrency());
+  config.threads =
+      static_cast<int>(std::clamp(descriptors / 4 / PER_THREAD, 1L, wanted));
+  const long usable = std::max(
+      2L, descriptors - RESERVED - DISK_THREADS - PER_THREAD * config.threads);
   // Rooms may have half; connections what the rooms leave.
   const long rooms = std::min<long>(config.max_rooms, usable / 2);
   config.max_rooms = static_cast<int>(std::max(1L, rooms));
@@ -40,9 +50,11 @@ std::string fit_to_descriptors(Config& config) {
           ? UNLIMITED
           : static_cast<long>(limit.rlim_cur);
   fit_caps(config, descriptors);
-  return std::to_string(descriptors) + " open files: at most " +
-         std::to_string(config.max_rooms) + " rooms and " +
-         std::to_string(config.max_connections) + " connections";
+  return std::to_string(descriptors) +
+         " open files: " + std::to_string(config.threads) +
+         " threads, at most " + std::to_string(config.max_rooms) +
+         " rooms and " + std::to_string(config.max_connections) +
+         " connections";
 }
 
 }  // namespace server

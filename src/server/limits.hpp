@@ -6,12 +6,17 @@
 
 namespace server {
 
+// The threads that sync the rooms' logs, each with a log open while it
+// appends.
+constexpr int DISK_THREADS = 16;
+
 // Raises the soft limit of open files to the hard one, then lowers the
-// room and connection caps to what it allows: an open room holds its log,
-// a connection its socket. What it got, for the log.
+// network's threads (each holds three) and the room and connection caps
+// to what it allows: a connection holds its socket, and rooms are held to
+// half of what is left. What it got, for the log.
 std::string fit_to_descriptors(Config& config);
 
-// The caps for `descriptors` open files.
+// The threads and caps for `descriptors` open files.
 void fit_caps(Config& config, long descriptors);
 
 }  // namespace server

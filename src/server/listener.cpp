@@ -1,5 +1,6 @@
 #include "server/listener.hpp"
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <chrono>
@@ -9,6 +10,7 @@
 
 #include "server/http_session.hpp"
 #include "server/protocol.hpp"
+#include "server/rooms.hpp"
 #include "server/server.hpp"
 
 namespace server {
@@ -43,13 +45,12 @@ const std::string& full_response() {
 }  // namespace
 
 Listener::Listener(const Config& config,
-                   Rooms& rooms,
-                   Connections& connections,
-                   asio::io_context& io)
+                   std::span<const Share> shares,
+                   Connections& connections)
     : config_(config),
-      rooms_(rooms),
-      acceptor_(io),
-      pause_(io),
+      shares_(shares),
+      acceptor_(shares.front().io),
+      pause_(shares.front().io),
       connections_(connections) {}
 
 unsigned short Listener::bind() {
@@ -63,8 +64,11 @@ unsigned short Listener::bind() {
 }
 
 void Listener::accept() {
+  const std::size_t share = next_;
+  next_ = (next_ + 1) % shares_.size();
   acceptor_.async_accept(
-      [this](boost::beast::error_code error, Tcp::socket socket) {
+      shares_[share].io,
+      [this, share](boost::beast::error_code error, Tcp::socket socket) {
         if (exhausted(error)) {
           back_off();
           return;
@@ -73,9 +77,10 @@ void Listener::accept() {
         if (!error) {
           if (auto ticket = connections_.take()) {
             told_full_ = false;
-            std::make_shared<HttpSession>(config_, rooms_, std::move(socket),
-                                          std::move(*ticket))
-                ->start();
+            // Started on the thread it belongs to.
+            auto session = std::make_shared<HttpSession>(
+                config_, shares_, share, std::move(socket), std::move(*ticket));
+            asio::post(shares_[share].io, [session] { session->start(); });
           } else {
             turn_away(std::move(socket));
           }

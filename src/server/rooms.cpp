@@ -1,8 +1,12 @@
 #include "server/rooms.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/post.hpp>
-#include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include "server/requests.hpp"
 #include "server/room_file.hpp"
@@ -14,6 +18,14 @@ namespace {
 
 namespace asio = boost::asio;
 using Clock = RoomEntry::Clock;
+
+namespace fs = std::filesystem;
+
+// A room's folder in a folder store, where its marker of a seat's visit
+// is kept beside its room file.
+fs::path folder_of(const Config& config, const RoomEntry& entry) {
+  return fs::path(config.data) / "rooms" / entry.id;
+}
 
 // The clients as they are now: sending may close one, which leaves the set.
 std::vector<WebsocketSession*> listed(
@@ -34,18 +46,31 @@ bool RoomEntry::token_fits(int seat, const std::string& token) const {
                      digests[static_cast<std::size_t>(seat - 1)]);
 }
 
+std::size_t share_of(std::string_view id, std::size_t shares) {
+  return std::hash<std::string_view>{}(id) % shares;
+}
+
 Rooms::Rooms(const Config& config,
              asio::io_context& io,
-             asio::thread_pool& disk)
+             asio::thread_pool& disk,
+             RoomsShared& shared,
+             std::size_t share,
+             std::size_t shares)
     : config_(config),
       store_(config.store ? config.store : folder_room_store(config.data)),
       io_(io),
       disk_(disk),
-      sweeper_(io),
-      rates_(config.rooms_per_minute, config.rooms_per_second) {
-  if (store_->shared()) {
-    store_->watch([this](const std::string& id) {
-      asio::post(io_, [this, id] { lose(id); });
+      shared_(shared),
+      share_(share),
+      shares_(shares),
+      sweeper_(io) {
+  // One watch for the store, which hands each room to its thread.
+  if (store_->shared() && share_ == 0) {
+    store_->watch([&all = shared_.all, shares](const std::string& id) {
+      if (all.size() == shares) {
+        Rooms& rooms = *all[share_of(id, shares)];
+        asio::post(rooms.io_, [&rooms, id] { rooms.lose(id); });
+      }
     });
   }
 }
@@ -53,7 +78,7 @@ Rooms::Rooms(const Config& config,
 Rooms::~Rooms() {
   store_->watch({});
   for (auto& [id, entry] : rooms_) {
-    entry.room.reset();
+    close(entry);
   }
 }
 
@@ -77,6 +102,7 @@ RoomEntry* Rooms::find(std::string_view id) {
   }
   RoomEntry& entry = add(std::string(id), {meta->players, meta->computers});
   entry.digests = std::move(meta->digests);
+  entry.joined = true;  // another server's: not for this one to end
   return &entry;
 }
 
@@ -92,10 +118,16 @@ RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
 
 std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
                                              std::string_view address) {
-  if (static_cast<int>(rooms_.size()) >= config_.max_rooms) {
+  // Rooms closed while nobody is there cost next to nothing: only the open
+  // ones count.
+  if (shared_.open >= config_.max_rooms) {
     return Refusal{503, std::string(SERVER_FULL), 10};
   }
-  if (const int wait = rates_.take(address, Clock::now()); wait > 0) {
+  const int wait = [&] {
+    const std::lock_guard lock(shared_.rates_mutex);
+    return shared_.rates.take(address, Clock::now());
+  }();
+  if (wait > 0) {
     return Refusal{
         429, "too many new rooms, try again in " + std::to_string(wait) + " s",
         wait};
@@ -103,7 +135,7 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
   NewRoom made;
   do {
     made.id = random_hex(ROOM_ID_BYTES);
-  } while (rooms_.contains(made.id));
+  } while (share_of(made.id, shares_) != share_ || rooms_.contains(made.id));
   RoomMeta meta;
   meta.players = request.players;
   meta.computers = request.computers;
@@ -155,13 +187,38 @@ bool Rooms::open(RoomEntry& entry) {
                  entry.id.c_str(), error.what());
     return false;
   }
+  ++shared_.open;
   return true;
+}
+
+void Rooms::close(RoomEntry& entry) {
+  if (entry.room) {
+    entry.room.reset();  // its record stays
+    entry.sent.reset();
+    --shared_.open;
+  }
 }
 
 void Rooms::load() {
   for (KeptRoom& kept : store_->list(config_.idle_seconds)) {
+    if (share_of(kept.id, shares_) != share_) {
+      continue;
+    }
     RoomEntry& entry = add(kept.id, {kept.meta.players, kept.meta.computers});
     entry.digests = std::move(kept.meta.digests);
+    // A shared store's rooms never expire here: another server may hold
+    // their seats.
+    entry.joined = store_->shared();
+    if (!store_->shared()) {
+      std::error_code unknown;
+      entry.joined = fs::exists(folder_of(config_, entry) / "joined", unknown);
+      const auto made =
+          fs::last_write_time(folder_of(config_, entry) / "room", unknown);
+      if (!unknown) {
+        entry.made -= std::chrono::duration_cast<Clock::duration>(
+            fs::file_time_type::clock::now() - made);
+      }
+    }
     // Rooms that were in play go on at once (their computers too); the
     // ones nobody visited for long wait for a visit. A shared store's
     // rooms open where their clients come.
@@ -172,20 +229,37 @@ void Rooms::load() {
 }
 
 void Rooms::sweep() {
-  const auto period =
-      std::chrono::seconds(std::clamp(config_.idle_seconds / 4, 1, 60));
+  const auto period = std::chrono::seconds(std::clamp(
+      std::min(config_.idle_seconds, config_.unjoined_seconds) / 4, 1, 60));
   sweeper_.expires_after(period);
   sweeper_.async_wait([this](boost::system::error_code error) {
     if (error) {
       return;
     }
     const auto now = Clock::now();
-    for (auto& [id, entry] : rooms_) {
-      if (entry.room && entry.clients.empty() &&
-          now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
-        entry.room.reset();  // its record stays
-        store_->release(id);
+    for (auto it = rooms_.begin(); it != rooms_.end();) {
+      RoomEntry& entry = it->second;
+      if (!entry.joined &&
+          now - entry.made > std::chrono::seconds(config_.unjoined_seconds)) {
+        // Made and never come to, watchers or not (a watch link needs no
+        // token): nobody is going to play it.
+        for (WebsocketSession* client : listed(entry.clients)) {
+          client->refuse("no such room",
+                         boost::beast::websocket::close_code::going_away);
+        }
+        close(entry);
+        store_->forget(entry.id);
+        it = rooms_.erase(it);
+        continue;
       }
+      // A room that waits for a person comes back from its record as it
+      // stood; one whose computers play goes on until it waits.
+      if (entry.room && entry.clients.empty() && entry.room->idle() &&
+          now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
+        close(entry);
+        store_->release(entry.id);
+      }
+      ++it;
     }
     sweep();
   });
@@ -208,6 +282,16 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   if (!open(entry)) {
     store_->release(entry.id);
     return SERVER_FULL;
+  }
+  if (seat > 0 && !entry.joined && !store_->shared()) {
+    // Kept beside the room file, so that a room played in never expires.
+    entry.joined = true;
+    const std::string marker = (folder_of(config_, entry) / "joined").string();
+    const int fd = ::open(marker.c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+    }
   }
   if (seat > 0) {
     // The seat's newest link is the one its player has in front of them.
@@ -314,7 +398,7 @@ void Rooms::lose(const std::string& id) {
                "novaroute-server: room %s: another server plays it now; "
                "its clients are sent there\n",
                id.c_str());
-  entry.room.reset();
+  close(entry);
   for (WebsocketSession* client : listed(entry.clients)) {
     client->send_away();
   }

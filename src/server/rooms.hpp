@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -42,6 +44,8 @@ struct RoomEntry {
   bool ended = false;
   int away = -1;  // as last told
   Clock::time_point visited = Clock::now();
+  Clock::time_point made = Clock::now();
+  bool joined = false;  // a seat's link has been in
   struct Bucket {
     double keys = 0.0;
     Clock::time_point filled = Clock::now();
@@ -67,14 +71,30 @@ struct Refusal {
   int retry_after = 0;  // seconds; 0 for none
 };
 
-// Every room of the server and what happens to them, shared by the
-// sessions; all of it runs on the network's thread.
+// What the rooms of all the server's threads share: the count of open
+// rooms, for the limit, and the rates of making them.
+struct RoomsShared {
+  RoomsShared(int per_minute_each, int per_second_all)
+      : rates(per_minute_each, per_second_all) {}
+  std::atomic<int> open{0};
+  std::mutex rates_mutex;
+  CreationRates rates;
+  std::vector<class Rooms*> all;  // each thread's, by share
+};
+
+// The rooms of one of the server's threads and what happens to them,
+// shared by that thread's sessions; all of it runs on that thread. The
+// rooms are dealt over the threads by their IDs: this one holds share
+// `share` of `shares`.
 class Rooms {
  public:
   // The rooms' logs are synced on threads of `disk`.
   Rooms(const Config& config,
         boost::asio::io_context& io,
-        boost::asio::thread_pool& disk);
+        boost::asio::thread_pool& disk,
+        RoomsShared& shared,
+        std::size_t share,
+        std::size_t shares);
   // The disk's work posts to the network: the rooms stop before it goes.
   ~Rooms();
   Rooms(const Rooms&) = delete;
@@ -82,7 +102,8 @@ class Rooms {
 
   // Reads the rooms of the data folder; opens those in play of late.
   void load();
-  // Closes the rooms nobody visits, now and then, for good.
+  // Now and then, for good: closes the rooms nobody is at whose games
+  // wait for a person, and ends the rooms no seat ever came to.
   void sweep();
 
   RoomEntry* find(std::string_view id);
@@ -103,6 +124,7 @@ class Rooms {
   // False when the server has not what it takes (descriptors, memory, a
   // thread): that room stays closed, the rest go on.
   bool open(RoomEntry& entry);
+  void close(RoomEntry& entry);
   void flush(const std::string& id);
   // Another server plays the room now: this one closes it and sends its
   // clients to try again.
@@ -113,9 +135,20 @@ class Rooms {
   std::shared_ptr<RoomStore> store_;
   boost::asio::io_context& io_;
   boost::asio::thread_pool& disk_;
+  RoomsShared& shared_;
+  std::size_t share_;
+  std::size_t shares_;
   boost::asio::steady_timer sweeper_;
-  CreationRates rates_;
   std::map<std::string, RoomEntry, std::less<>> rooms_;
+};
+
+// Which of `shares` threads holds the room.
+std::size_t share_of(std::string_view id, std::size_t shares);
+
+// One of the server's threads as the sessions see it.
+struct Share {
+  boost::asio::io_context& io;
+  Rooms& rooms;
 };
 
 }  // namespace server

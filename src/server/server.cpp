@@ -1,33 +1,77 @@
 #include "server/server.hpp"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <climits>
+#include <optional>
+#include <thread>
 
 #include "server/connections.hpp"
+#include "server/limits.hpp"
 #include "server/listener.hpp"
 #include "server/rooms.hpp"
 
 namespace server {
+namespace {
 
-// The network's one context. The rooms and the listener go before it and
-// the disk's threads, whose work posts to it; the count of connections
-// after it, with the sessions it holds.
+std::size_t threads_for(const Config& config) {
+  if (config.threads > 0) {
+    return static_cast<std::size_t>(config.threads);
+  }
+  return std::max(1U, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+// A context and its rooms for each thread. The disk's threads go after the
+// rooms, whose work they post back; each context after its rooms; the
+// count of connections after the contexts, with the sessions they hold.
 class Server::Impl {
  public:
+  struct Thread {
+    boost::asio::io_context io{1};
+    std::optional<Rooms> rooms;
+  };
+
   explicit Impl(Config given)
       : config(std::move(given)),
         connections(config.max_connections > 0 ? config.max_connections
                                                : INT_MAX),
-        rooms(config, io, disk),
-        listener(config, rooms, connections, io) {}
+        shared(config.rooms_per_minute, config.rooms_per_second) {
+    const std::size_t count = threads_for(config);
+    for (std::size_t k = 0; k < count; ++k) {
+      threads.push_back(std::make_unique<Thread>());
+      threads.back()->rooms.emplace(config, threads.back()->io, disk, shared, k,
+                                    count);
+    }
+    for (auto& thread : threads) {
+      shares.push_back({thread->io, *thread->rooms});
+      shared.all.push_back(&*thread->rooms);
+    }
+    listener.emplace(config, shares, connections);
+  }
+
+  ~Impl() {
+    for (auto& thread : threads) {
+      thread->io.stop();
+    }
+    for (auto& thread : running) {
+      thread.join();
+    }
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   Config config;
   Connections connections;
-  boost::asio::io_context io;
-  boost::asio::thread_pool disk{8};
-  Rooms rooms;
-  Listener listener;
+  boost::asio::thread_pool disk{DISK_THREADS};
+  RoomsShared shared;
+  std::vector<std::unique_ptr<Thread>> threads;
+  std::vector<Share> shares;
+  std::optional<Listener> listener;
+  std::vector<std::thread> running;
 };
 
 Server::Server(Config config)
@@ -36,15 +80,26 @@ Server::Server(Config config)
 Server::~Server() = default;
 
 unsigned short Server::bind() {
-  const unsigned short port = impl_->listener.bind();
-  impl_->rooms.load();
+  const unsigned short port = impl_->listener->bind();
+  for (auto& thread : impl_->threads) {
+    thread->rooms->load();
+  }
   return port;
 }
 
 void Server::run() {
-  impl_->listener.accept();
-  impl_->rooms.sweep();
-  impl_->io.run();
+  impl_->listener->accept();
+  for (auto& thread : impl_->threads) {
+    thread->rooms->sweep();
+  }
+  for (std::size_t k = 1; k < impl_->threads.size(); ++k) {
+    impl_->running.emplace_back([&io = impl_->threads[k]->io] {
+      const auto work = boost::asio::make_work_guard(io);
+      io.run();
+    });
+  }
+  const auto work = boost::asio::make_work_guard(impl_->threads[0]->io);
+  impl_->threads[0]->io.run();
 }
 
 }  // namespace server

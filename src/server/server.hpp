@@ -26,19 +26,24 @@ struct Config {
   std::vector<std::string> origins;
   std::size_t max_message = 512;  // bytes of one WebSocket message
   int keys_per_second = 40;       // per seat; more are dropped
-  int max_rooms = 2000;
-  int max_watchers = 16;  // per room; a seat's link never counts
+  int max_rooms = 2000;           // open at once
+  int max_watchers = 16;          // per room; a seat's link never counts
   // Open connections at most; 0 leaves it to fit_to_descriptors.
   int max_connections = 0;
   int rooms_per_minute = 30;  // made from one address
   int rooms_per_second = 10;  // made from everywhere
-  int idle_seconds = 86400;   // a room nobody visits closes
-  int pace_ms = 125;          // the computers' typing
-  int stack_kb = 256;         // each room's core thread
+  // A room nobody is at closes this long after the last visit, once its
+  // game waits for a person; it opens again from its record.
+  int idle_seconds = 60;
+  int unjoined_seconds = 3600;  // a room no seat came to ends
+  int pace_ms = 125;            // the computers' typing
+  int stack_kb = 256;           // each open room's core
+  int threads = 0;              // the network's; 0: one per processor
 };
 
 // HTTP and WebSocket on one port: the page, POST /rooms, and each room's
-// seats and watchers. Runs until the process is stopped.
+// seats and watchers, over as many threads as the config says, each with
+// the rooms of its share. Runs until the process is stopped.
 class Server {
  public:
   explicit Server(Config config);

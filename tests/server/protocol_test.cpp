@@ -246,20 +246,26 @@ TEST(Limits, TheCapsFitTheOpenFilesTheServerGot) {
   struct Case {
     long files;
     int rooms_asked;
+    int threads_asked;
+    int threads;
     int rooms;
     int connections;
   };
+  // Besides the rooms and the connections: 16 files kept back, 16 for the
+  // disk's threads and 3 for each network thread.
   const std::vector<Case> cases = {
-      {64, 2000, 24, 24},
-      {1024, 2000, 504, 504},
-      {1 << 20, 2000, 2000, (1 << 20) - 16 - 2000},
-      {1 << 20, 10, 10, (1 << 20) - 16 - 10},
-      {10, 2000, 1, 1},  // too few to do well: it still starts
+      {64, 2000, 15, 5, 8, 9},
+      {1024, 2000, 15, 15, 473, 474},
+      {1 << 20, 2000, 15, 15, 2000, (1 << 20) - 77 - 2000},
+      {1 << 20, 10, 1, 1, 10, (1 << 20) - 35 - 10},
+      {10, 2000, 4, 1, 1, 1},  // too few to do well: it still starts
   };
   for (const Case& c : cases) {
     server::Config config;
     config.max_rooms = c.rooms_asked;
+    config.threads = c.threads_asked;
     server::fit_caps(config, c.files);
+    EXPECT_EQ(config.threads, c.threads) << c.files;
     EXPECT_EQ(config.max_rooms, c.rooms) << c.files;
     EXPECT_EQ(config.max_connections, c.connections) << c.files;
   }
