@@ -142,6 +142,7 @@ class LiveServer {
     return static_cast<double>(ticks) /
            static_cast<double>(sysconf(_SC_CLK_TCK));
   }
+  pid_t pid() const { return pid_; }
   std::string base() const {
     return "http://127.0.0.1:" + std::to_string(port_);
   }
@@ -685,6 +686,85 @@ TEST_F(LiveServerTest, ARoomNobodyVisitsClosesAndOpensAgainFromItsRecord) {
   EXPECT_NE(again.text().find("HI, ANN"), std::string::npos);
   again.type("BOB\r");
   ASSERT_TRUE(again.wait_for_text("WHAT IS YOUR MOVE"));
+}
+
+// The server's threads, and its open files under the rooms' folder.
+struct Held {
+  long threads = 0;
+  int room_files = 0;
+};
+
+Held held_by(pid_t pid, const std::filesystem::path& data) {
+  Held held;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Threads:")) {
+      held.threads = std::stol(line.substr(8));
+    }
+  }
+  const std::string rooms = (data / "rooms").string();
+  for (const auto& fd : std::filesystem::directory_iterator(
+           "/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code gone;
+    const auto target = std::filesystem::read_symlink(fd.path(), gone);
+    held.room_files += !gone && target.string().starts_with(rooms) ? 1 : 0;
+  }
+  return held;
+}
+
+TEST_F(LiveServerTest, ClosedRoomsHoldNoThreadOrFileAndLeaveTheLimit) {
+  start({"--idle-close", "1", "--max-rooms", "2", "--threads", "2"});
+  const long threads = held_by(server_->pid(), data_).threads;
+  const auto links = server_->make_room(2);
+  {
+    Seat one(links[0]);
+    one.type("ANN\r");
+    ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  }
+  server_->make_room(2, 1);
+  const std::string two_players = "{\"players\": 2}";
+  EXPECT_EQ(server_->request(http::verb::post, "/rooms", two_players).status,
+            503);
+  // Nobody at either for a second: they close, holding no thread and no
+  // file, and no longer count.
+  std::this_thread::sleep_for(3s);
+  const Held held = held_by(server_->pid(), data_);
+  EXPECT_EQ(held.threads, threads);
+  EXPECT_EQ(held.room_files, 0);
+  EXPECT_EQ(server_->request(http::verb::post, "/rooms", two_players).status,
+            201);
+  Seat again(links[1]);
+  ASSERT_TRUE(again.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  EXPECT_NE(again.text().find("HI, ANN"), std::string::npos);
+}
+
+TEST_F(LiveServerTest, ARoomNoSeatCameToEndsAndOneASeatCameToStays) {
+  start({"--expire-unjoined", "2", "--idle-close", "1"});
+  const auto unjoined = server_->make_room(2);
+  const auto watched = server_->make_room(2);
+  const auto joined = server_->make_room(2);
+  { Seat one(joined[0]); }
+  Seat watcher(watched[2]);  // a watcher is no seat
+  std::this_thread::sleep_for(4s);
+  for (const auto& links : {unjoined, watched}) {
+    EXPECT_EQ(server_->request(http::verb::get, path_of(links[0])).status, 404);
+  }
+  EXPECT_EQ(server_->request(http::verb::get, path_of(joined[0])).status, 200);
+  std::vector<std::string> folders;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(data_ / "rooms")) {
+    folders.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(folders,
+            std::vector<std::string>{path_of(joined[0]).substr(6, 16)});
+  // Started again, the server still knows the room was come to.
+  const int port = server_->port();
+  server_->stop(SIGTERM);
+  server_->start(port);
+  std::this_thread::sleep_for(4s);
+  Seat two(joined[1]);
+  ASSERT_TRUE(two.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
 }
 
 TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
