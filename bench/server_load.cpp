@@ -566,8 +566,13 @@ int main(int argc, char** argv) {
     return served.ended ? 1 : 0;
   }
 
-  // A key that no frame answered (the last one, cut off by the end) would
-  // leave its player waiting for good: its messages go with the next key's.
+  // What came after the last key is cut off by the end of the run, maybe
+  // while the computer played: played back, it would leave its player
+  // waiting for its turn for good. A key that no frame answered would
+  // leave it waiting too: its messages go with the next key's.
+  if (!trace.empty()) {
+    trace.pop_back();
+  }
   bench::Trace answered;
   std::vector<bench::Bytes> carried;
   for (auto& chunk : trace) {
