@@ -26,10 +26,11 @@ void fit_caps(Config& config, long descriptors) {
       static_cast<int>(std::clamp(descriptors / 4 / PER_THREAD, 1L, wanted));
   const long usable = std::max(
       2L, descriptors - RESERVED - DISK_THREADS - PER_THREAD * config.threads);
-  // Rooms may have half; connections what the rooms leave.
-  const long rooms = std::min<long>(config.max_rooms, usable / 2);
+  // An open room holds no file between its answers, but no more of them
+  // than could each have a connection.
+  const long rooms = std::min<long>(config.max_rooms, usable);
   config.max_rooms = static_cast<int>(std::max(1L, rooms));
-  const long connections = std::min(usable - config.max_rooms, UNLIMITED);
+  const long connections = std::min(usable, UNLIMITED);
   if (config.max_connections <= 0 || config.max_connections > connections) {
     config.max_connections = static_cast<int>(std::max(1L, connections));
   }

@@ -12,8 +12,8 @@ constexpr int DISK_THREADS = 16;
 
 // Raises the soft limit of open files to the hard one, then lowers the
 // network's threads (each holds three) and the room and connection caps
-// to what it allows: a connection holds its socket, and rooms are held to
-// half of what is left. What it got, for the log.
+// to what it allows: a connection holds its socket, and no more rooms are
+// open than could each have one. What it got, for the log.
 std::string fit_to_descriptors(Config& config);
 
 // The threads and caps for `descriptors` open files.
