@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -309,8 +307,6 @@ int main(int argc, char** argv) {
   // A peer or a reader of our output that went away is an error to handle
   // where it happens, never a signal that ends every room at once.
   std::signal(SIGPIPE, SIG_IGN);
-  // A room's thread allocates little: one shared arena, not one each.
-  mallopt(M_ARENA_MAX, 2);
   try {
     if (const auto error = load_page(parsed.page_dir, parsed.config.page)) {
       std::fprintf(stderr, "novaroute-server: %s\n", error->c_str());

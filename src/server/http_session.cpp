@@ -156,8 +156,8 @@ void HttpSession::hand_over(std::size_t share, const Request& request) {
   auto next = std::make_shared<HttpSession>(
       config_, shares_, share, std::move(moved), std::move(ticket_));
   next->buffer_ = std::move(buffer_);  // what came after the request
-  boost::asio::post(shares_[share].io,
-                    [next, request] { next->handle(request); });
+  auto held = std::make_shared<const Request>(request);
+  boost::asio::post(shares_[share].io, [next, held] { next->handle(*held); });
 }
 
 void HttpSession::serve_file(const Request& request, const Route& route) {

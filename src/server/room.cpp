@@ -144,7 +144,8 @@ Room::Room(RoomSettings settings,
 Room::~Room() {
   closing_ = true;
   alive_.reset();
-  pause_.cancel();
+  boost::system::error_code ignored;
+  pause_.cancel(ignored);  // its handler finds the room gone
   if (written_.valid()) {
     written_.wait();
   }
