@@ -12,6 +12,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The log's file, opened for each append after the size it last kept
+// (which cuts off what a failed append left) and closed again: an open
+// room holds no descriptor between its answers.
+class ReopenedFile : public record::Store {
+ public:
+  ReopenedFile(fs::path file, std::uintmax_t size)
+      : file_(std::move(file)), size_(size) {}
+  void append(std::string_view lines) override {
+    record::FileStore store = record::FileStore::open(file_, size_);
+    store.append(lines);
+    size_ = store.size();
+  }
+
+ private:
+  fs::path file_;
+  std::uintmax_t size_;
+};
+
 class FileRoomLog : public RoomLog {
  public:
   explicit FileRoomLog(fs::path record) : record_(std::move(record)) {}
@@ -25,9 +43,10 @@ class FileRoomLog : public RoomLog {
   }
   std::unique_ptr<record::Store> open(std::uintmax_t keep) override {
     std::error_code absent;
-    return std::make_unique<record::FileStore>(
-        fs::exists(record_, absent) ? record::FileStore::open(record_, keep)
-                                    : record::FileStore::create(record_));
+    const record::FileStore file = fs::exists(record_, absent)
+                                       ? record::FileStore::open(record_, keep)
+                                       : record::FileStore::create(record_);
+    return std::make_unique<ReopenedFile>(record_, file.size());
   }
 
  private:
