@@ -16,11 +16,13 @@ dir=$(mktemp -d /tmp/novaroute-cluster-XXXXXX)
 chmod 755 "$dir"
 mkdir "$dir/db"
 pids=""
+# Each step whatever the one before did: a server may be gone already.
 stop() {
   trap - INT TERM EXIT
+  set +e
   [ -f "$dir/haproxy.pid" ] && kill "$(cat "$dir/haproxy.pid")" 2>/dev/null
   for pid in $pids; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
-  for pid in $pids; do wait "$pid" 2>/dev/null || :; done
+  for pid in $pids; do wait "$pid" 2>/dev/null; done
   "$here/postgres.sh" stop "$dir/db" 2>/dev/null || :
   rm -rf "$dir"
 }

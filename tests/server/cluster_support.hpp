@@ -265,10 +265,18 @@ class Seat {
   }
   void listen() {
     server::ClientNews news = client_.take_news();
+    if (!news.connected) {
+      down_ = true;
+    } else if (news.status && down_) {
+      down_ = false;  // told where things stand by the server it is at now
+      ++comebacks_;
+    }
     if (news.status) {
       status_ = *news.status;
     }
   }
+  // How often the link came back and the room spoke on it.
+  int comebacks() const { return comebacks_; }
   std::string text() const {
     return server_test::screen_text(client_.screen());
   }
@@ -277,6 +285,8 @@ class Seat {
  private:
   server::RoomClient client_;
   server::Status status_;
+  bool down_ = true;
+  int comebacks_ = 0;
 };
 
 }  // namespace cluster_test

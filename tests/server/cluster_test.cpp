@@ -2,8 +2,11 @@
 // at one is played at another, and a killed server's rooms go on at the
 // others from the database, every answer kept.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cluster_support.hpp"
@@ -16,6 +19,7 @@ using cluster_test::Node;
 using cluster_test::Seat;
 using cluster_test::TempPostgres;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class ClusterTest : public ::testing::Test {
  protected:
@@ -100,6 +104,183 @@ TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
   (mover == 1 ? one : two).type("M\r");
   ASSERT_TRUE(one.wait_for_text("MAP OF THE GALAXY"));
   EXPECT_EQ(database_->query("SELECT count(*) FROM novaroute_rooms"), "1");
+}
+
+// `make cluster` as a process: its three servers, its PostgreSQL and its
+// HAProxy, all stopped with it.
+class LocalCluster {
+ public:
+  explicit LocalCluster(const fs::path& logs) {
+    int out[2];
+    if (pipe(out) != 0) {
+      return;
+    }
+    std::vector<std::string> args = {
+        "/bin/sh", std::string(NOVAROUTE_SOURCE_DIR) + "/cluster/run.sh",
+        NOVAROUTE_SERVER_BINARY, "0"};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+      envp.push_back(*e);
+    }
+    std::string lease =
+        "NOVAROUTE_LEASE=1000";  // a dead server's rooms free in a second
+    envp.push_back(lease.data());
+    envp.push_back(nullptr);
+    const fs::path said = logs / "cluster.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr,
+                                    argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+      close(out[0]);
+      pid_ = -1;
+      return;
+    }
+    std::FILE* lines = fdopen(out[0], "r");
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, lines) != nullptr;
+    std::fclose(lines);
+    constexpr std::string_view SAID = "listening on http://127.0.0.1:";
+    if (!got || !std::string_view(line).starts_with(SAID)) {
+      return;
+    }
+    port_ = std::stoi(std::string(line + SAID.size()));
+    for (int tries = 0; tries < 100 && dir_.empty(); ++tries) {
+      const std::string text = cluster_test::read_text(said);
+      const auto at = text.find("in /tmp/");
+      if (at != std::string::npos) {
+        dir_ = text.substr(at + 3, text.find(')', at) - at - 3);
+      } else {
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+  }
+  ~LocalCluster() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  LocalCluster(const LocalCluster&) = delete;
+  LocalCluster& operator=(const LocalCluster&) = delete;
+
+  int port() const { return port_; }  // 0 when it did not start
+  pid_t node(int n) const {
+    return std::stoi(
+        cluster_test::read_text(dir_ / ("node" + std::to_string(n) + ".pid")));
+  }
+  std::string log(int n) const {
+    return cluster_test::read_text(dir_ /
+                                   ("node" + std::to_string(n) + ".log"));
+  }
+  // The server holding `id`'s lease, 0 for none.
+  int owner(const std::string& id) const {
+    const std::string holder =
+        query("SELECT owner FROM novaroute_rooms WHERE id = '" + id + "'");
+    for (int n = 1; n <= 3; ++n) {
+      if (!holder.empty() && log(n).find("holds its rooms as " + holder +
+                                         "\n") != std::string::npos) {
+        return n;
+      }
+    }
+    return 0;
+  }
+  std::string query(const std::string& sql) const {
+    return cluster_test::shell(
+               "psql -qAt 'postgresql://novaroute@/novaroute?host=" +
+               (dir_ / "db").string() + "&port=5432' -c \"" + sql + "\"")
+        .value_or("?");
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  fs::path dir_;
+};
+
+struct Game {
+  std::string id;
+  std::vector<server::Link> links;
+  std::unique_ptr<Seat> one;
+  std::unique_ptr<Seat> two;
+  int mover = 0;
+  Seat& moving() const { return mover == 1 ? *one : *two; }
+};
+
+// The move prompt's answer `key` shows `wanted` at both seats.
+void plays_on(Game& game, const std::string& key, const std::string& wanted) {
+  game.moving().type(key + "\r");
+  EXPECT_TRUE(game.one->wait_for_text(wanted)) << "room " << game.id;
+  EXPECT_TRUE(game.two->wait_for_text(wanted)) << "room " << game.id;
+}
+
+TEST(LocalClusterTest, AKilledServersRoomsComeBackThroughTheProxyAsTheyStood) {
+  if (!TempPostgres::installed() ||
+      !cluster_test::shell("command -v haproxy || ls /usr/sbin/haproxy")) {
+    GTEST_SKIP() << "PostgreSQL's server or HAProxy is not installed";
+  }
+  const fs::path logs = fs::path(::testing::TempDir()) /
+                        ("novaroute-local-cluster-" + std::to_string(getpid()));
+  fs::create_directories(logs);
+  LocalCluster cluster(logs);
+  ASSERT_GT(cluster.port(), 0) << cluster_test::read_text(logs / "cluster.err");
+  std::vector<Game> games(3);
+  for (Game& game : games) {
+    game.links = make_room(cluster.port(), 2);
+    ASSERT_EQ(game.links.size(), 3U);
+    game.id = game.links[0].path.substr(6, game.links[0].path.find('/', 6) - 6);
+    game.one = std::make_unique<Seat>(game.links[0]);
+    game.two = std::make_unique<Seat>(game.links[1]);
+  }
+  for (Game& game : games) {
+    game.mover = name_both(*game.one, *game.two);
+    plays_on(game, "T", "NET WORTH");
+  }
+  const int killed = cluster.owner(games[0].id);
+  ASSERT_GT(killed, 0);
+  std::vector<std::vector<int>> was;
+  for (const Game& game : games) {
+    was.push_back({game.one->comebacks(), game.two->comebacks()});
+  }
+  kill(cluster.node(killed), SIGKILL);
+  for (std::size_t k = 0; k < games.size(); ++k) {
+    Game& game = games[k];
+    const std::string before = game.one->text();
+    int s = 0;
+    for (Seat* seat : {game.one.get(), game.two.get()}) {
+      const int earlier = was[k][static_cast<std::size_t>(s++)];
+      // Back by themselves on a server, the screen as it stood; a room of
+      // a server still alive never went.
+      EXPECT_TRUE(seat->wait_for([&](const std::string& text,
+                                     const server::Status&) {
+        return text == before && cluster.owner(game.id) != killed &&
+               (k != 0 || seat->comebacks() > earlier);
+      })) << "room "
+          << game.id;
+    }
+    plays_on(game, "M", "MAP OF THE GALAXY");
+  }
+  // No two servers ever added to one room's record: each line is at the
+  // end of the one before.
+  EXPECT_EQ(cluster.query(
+                "SELECT count(*) FROM novaroute_lines l WHERE at > 0 AND NOT "
+                "EXISTS (SELECT 1 FROM novaroute_lines p WHERE p.room = l.room "
+                "AND p.at + length(p.lines) = l.at)"),
+            "0");
+  std::error_code ignored;
+  fs::remove_all(logs, ignored);
 }
 
 }  // namespace
