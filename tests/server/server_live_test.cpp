@@ -715,6 +715,9 @@ Held held_by(pid_t pid, const std::filesystem::path& data) {
 
 TEST_F(LiveServerTest, ClosedRoomsHoldNoThreadOrFileAndLeaveTheLimit) {
   start({"--idle-close", "1", "--max-rooms", "2", "--threads", "2"});
+  // The network's threads start after the server says it listens; once it
+  // has answered, they all run.
+  server_->request(http::verb::get, "/");
   const long threads = held_by(server_->pid(), data_).threads;
   const auto links = server_->make_room(2);
   {
