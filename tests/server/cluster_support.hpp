@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +25,8 @@
 
 #include "server/client.hpp"
 #include "server/protocol.hpp"
+#include "spawn_support.hpp"
 #include "texts.hpp"
-
-extern char** environ;
 
 namespace cluster_test {
 
@@ -156,50 +154,21 @@ class Node {
 
   // On `port`, or a free one when 0; false when it did not say where.
   bool start(int port = 0) {
-    int out[2];
-    if (pipe(out) != 0) {
-      return false;
-    }
     std::vector<std::string> args = {NOVAROUTE_SERVER_BINARY, "--listen",
                                      "127.0.0.1:" + std::to_string(port)};
     args.insert(args.end(), args_.begin(), args_.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-      envp.push_back(*e);
-    }
-    for (auto& variable : env_) {
-      envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr,
-                                    argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-      close(out[0]);
-      pid_ = -1;
+    const auto spawned =
+        server_test::spawn_and_read_first_line(std::move(args), env_, log_);
+    pid_ = spawned.pid;
+    if (pid_ <= 0) {
       return false;
     }
-    std::FILE* lines = fdopen(out[0], "r");
-    char line[256] = {};
-    const bool said = std::fgets(line, sizeof line, lines) != nullptr;
-    std::fclose(lines);
+    const std::string_view line = spawned.first_line;
     constexpr std::string_view SAID = "listening on http://127.0.0.1:";
-    if (!said || !std::string_view(line).starts_with(SAID)) {
+    if (!line.starts_with(SAID)) {
       return false;
     }
-    port_ = std::stoi(std::string(line + SAID.size()));
+    port_ = std::stoi(std::string(line.substr(SAID.size())));
     return true;
   }
   void signal(int number) const {

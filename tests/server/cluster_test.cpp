@@ -2,7 +2,6 @@
 // at one is played at another, and a killed server's rooms go on at the
 // others from the database, every answer kept.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -111,51 +110,19 @@ TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
 class LocalCluster {
  public:
   explicit LocalCluster(const fs::path& logs) {
-    int out[2];
-    if (pipe(out) != 0) {
-      return;
-    }
-    std::vector<std::string> args = {
-        "/bin/sh", std::string(NOVAROUTE_SOURCE_DIR) + "/cluster/run.sh",
-        NOVAROUTE_SERVER_BINARY, "0"};
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-      envp.push_back(*e);
-    }
-    std::string lease =
-        "NOVAROUTE_LEASE=1000";  // a dead server's rooms free in a second
-    envp.push_back(lease.data());
-    envp.push_back(nullptr);
     const fs::path said = logs / "cluster.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, said.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr,
-                                    argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-      close(out[0]);
-      pid_ = -1;
-      return;
-    }
-    std::FILE* lines = fdopen(out[0], "r");
-    char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, lines) != nullptr;
-    std::fclose(lines);
+    const auto spawned = server_test::spawn_and_read_first_line(
+        {"/bin/sh", std::string(NOVAROUTE_SOURCE_DIR) + "/cluster/run.sh",
+         NOVAROUTE_SERVER_BINARY, "0"},
+        {"NOVAROUTE_LEASE=1000"},  // a dead server's rooms free in a second
+        said, O_TRUNC);
+    pid_ = spawned.pid;
+    const std::string_view line = spawned.first_line;
     constexpr std::string_view SAID = "listening on http://127.0.0.1:";
-    if (!got || !std::string_view(line).starts_with(SAID)) {
+    if (pid_ <= 0 || !line.starts_with(SAID)) {
       return;
     }
-    port_ = std::stoi(std::string(line + SAID.size()));
+    port_ = std::stoi(std::string(line.substr(SAID.size())));
     for (int tries = 0; tries < 100 && dir_.empty(); ++tries) {
       const std::string text = cluster_test::read_text(said);
       const auto at = text.find("in /tmp/");

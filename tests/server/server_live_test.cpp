@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,9 +28,8 @@
 
 #include "server/client.hpp"
 #include "server/protocol.hpp"
+#include "spawn_support.hpp"
 #include "texts.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -70,8 +68,6 @@ class LiveServer {
 
   // Starts it (on `port`, or a free one) and reads its first line.
   void start(int port = 0) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
     std::vector<std::string> args = {NOVAROUTE_SERVER_BINARY, "--listen",
                                      "127.0.0.1:" + std::to_string(port),
                                      "--data", data_.string()};
@@ -81,39 +77,14 @@ class LiveServer {
                                  "ulimit -n " + std::to_string(open_files_) +
                                      " && exec \"$0\" \"$@\""});
     }
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (!log_.empty()) {
-      posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(),
-                                       O_WRONLY | O_CREAT | O_APPEND, 0644);
-    }
-    std::vector<char*> envp;
-    for (char** e = environ; *e != nullptr; ++e) {
-      envp.push_back(*e);
-    }
-    for (auto& variable : env_) {
-      envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(),
-                          envp.data()),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::FILE* lines = fdopen(out[0], "r");
-    char line[256] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
-    std::fclose(lines);
-    const std::string_view first = line;
+    const auto spawned =
+        server_test::spawn_and_read_first_line(std::move(args), env_, log_);
+    pid_ = spawned.pid;
+    ASSERT_GT(pid_, 0);
+    ASSERT_FALSE(spawned.first_line.empty());
+    const std::string_view first = spawned.first_line;
     constexpr std::string_view SAID = "listening on http://127.0.0.1:";
-    ASSERT_TRUE(first.starts_with(SAID) && first.ends_with("\n")) << line;
+    ASSERT_TRUE(first.starts_with(SAID) && first.ends_with("\n")) << first;
     port_ = std::stoi(std::string(first.substr(SAID.size())));
   }
 
