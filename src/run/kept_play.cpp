@@ -58,36 +58,16 @@ void KeptPlay::show_last_screen() {
   }
 }
 
-namespace {
-
-// What the game meets at the end of a record checked alone: it goes on to
-// its next wait, clock reading or answer, so that its state is the one a
-// resume shows.
-struct AtTheEnd {};
-
-class EndOfRecord : public console::Platform {
- public:
-  void present(const console::Frame& /*frame*/) override {}
-  console::Key wait_key() override { throw AtTheEnd(); }
-  std::optional<console::Key> poll_key() override { return std::nullopt; }
-  console::TimeOfDay time_of_day() override { throw AtTheEnd(); }
-  void sleep_ms(int /*milliseconds*/) override {}
-  void beep() override {}
-  void answer_accepted(const console::Frame& /*frame*/) override {
-    throw AtTheEnd();
-  }
-};
-
-}  // namespace
-
-Checked check_record(const record::Record& record) {
+Checked replay_alone(const record::Record& record,
+                     const Options& options,
+                     bool whole) {
   EndOfRecord end;
   record::Replayer replayer(record, end);
   console::Console con(replayer);
   game::Game game(con);
   try {
-    run_program(game, options_of(record.header));
-  } catch (const AtTheEnd&) {
+    run_program(game, options);
+  } catch (const PastTheRecord&) {
     return Checked{Replayed::AT_ITS_END, game.state};
   } catch (const console::FatalError& error) {
     if (!replayer.replaying()) {
@@ -97,8 +77,14 @@ Checked check_record(const record::Record& record) {
     throw record::RecordError(replayer.line(), "the game stops here with \"" +
                                                    error.message() + "\"");
   }
-  replayer.check_ended();
+  if (whole) {
+    replayer.check_ended();
+  }
   return Checked{Replayed::FINISHED, game.state};
+}
+
+Checked check_record(const record::Record& record) {
+  return replay_alone(record, options_of(record.header), true);
 }
 
 Kept read_kept(std::string_view text) {

@@ -62,9 +62,31 @@ struct Checked {
   game::GameState state;  // as the record leaves the game
 };
 
-// Replays a record headless through the program entry, as far as it goes;
-// throws record::RecordError when its game goes another way.
+// Replays a record headless through the program entry with `options`, as
+// far as it goes; throws record::RecordError when its game stops within
+// the record or, where `whole`, ends before the record does.
+Checked replay_alone(const record::Record& record,
+                     const Options& options,
+                     bool whole);
+// The same with the record's own options, the whole record.
 Checked check_record(const record::Record& record);
+
+// What a record's replay meets past its end: the game's next wait, clock
+// reading or answer throws PastTheRecord, so that its state is the one a
+// resume shows.
+struct PastTheRecord {};
+class EndOfRecord : public console::Platform {
+ public:
+  void present(const console::Frame& /*frame*/) override {}
+  console::Key wait_key() override { throw PastTheRecord(); }
+  std::optional<console::Key> poll_key() override { return std::nullopt; }
+  console::TimeOfDay time_of_day() override { throw PastTheRecord(); }
+  void sleep_ms(int /*milliseconds*/) override {}
+  void beep() override {}
+  void answer_accepted(const console::Frame& /*frame*/) override {
+    throw PastTheRecord();
+  }
+};
 
 // A kept record read back: a torn last line (a crash inside a write, never
 // acknowledged) dropped, the rest read and its game replayed headless to

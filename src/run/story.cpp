@@ -4,9 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "console/console.hpp"
-#include "console/fatal.hpp"
-#include "record/recording.hpp"
 #include "rules/moves/placement.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
@@ -155,43 +152,12 @@ void StoryTeller::close() {
                    });
 }
 
-namespace {
-
-// Below the record's replay: its end is the end of the story.
-struct StoryOver {};
-
-class EndOfStory : public console::Platform {
- public:
-  void present(const console::Frame& /*frame*/) override {}
-  console::Key wait_key() override { throw StoryOver(); }
-  std::optional<console::Key> poll_key() override { return std::nullopt; }
-  console::TimeOfDay time_of_day() override { throw StoryOver(); }
-  void sleep_ms(int /*milliseconds*/) override {}
-  void beep() override {}
-  void answer_accepted(const console::Frame& /*frame*/) override {
-    throw StoryOver();
-  }
-};
-
-}  // namespace
-
 std::vector<GameStory> story_of(const record::Record& record) {
-  EndOfStory end;
-  record::Replayer replayer(record, end);
-  console::Console con(replayer);
-  game::Game game(con);
   StoryTeller teller;
   Options options = options_of(record.header);
   options.turns = &teller;
-  try {
-    run_program(game, options);
-  } catch (const StoryOver&) {
-  } catch (const console::FatalError& error) {
-    if (replayer.replaying()) {
-      throw record::RecordError(replayer.line(), "the game stops here with \"" +
-                                                     error.message() + "\"");
-    }
-  }
+  // Its end, or the game's, is the end of the story.
+  replay_alone(record, options, false);
   teller.close();
   return teller.stories();
 }

@@ -28,21 +28,6 @@ struct Rewind {
   int answers;
 };
 struct Stop {};
-struct AtTheEnd {};
-
-// What the replay meets past the end of its record.
-class EndOfRecord : public console::Platform {
- public:
-  void present(const console::Frame& /*frame*/) override {}
-  console::Key wait_key() override { throw AtTheEnd(); }
-  std::optional<console::Key> poll_key() override { return std::nullopt; }
-  console::TimeOfDay time_of_day() override { throw AtTheEnd(); }
-  void sleep_ms(int /*milliseconds*/) override {}
-  void beep() override {}
-  void answer_accepted(const console::Frame& /*frame*/) override {
-    throw AtTheEnd();
-  }
-};
 
 // What the watcher wants, kept over the replays a step back starts.
 struct Controls {
@@ -157,7 +142,7 @@ class Watcher : public console::Platform {
   // A game the record stops in ends where its last answer left it.
   void past_the_record() const {
     if (!replayer_.replaying() && !record_.finished) {
-      throw AtTheEnd();
+      throw PastTheRecord();
     }
   }
 
@@ -218,7 +203,7 @@ Watched watch_record(const record::Record& record,
     try {
       try {
         run_program(game, options_of(record.header));
-      } catch (const AtTheEnd&) {
+      } catch (const PastTheRecord&) {
       }
       // The last screen stays until a key; Left still steps back.
       watcher.show_last();
