@@ -851,6 +851,11 @@ TEST_F(LiveServerTest, ARefusedKeyBeepsOnlyAtTheSeatThatTypedIt) {
 }
 
 TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
+#ifdef NOVAROUTE_SANITIZED
+  // Near its last descriptor the server leaves the sanitizers' runtime none
+  // of its own (see the listener's test below): a client can wait unanswered.
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   server_ = std::make_unique<LiveServer>(
       data_, std::vector<std::string>{"--page", NOVAROUTE_SERVER_PAGE_DIR,
                                       "--pace", "0", "--rooms-per-minute",
