@@ -158,8 +158,15 @@ fs::path KeptGames::set_aside() {
   std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
   fs::path aside;
   for (int n = 1;; ++n) {
-    aside = folder_ / ("aside-" + std::string(stamp.data()) +
-                       (n > 1 ? "-" + std::to_string(n) : "") + ".rec");
+    // Appended piece by piece: g++ 12 warns falsely on a chain of + here.
+    std::string name = "aside-";
+    name += stamp.data();
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
+    name += ".rec";
+    aside = folder_ / name;
     std::error_code ignored;
     if (!fs::exists(fs::symlink_status(aside, ignored))) {
       break;
