@@ -20,6 +20,7 @@
 #include "rules/strategy/hard.hpp"
 #include "rules/strategy/lookahead.hpp"
 #include "rules/strategy/market_view.hpp"
+#include "rules/strategy/monte_carlo.hpp"
 #include "rules/strategy/valuation.hpp"
 #include "state/game.hpp"
 #include "support/answer_judge.hpp"
@@ -108,6 +109,11 @@ TEST(StrategyAnswers, TheGameTakesEveryAnswerAtTheFirstTry) {
     players.push_back(std::make_unique<strategy::RandomPlayer>(dice.next()));
     players.push_back(std::make_unique<strategy::GreedyPlayer>());
     players.push_back(std::make_unique<strategy::LeadPlayer>());
+    // Its every sample plays on to the end of the game: a few rounds.
+    if (round % 25 == 0) {
+      players.push_back(
+          std::make_unique<strategy::MonteCarloPlayer>(dice.next(), 1));
+    }
     for (const auto& player : players) {
       const std::string move = player->move_answer(state);
       ASSERT_EQ(test::move_refusal(state, move), "")
