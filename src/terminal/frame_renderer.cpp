@@ -86,14 +86,14 @@ void FrameRenderer::resize(int lines, int columns) {
   columns_ = columns;
   placement_ = place_screen(lines_, columns_, last_screen_.width);
   full_redraw_ = true;
-  message_shown_ = false;
+  message_rows_ = 0;
   show();
 }
 
 void FrameRenderer::repaint() {
   painter_.forget();
   full_redraw_ = true;
-  message_shown_ = false;
+  message_rows_ = 0;
   shown_shape_ = Shape::NONE;
   show();
 }
@@ -126,13 +126,16 @@ void FrameRenderer::show() {
     return;
   }
   if (!fits()) {
-    if (!message_shown_) {
-      draw_too_small();
-      message_shown_ = true;
+    // The game plays in 24 rows while its last row is blank.
+    const int rows =
+        last_row_in_use_ ? console::SCREEN_ROWS : console::SCREEN_ROWS - 1;
+    if (message_rows_ != rows) {
+      draw_too_small(rows);
+      message_rows_ = rows;
     }
     return;
   }
-  message_shown_ = false;
+  message_rows_ = 0;
   if (!have_frame_) {
     return;
   }
@@ -187,12 +190,12 @@ std::optional<CellStyle> FrameRenderer::commonest_blank(
   return most->first;
 }
 
-void FrameRenderer::draw_too_small() {
+void FrameRenderer::draw_too_small(int rows) {
   painter_.hide_cursor();
   painter_.reset_attributes();
   const CellStyle plain;
   painter_.clear(plain);
-  const auto lines = too_small_message(columns_, last_screen_.width);
+  const auto lines = too_small_message(columns_, last_screen_.width, rows);
   for (int i = 0; i < static_cast<int>(lines.size()) && i < lines_; ++i) {
     const std::string& text = lines[static_cast<std::size_t>(i)];
     for (int column = 0;

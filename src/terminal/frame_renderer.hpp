@@ -59,7 +59,7 @@ class FrameRenderer {
   // The style an echo at the cursor will most likely want.
   std::optional<CellStyle> style_at_cursor(
       const console::CursorState& cursor) const;
-  void draw_too_small();
+  void draw_too_small(int rows);
   void place_cursor();
   void write_out();
 
@@ -81,7 +81,7 @@ class FrameRenderer {
   Placement placement_;
   bool last_row_in_use_ = false;  // by the last frame
   bool full_redraw_ = true;
-  bool message_shown_ = false;
+  int message_rows_ = 0;  // the rows the request shown asks for; 0: none
   Shape shown_shape_ = Shape::NONE;
   std::vector<CellChange> changes_;  // the cells a frame changed
 };

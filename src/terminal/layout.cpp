@@ -31,7 +31,7 @@ bool last_row_in_use(const console::Screen& screen,
   return false;
 }
 
-std::vector<std::string> too_small_message(int columns, int width) {
+std::vector<std::string> too_small_message(int columns, int width, int rows) {
   // The size stays in one piece unless the terminal is narrower still.
   const std::vector<std::string> words = {
       "Please",
@@ -40,8 +40,7 @@ std::vector<std::string> too_small_message(int columns, int width) {
       "terminal",
       "at",
       "least",
-      std::to_string(width) + " x " + std::to_string(console::SCREEN_ROWS) +
-          "."};
+      std::to_string(width) + " x " + std::to_string(rows) + "."};
   const auto room = static_cast<std::size_t>(std::max(columns, 1));
   std::vector<std::string> lines;
   for (const std::string& word : words) {

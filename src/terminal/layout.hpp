@@ -26,7 +26,7 @@ bool last_row_in_use(const console::Screen& screen,
                      const console::CursorState& cursor);
 
 // The request shown instead of the game in a terminal that is too small,
-// word-wrapped to its width.
-std::vector<std::string> too_small_message(int columns, int width);
+// for `width` x `rows`, word-wrapped to its width.
+std::vector<std::string> too_small_message(int columns, int width, int rows);
 
 }  // namespace terminal

@@ -252,7 +252,7 @@ TEST_F(Safety, AResizeInTheMiddleOfATurnLosesNothing) {
   const PaneScreen before = game.last();
 
   game.tmux().resize(30, 20);
-  ASSERT_TRUE(game.tmux().wait_for_text("40 x 25")) << game.last().dump();
+  ASSERT_TRUE(game.tmux().wait_for_text("40 x 24")) << game.last().dump();
   game.tmux().resize(40, 25);
   ASSERT_TRUE(game.tmux().wait_for([&before](const PaneScreen& screen) {
     return screen.row_text(1) == before.row_text(1) && screen.cursor_visible;

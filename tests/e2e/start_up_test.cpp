@@ -121,7 +121,7 @@ TEST_F(StartUp, ATooSmallTerminalWaitsUntilItIsLargeEnough) {
   TmuxSession game(NOVAROUTE_BINARY, options);
   // The message and the hidden cursor may reach tmux in separate writes.
   ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
-    return screen.contains("40 x 25") && !screen.cursor_visible;
+    return screen.contains("40 x 24") && !screen.cursor_visible;
   })) << game.last().dump();
   EXPECT_FALSE(game.last().contains("PLAYERS"));
   // Typed unseen, so not taken.
@@ -130,7 +130,7 @@ TEST_F(StartUp, ATooSmallTerminalWaitsUntilItIsLargeEnough) {
 
   game.resize(39, 24);
   ASSERT_TRUE(game.wait_for([](const PaneScreen& screen) {
-    return screen.height == 24 && screen.contains("40 x 25");
+    return screen.height == 24 && screen.contains("40 x 24");
   })) << game.last().dump();
 
   // A line short is enough: the game's last row stays blank.

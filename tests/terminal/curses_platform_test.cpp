@@ -273,7 +273,7 @@ TEST(CursesPresent, TooSmallATerminalShowsARequest) {
   PipeTerminal term("tmux-256color", 20, 40);
   const std::string sent = term.present(screen_with(1, "HOW MANY PLAYERS"));
   EXPECT_EQ(sent.find("PLAYERS"), std::string::npos);
-  EXPECT_NE(sent.find("40 x 25"), std::string::npos);
+  EXPECT_NE(sent.find("40 x 24"), std::string::npos);
   // Keys typed meanwhile would go unseen: only Ctrl-C still counts.
   term.type("3\r\x03");
   EXPECT_EQ(term.platform().wait_key(), console::char_key(3));

@@ -80,11 +80,17 @@ TEST(FrameRenderer, ATooSmallTerminalShowsTheRequestUntilEnlarged) {
   const console::Screen screen = prompt_screen();
   const std::string request = term.present(screen, AT_THE_PROMPT);
   EXPECT_FALSE(term.renderer().fits());
-  EXPECT_NE(request.find("Please make the terminal at least\r\n40 x 25."),
+  EXPECT_NE(request.find("Please make the terminal at least\r\n40 x 24."),
             std::string::npos);
   EXPECT_EQ(request.find("PLAYERS"), std::string::npos);
   EXPECT_EQ(request.find("\x1b[?25h"), std::string::npos) << "cursor shown";
   EXPECT_EQ(term.present(screen, AT_THE_PROMPT), "") << "request sent again";
+  // Row 25 in use needs the 25th line, and the request says so.
+  console::Screen tall = screen;
+  tall.at(25, 1) = {'Y', 0x1E};
+  EXPECT_NE(term.present(tall, AT_THE_PROMPT).find("40 x 25."),
+            std::string::npos);
+  term.present(screen, AT_THE_PROMPT);
 
   // Narrower still: the request is wrapped anew.
   term.renderer().resize(20, 12);

@@ -71,7 +71,7 @@ TEST(LastRowInUse, OnlyBlanksOnTheBlackGroundLeaveItFree) {
 
 TEST(TooSmallMessage, AsksForTheSizeAndFitsTheWidth) {
   for (const int columns : {80, 39, 20, 12, 5, 1}) {
-    const auto lines = terminal::too_small_message(columns, 40);
+    const auto lines = terminal::too_small_message(columns, 40, 24);
     ASSERT_FALSE(lines.empty());
     std::string joined;
     for (const auto& line : lines) {
@@ -82,7 +82,7 @@ TEST(TooSmallMessage, AsksForTheSizeAndFitsTheWidth) {
     if (columns >= 8) {
       bool found = false;
       for (const auto& line : lines) {
-        found = found || line.find("40 x 25") != std::string::npos;
+        found = found || line.find("40 x 24") != std::string::npos;
       }
       EXPECT_TRUE(found) << "at " << columns << " columns";
     }
