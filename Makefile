@@ -116,8 +116,9 @@ $(WEB)/cmake/CMakeCache.txt:
 web: $(WEB)/cmake/CMakeCache.txt
 	cmake --build $(WEB)/cmake -j $(JOBS)
 
+# `make serve PORT=N` serves on port N (8000 unless given).
 serve: web
-	node web/serve.mjs $(WEB)
+	node web/serve.mjs $(WEB) $(if $(filter command line environment,$(origin PORT)),$(PORT))
 
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DNOVAROUTE_BENCH=ON -DNOVAROUTE_TESTS=OFF

@@ -79,7 +79,20 @@ export function servePage(folder, port = 0) {
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const folder = process.argv[2] ?? 'build-web';
-  const port = Number(process.argv[3] ?? process.env.PORT ?? 8000);
-  const { url } = await servePage(folder, port);
-  console.log(`NOVAROUTE is served at ${url} (Ctrl-C stops the server)`);
+  const asked = process.argv[3] || process.env.PORT || '8000';
+  const port = Number(asked);
+  if (!/^[0-9]{1,5}$/.test(asked) || port > 65535) {
+    console.error(`serve: ${asked} is not a port (0 to 65535)`);
+    process.exit(2);
+  }
+  try {
+    const { url } = await servePage(folder, port);
+    console.log(`NOVAROUTE is served at ${url} (Ctrl-C stops the server)`);
+  } catch (error) {
+    // a port in use or not allowed is the user's to change: one line
+    console.error(error.code === 'EADDRINUSE'
+      ? `serve: port ${port} is in use; choose another with make serve PORT=N`
+      : `serve: cannot listen on 127.0.0.1:${port}: ${error.message}`);
+    process.exit(1);
+  }
 }

@@ -1,6 +1,8 @@
 // The page's server (make serve, the browser tests, the benchmark): only the
-// page's own files, and a malformed request answered, never a crash.
+// page's own files, and a malformed request answered, never a crash; a
+// port in use said in one line.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -55,4 +57,19 @@ it('answers each request and stays up after malformed ones', async () => {
     assert.equal(await status(path), want, path);
   }
   assert.equal(await status('/'), 200, 'still serving');
+});
+
+it('says in one line that a port is in use or is no port', () => {
+  const { port } = served.server.address();
+  const cases = [
+    [String(port), /^serve: port [0-9]+ is in use; choose another with make serve PORT=N$/],
+    ['80x', /^serve: 80x is not a port \(0 to 65535\)$/],
+  ];
+  for (const [asked, want] of cases) {
+    const run = spawnSync(process.execPath, [join(SOURCE, 'web', 'serve.mjs'), folder, asked],
+                          { encoding: 'utf8', timeout: 10000 });
+    assert.notEqual(run.status, 0, asked);
+    assert.match(run.stderr.trimEnd(), want, asked);
+    assert.equal(run.stderr.trimEnd().split('\n').length, 1, run.stderr);
+  }
 });
