@@ -44,3 +44,29 @@ export function beep() {
     };
   });
 }
+
+// The turn's call: two soft rising notes, unlike the refusal's beep.
+export function chime() {
+  if (!audio) {
+    return;
+  }
+  audio.resume().then(() => {
+    const at = audio.currentTime;
+    let last = null;
+    [660, 880].forEach((frequency, i) => {
+      const tone = audio.createOscillator();
+      const gain = audio.createGain();
+      tone.type = 'sine';
+      tone.frequency.value = frequency;
+      gain.gain.setValueAtTime(0.15, at + i * 0.15);
+      gain.gain.exponentialRampToValueAtTime(0.001, at + (i + 1) * 0.15);
+      tone.connect(gain).connect(audio.destination);
+      tone.start(at + i * 0.15);
+      tone.stop(at + (i + 1) * 0.15);
+      last = tone;
+    });
+    last.onended = () => {
+      audio.suspend();
+    };
+  });
+}

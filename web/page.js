@@ -2,7 +2,8 @@
 // tapped or entered as text, and says what the page says around a run.
 // screen.js draws the cells; keys.js names the keys; keypad.js is the key
 // set for thumbs; speech.js is what a screen reader reads; offline.js
-// keeps the page for play with no network; record_store.js keeps the game.
+// keeps the page for play with no network; record_store.js keeps the game;
+// turn_notice.js tells a room's seat that its turn has come.
 import { beep, wakeAudio } from './audio.js';
 import { codeOfEvent, codeOfName, codesOfText, setKeyTables } from './keys.js';
 import { createKeypad } from './keypad.js';
@@ -10,6 +11,7 @@ import { startOffline } from './offline.js';
 import { createKeeper } from './record_store.js';
 import { createScreen } from './screen.js';
 import { createSpeech } from './speech.js';
+import { startTurnNotice } from './turn_notice.js';
 
 const screenEl = document.getElementById('screen');
 const statusEl = document.getElementById('status');
@@ -240,7 +242,10 @@ window.addEventListener('drop', (event) => {
   }
 });
 document.getElementById('download-button').addEventListener('click', () => keeper.download());
+// what Ctrl+C does, for a device without the key
+document.getElementById('stop-button').addEventListener('click', () => type([codeOfName('Ctrl+c')]));
 
+startTurnNotice(document.getElementById('bar'));
 startOffline({
   idle: () => !running || keysTaken === 0,
   offer: (activate) => say('A new version of the page is ready.', 'Use it now', activate),
@@ -250,6 +255,8 @@ const keeper = createKeeper({
   say,
   run: play,
   check: () => game.ccall('web_check_record', 'number', [], []),
+  touch: () => touch.matches,
+  stop: () => document.getElementById('stop-button').click(),
 });
 Object.assign(window.novaroute.page,
               { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge });

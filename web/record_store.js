@@ -103,7 +103,8 @@ const text = (bytes) => new TextDecoder().decode(bytes);
 const isEnd = (record) => /^[0-9a-f]{8} end\n$/.test(record.slice(record.lastIndexOf('\n', record.length - 2) + 1));
 
 // `page` is what the keeper does with the page: say(text, ...choices) in
-// its bar, run(mode) a run of the program (a promise of how it ended).
+// its bar, run(mode) a run of the program (a promise of how it ended),
+// touch() whether it is a touch device and stop() what Ctrl+C does.
 export function createKeeper(page) {
   let db = null;
   let bytes = new Uint8Array(0);  // the record the program reads
@@ -234,7 +235,10 @@ export function createKeeper(page) {
     }
     if (found === FOUND.HAS_ENDED) {
       await change(db, (store) => store.delete('opened'));
-      standing = [`${file.name} is played back. Ctrl+C stops it.`];
+      // a touch device has no Ctrl+C to press: a button in its place
+      standing = page.touch()
+        ? [`${file.name} is played back.`, 'Stop', page.stop]
+        : [`${file.name} is played back. Ctrl+C stops it.`];
       page.say(...standing);
       page.run(MODE.WATCH).then(() => {
         standing = [];

@@ -140,6 +140,12 @@ function createNovaroute(options) {
                    away: view.getUint8(4), computers: view.getUint8(5),
                    ended: view.getUint8(6) !== 0 };
         showBar();
+        // for the page's own modules: the turn's notice, the kept rooms
+        window.dispatchEvent(new CustomEvent('novaroute-room', {
+          detail: { seat: seat, players: status.players, turn: status.turn,
+                    away: status.away, computers: status.computers,
+                    ended: status.ended, link: window.location.href }
+        }));
         if (status.ended) {
           finished.resolve();
         }

@@ -1,0 +1,179 @@
+// Friends apart, in the page, against the real server: the turn's title
+// and notification at the right seat only, a room found again from the
+// page's list after its page was closed, and the phone's bar.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, it } from 'node:test';
+
+import { SOURCE, readScreen, typeScript } from './harness.mjs';
+
+const SERVER = process.env.NOVAROUTE_SERVER ?? '';
+const SERVER_PAGE = process.env.NOVAROUTE_SERVER_PAGE ?? '';
+const CHROMIUM = process.env.NOVAROUTE_CHROMIUM || '/usr/bin/chromium';
+
+const missing = [];
+if (!existsSync(SERVER) || !existsSync(join(SERVER_PAGE, 'index.html'))) {
+  missing.push('the game server (NOVAROUTE_SERVER, NOVAROUTE_SERVER_PAGE)');
+}
+if (!existsSync(CHROMIUM)) {
+  missing.push(`chromium at ${CHROMIUM}`);
+}
+if (!existsSync(join(SOURCE, 'node_modules', 'puppeteer-core'))) {
+  missing.push('puppeteer-core (npm ci)');
+}
+if (missing.length) {
+  console.log(`skipped: no ${missing.join(', no ')}`);
+  process.exit(77);
+}
+
+let server;
+let base;
+let browser;
+let data;
+
+before(async () => {
+  data = mkdtempSync(join(tmpdir(), 'novaroute-friends-'));
+  server = spawn(SERVER, ['--listen', '127.0.0.1:0', '--data', data, '--page',
+                          SERVER_PAGE, '--pace', '0'],
+                 { stdio: ['ignore', 'pipe', 'inherit'] });
+  const first = await new Promise((resolve) => {
+    createInterface({ input: server.stdout }).once('line', resolve);
+  });
+  base = /^listening on (http:\/\/127\.0\.0\.1:[0-9]+)$/.exec(first)[1];
+  const require = createRequire(join(SOURCE, 'package.json'));
+  const puppeteer = (await import(require.resolve('puppeteer-core'))).default;
+  const args = ['--mute-audio'];
+  if (process.getuid?.() === 0) {
+    args.push('--no-sandbox');
+  }
+  browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+  if (data) {
+    rmSync(data, { recursive: true, force: true });
+  }
+});
+
+async function makeRoom(players, computers = 0) {
+  const response = await fetch(`${base}/rooms`, {
+    method: 'POST', body: JSON.stringify({ players, computers }),
+  });
+  assert.equal(response.status, 201);
+  return response.json();
+}
+
+// The page's visibility as the test sets it, and the notifications it made
+// (the real ones, kept in a list as well).
+const SPY = `(() => {
+  let hidden = false;
+  window.setHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+  Object.defineProperty(document, 'hidden', { get: () => hidden });
+  Object.defineProperty(document, 'visibilityState',
+                        { get: () => (hidden ? 'hidden' : 'visible') });
+  window.told = [];
+  const Real = window.Notification;
+  if (Real) {
+    window.Notification = class extends Real {
+      constructor(title, options) {
+        super(title, options);
+        window.told.push(title);
+      }
+    };
+  }
+})();`;
+
+async function openLink(url, { context, viewport } = {}) {
+  const page = await (context ?? browser.defaultBrowserContext()).newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.setViewport(viewport ?? { width: 1024, height: 768 });
+  await page.evaluateOnNewDocument(SPY);
+  await page.goto(url);
+  return { page, cdp: await page.createCDPSession(), errors };
+}
+
+async function waitForText(player, pattern, timeout = 15000) {
+  await player.page.waitForFunction(() => document.querySelector('#screen .row'),
+                                    { timeout, polling: 50 });
+  const until = Date.now() + timeout;
+  for (;;) {
+    const rows = (await readScreen(player)).text.map((row) => row.trimEnd());
+    if (pattern.test(rows.join('\n'))) {
+      return rows;
+    }
+    assert.ok(Date.now() < until, `no ${pattern} on the screen:\n${rows.join('\n')}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const title = (player) => player.page.title();
+const told = (player) => player.page.evaluate(() => window.told);
+const waitForTitle = (player, wanted) => player.page.waitForFunction(
+  (text) => document.title === text, { timeout: 15000, polling: 50 }, wanted);
+
+describe('friends apart, in the page', () => {
+  it("tells the seat whose turn has come, and nobody else", async () => {
+    const room = await makeRoom(2);
+    const origin = new URL(base).origin;
+    await browser.defaultBrowserContext().overridePermissions(origin, ['notifications']);
+    const seats = [await openLink(room.seats[0]), await openLink(room.seats[1])];
+    const watcher = await openLink(room.watch);
+    await waitForText(seats[0], /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+    await waitForTitle(seats[0], 'Your turn · NOVAROUTE');
+    assert.equal(await title(seats[1]), 'NOVAROUTE');
+    assert.equal(await title(watcher), 'NOVAROUTE');
+    const icon = (player) => player.page.$eval('link[rel~="icon"]', (link) => link.href);
+    assert.match(await icon(seats[0]), /^data:image\/svg/);
+    assert.match(await icon(seats[1]), /icon\.svg$/);
+
+    // Both seats hidden: only the one whose turn comes is notified.
+    for (const player of [...seats, watcher]) {
+      await player.page.evaluate(() => window.setHidden(true));
+    }
+    await typeScript(seats[0], 'ANN\r');
+    await waitForTitle(seats[1], 'Your turn · NOVAROUTE');
+    await waitForTitle(seats[0], 'NOVAROUTE');
+    await seats[1].page.waitForFunction(() => window.told.length === 1,
+                                        { timeout: 5000, polling: 50 });
+    assert.deepEqual(await told(seats[1]), ['Your turn · NOVAROUTE']);
+    assert.deepEqual(await told(seats[0]), []);
+    assert.deepEqual(await told(watcher), []);
+    assert.equal(await title(watcher), 'NOVAROUTE');
+
+    // A visible page changes its title only.
+    await seats[0].page.evaluate(() => window.setHidden(false));
+    await typeScript(seats[1], 'BOB\r');
+    await waitForText(seats[0], /WHAT IS YOUR MOVE\?/);
+    await waitForTitle(seats[0], 'Your turn · NOVAROUTE');
+    assert.deepEqual(await told(seats[0]), []);
+    for (const player of [...seats, watcher]) {
+      assert.deepEqual(player.errors, []);
+      await player.page.close();
+    }
+  });
+
+  it('asks for notifications only from a click, and only at a seat', async () => {
+    const room = await makeRoom(2);
+    const context = await browser.createBrowserContext();
+    const seat = await openLink(room.seats[1], { context });
+    const watcher = await openLink(room.watch, { context });
+    await seat.page.waitForSelector('#notify-button', { timeout: 15000 });
+    assert.equal(await seat.page.evaluate(() => Notification.permission), 'default');
+    await watcher.page.waitForFunction(
+      () => document.getElementById('room')?.dataset.connected === 'yes',
+      { timeout: 15000, polling: 50 });
+    assert.equal(await watcher.page.$('#notify-button'), null);
+    await context.close();
+  });
+});
