@@ -151,12 +151,18 @@ describe('friends apart, in the page', () => {
     assert.deepEqual(await told(watcher), []);
     assert.equal(await title(watcher), 'NOVAROUTE');
 
-    // A visible page changes its title only.
-    await seats[0].page.evaluate(() => window.setHidden(false));
+    // Visible pages change their titles only. Either seat may move first.
+    for (const player of seats) {
+      await player.page.evaluate(() => window.setHidden(false));
+    }
     await typeScript(seats[1], 'BOB\r');
     await waitForText(seats[0], /WHAT IS YOUR MOVE\?/);
-    await waitForTitle(seats[0], 'Your turn · NOVAROUTE');
+    const turn = await seats[0].page.$eval('#room', (room) => Number(room.dataset.turn));
+    assert.ok(turn === 1 || turn === 2, `turn ${turn}`);
+    await waitForTitle(seats[turn - 1], 'Your turn · NOVAROUTE');
+    await waitForTitle(seats[2 - turn], 'NOVAROUTE');
     assert.deepEqual(await told(seats[0]), []);
+    assert.equal((await told(seats[1])).length, 1);
     for (const player of [...seats, watcher]) {
       assert.deepEqual(player.errors, []);
       await player.page.close();
