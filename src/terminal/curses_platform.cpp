@@ -106,15 +106,15 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
   intrflush(stdscr, FALSE);
   set_escdelay(25);
   curs_set(0);
-  if (has_colors() && start_color() == OK) {
-    // The colours are set with the terminal's own strings, not through
-    // curses' pairs; curses only has to know the terminal's defaults are
-    // in use.
-    use_default_colors();
-    depth_ = COLORS >= 256  ? ColourDepth::FULL
-             : COLORS >= 16 ? ColourDepth::SIXTEEN
-             : COLORS >= 8  ? ColourDepth::EIGHT
-                            : ColourDepth::NONE;
+  // The colours are set with the terminal's own strings, never through
+  // curses' pairs, and curses itself draws only blanks in the terminal's
+  // defaults: its colour tables (start_color) would go unused.
+  if (has_colors()) {
+    const int colours = terminfo_colours();
+    depth_ = colours >= 256  ? ColourDepth::FULL
+             : colours >= 16 ? ColourDepth::SIXTEEN
+             : colours >= 8  ? ColourDepth::EIGHT
+                             : ColourDepth::NONE;
   }
   chars_ = CharDecoder(locale_is_utf8());
   bind_common_keys();
@@ -134,10 +134,16 @@ CursesPlatform::CursesPlatform(const CursesOptions& options)
       glyph_table(locale_is_utf8(), column_width), LINES, COLS);
   drawn_lines_ = LINES;
   drawn_columns_ = COLS;
-  // curses clears the screen at its first refresh; after this one it has
-  // nothing more to send, as stdscr stays untouched.
+  // curses is left as its first refresh would leave it, without one: that
+  // refresh would compare and clear a blank screen, which the first frame
+  // clears anyway. Untouched, stdscr then gives curses nothing to send, and
+  // its key reading no reason to refresh.
   leaveok(stdscr, TRUE);
-  wrefresh(stdscr);
+  clearok(stdscr, FALSE);
+  clearok(newscr, FALSE);
+  clearok(curscr, FALSE);
+  untouchwin(stdscr);
+  untouchwin(newscr);
 }
 
 CursesPlatform::~CursesPlatform() {

@@ -45,7 +45,7 @@ TerminalCodes terminal_codes(ColourDepth depth) {
       setaf = terminfo_string("setf");
       setab = terminfo_string("setb");
     }
-    const int count = std::min(COLORS, 256);
+    const int count = std::min(terminfo_colours(), 256);
     // Each colour's string is worked out the first time it is wanted, then
     // kept: a colour changes at almost every frame, and working out all of
     // them at start-up took a quarter of it.

@@ -58,4 +58,10 @@ bool terminfo_flag(const char* name) {
   return tigetflag(name) > 0;
 }
 
+int terminfo_colours() {
+  // Read directly: looking the name up (tigetnum) walks every numeric
+  // capability's name.
+  return max_colors < 0 ? -1 : max_colors;
+}
+
 }  // namespace terminal

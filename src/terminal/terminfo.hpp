@@ -16,5 +16,7 @@ std::string terminfo_with(const std::string& capability, int parameter);
 std::string terminfo_with(const std::string& capability, int first, int second);
 // A boolean capability.
 bool terminfo_flag(const char* name);
+// The number of colours, or -1 when the terminal has none.
+int terminfo_colours();
 
 }  // namespace terminal
