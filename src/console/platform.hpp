@@ -57,6 +57,16 @@ class Platform {
   virtual TimeOfDay time_of_day() = 0;
   // Sleep one short slice of a pause.
   virtual void sleep_ms(int milliseconds) = 0;
+  // Up to `milliseconds` of a pause in slices of `slice_ms`, with a look at
+  // the keyboard between two slices that found nothing: it ends with the
+  // slice in which a key came, and says how long it slept. A platform that
+  // is woken by a key sleeps once instead of once a slice; this one sleeps
+  // one slice and leaves the looks to the caller.
+  virtual int pause_for_key(int milliseconds, int slice_ms) {
+    const int slept = milliseconds < slice_ms ? milliseconds : slice_ms;
+    sleep_ms(slept);
+    return slept;
+  }
   virtual void beep() = 0;
   // The game took a whole answer, shown as in the frame. A platform that
   // keeps the game makes what was read up to here durable now.

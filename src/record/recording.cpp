@@ -80,6 +80,15 @@ void Recorder::sleep_ms(int milliseconds) {
   below_.sleep_ms(milliseconds);
 }
 
+int Recorder::pause_for_key(int milliseconds, int slice_ms) {
+  const int slept = below_.pause_for_key(milliseconds, slice_ms);
+  // The looks between its slices found nothing, as if made one by one.
+  if (slept > 0 && slice_ms > 0) {
+    empty_polls_ += (slept + slice_ms - 1) / slice_ms - 1;
+  }
+  return slept;
+}
+
 void Recorder::beep() {
   below_.beep();
 }
@@ -153,8 +162,9 @@ void Replayer::show_last_screen() {
   }
   handed_over_ = true;
   if (shown_) {
-    live_.present(console::Frame{screen_, cursor_, border_});
+    live_.present(console::Frame{*screen_, cursor_, border_});
   }
+  screen_.reset();  // the live platform shows it from now on
 }
 
 const Read* Replayer::next() const {
@@ -181,8 +191,9 @@ bool Replayer::live() {
   }
   handed_over_ = true;
   if (shown_) {
-    live_.present(console::Frame{screen_, cursor_, border_});
+    live_.present(console::Frame{*screen_, cursor_, border_});
   }
+  screen_.reset();  // the live platform shows it from now on
   return true;
 }
 
@@ -207,7 +218,10 @@ void Replayer::present(const console::Frame& frame) {
     live_.present(frame);
     return;
   }
-  screen_ = frame.screen;
+  if (!screen_) {
+    screen_ = std::make_unique<console::Screen>();
+  }
+  *screen_ = frame.screen;
   cursor_ = frame.cursor;
   border_ = frame.border;
   shown_ = true;
@@ -287,6 +301,32 @@ void Replayer::sleep_ms(int milliseconds) {
       }
     }
   }
+}
+
+int Replayer::pause_for_key(int milliseconds, int slice_ms) {
+  if (handed_over_) {
+    return live_.pause_for_key(milliseconds, slice_ms);
+  }
+  if (watch_pace_ms_ || !replaying() || slice_ms <= 0) {
+    return Platform::pause_for_key(milliseconds, slice_ms);
+  }
+  // Skipped like every pause of the record, in as many slices as it has
+  // looks that found nothing before its next key.
+  const int slices = (milliseconds + slice_ms - 1) / slice_ms;
+  int looks = slices - 1;
+  if (const Read* read = next(); read != nullptr) {
+    if (read->kind == Read::Kind::EMPTY_POLLS) {
+      looks = std::min(looks, read->polls - polls_taken_);
+      polls_taken_ += looks;
+      if (polls_taken_ >= read->polls) {
+        ++read_;
+        polls_taken_ = 0;
+      }
+    } else if (read->kind == Read::Kind::POLLED_KEY) {
+      looks = 0;
+    }
+  }
+  return std::min(milliseconds, (looks + 1) * slice_ms);
 }
 
 void Replayer::beep() {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ class Recorder : public console::Platform {
   std::optional<console::Key> poll_key() override;
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
+  int pause_for_key(int milliseconds, int slice_ms) override;
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;
@@ -96,6 +98,7 @@ class Replayer : public console::Platform {
   std::optional<console::Key> poll_key() override;
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
+  int pause_for_key(int milliseconds, int slice_ms) override;
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;
@@ -126,7 +129,8 @@ class Replayer : public console::Platform {
   // screens are the ones they were made with.
   bool screens_checked_;
   bool handed_over_ = false;
-  console::Screen screen_;
+  // The last screen of the replay, shown when the game goes live.
+  std::unique_ptr<console::Screen> screen_;
   console::CursorState cursor_;
   int border_ = 0;
   bool shown_ = false;

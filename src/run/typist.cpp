@@ -8,7 +8,7 @@ namespace {
 
 constexpr console::Key ENTER = console::char_key(13);
 constexpr console::Key CTRL_C = console::char_key(3);
-// Sleeps this long at most between looks at the real keyboard.
+// Looks at the real keyboard at least this often.
 constexpr int SLICE_MS = 25;
 // The pause before Enter, in keys' worth of time.
 constexpr int ENTER_PAUSE = 4;
@@ -58,9 +58,7 @@ console::Key Typist::wait_key() {
     if (delay <= 0) {
       break;
     }
-    const int slice = std::min(delay, SLICE_MS);
-    keyboard_.sleep_ms(slice);
-    delay -= slice;
+    delay -= std::clamp(keyboard_.pause_for_key(delay, SLICE_MS), 1, delay);
   }
   queue_.pop_front();
   last_key_queued_ = true;

@@ -4,10 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,9 @@ class Room::Live : public console::Platform {
     return console::local_time_of_day();
   }
   void sleep_ms(int milliseconds) override { room_.sleep(milliseconds); }
+  int pause_for_key(int milliseconds, int slice_ms) override {
+    return room_.pause_for_key(milliseconds, slice_ms);
+  }
   void beep() override { room_.ring(); }
 
  private:
@@ -342,6 +347,16 @@ void Room::type(int seat, std::span<const console::Key> keys) {
   }
   if (waiting_ == Wait::KEY) {
     resume();
+  } else if (key_pause_ && !key_pause_->cut && !keys.empty()) {
+    // The look after this slice finds the key.
+    key_pause_->cut = true;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - key_pause_->start)
+            .count();
+    const int slices = static_cast<int>(elapsed / key_pause_->slice_ms) + 1;
+    wake_after(
+        std::min(key_pause_->milliseconds, slices * key_pause_->slice_ms));
   }
 }
 
@@ -388,10 +403,20 @@ std::optional<console::Key> Room::take_key(bool wait) {
 }
 
 void Room::publish(const console::Frame& frame) {
+  // A pause presents its frame at each slice: the clients have it.
+  static_assert(sizeof(console::Cell) == 2, "cells compare as bytes");
+  if (shown_ && frame.cursor == screen_.cursor &&
+      frame.border == screen_.border &&
+      frame.screen.width == screen_.screen.width &&
+      std::memcmp(frame.screen.cells.data(), screen_.screen.cells.data(),
+                  sizeof screen_.screen.cells) == 0) {
+    return;
+  }
+  shown_ = true;
   screen_.screen = frame.screen;
   screen_.cursor = frame.cursor;
   screen_.border = frame.border;
-  output_.frame = screen_;
+  output_.frame = true;
   output_changed();
 }
 
@@ -401,13 +426,44 @@ void Room::sleep(int milliseconds) {
   }
   // The monotonic clock: a change of the time of day moves no pause.
   pause_.expires_after(std::chrono::milliseconds(milliseconds));
-  pause_.async_wait(
-      [this, alive = std::weak_ptr(alive_)](const boost::system::error_code&) {
-        if (!alive.expired() && waiting_ == Wait::PAUSE) {
-          resume();
-        }
-      });
+  wait_pause();
   suspend(Wait::PAUSE);
+}
+
+int Room::pause_for_key(int milliseconds, int slice_ms) {
+  if (closing_ || slice_ms <= 0 || !keys_.empty()) {
+    const int slept = std::min(milliseconds, slice_ms);
+    sleep(slept);
+    return slept;
+  }
+  key_pause_.emplace();
+  key_pause_->start = std::chrono::steady_clock::now();
+  key_pause_->milliseconds = milliseconds;
+  key_pause_->slice_ms = slice_ms;
+  wake_after(milliseconds);
+  suspend(Wait::PAUSE);
+  const int slept = key_pause_->slept;
+  key_pause_.reset();
+  return slept;
+}
+
+void Room::wake_after(int slept) {
+  key_pause_->slept = slept;
+  // Moving the timer cancels its wait: that handler does nothing.
+  pause_.expires_at(key_pause_->start + std::chrono::milliseconds(slept));
+  wait_pause();
+}
+
+void Room::wait_pause() {
+  // A handler of a timer since moved may already be on its way: only the
+  // newest wait ends the pause.
+  pause_.async_wait([this, alive = std::weak_ptr(alive_), serial = ++pauses_](
+                        const boost::system::error_code& error) {
+    if (!error && !alive.expired() && serial == pauses_ &&
+        waiting_ == Wait::PAUSE) {
+      resume();
+    }
+  });
 }
 
 void Room::ring() {
@@ -494,7 +550,7 @@ RoomOutput Room::take_output() {
   return taken;
 }
 
-FrameState Room::screen() const {
+const FrameState& Room::screen() const {
   return screen_;
 }
 

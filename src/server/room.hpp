@@ -6,6 +6,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -42,7 +43,7 @@ struct RoomSettings {
 
 // What the room has for its clients since they were last served.
 struct RoomOutput {
-  std::optional<FrameState> frame;  // the newest screen, when it changed
+  bool frame = false;  // the screen changed: screen() has it
   int turn = 0;
   bool ended = false;
   std::vector<int> beeps;  // for each, the seat whose key rang it
@@ -85,7 +86,7 @@ class Room : private run::Turns {
   void type(int seat, std::span<const console::Key> keys);
   RoomOutput take_output();
   // The screen as it stands, for a client that comes (back).
-  FrameState screen() const;
+  const FrameState& screen() const;
   int turn() const;
   bool ended() const;
   // What everyone in the room is told now (the log cannot be written);
@@ -118,6 +119,12 @@ class Room : private run::Turns {
   bool accepted(const Typed& typed);
   void publish(const console::Frame& frame);
   void sleep(int milliseconds);
+  // A computer's pause between its keys: one timer, cut short at the end of
+  // the slice in which a key came.
+  int pause_for_key(int milliseconds, int slice_ms);
+  // The pause's timer, running out at `slept` milliseconds of it.
+  void wake_after(int slept);
+  void wait_pause();
   void ring();
   // The store's append, on a thread of disk_ while the core waits.
   void keep(record::Store& store, std::string_view lines);
@@ -145,6 +152,7 @@ class Room : private run::Turns {
   bool ended_ = false;
   std::string notice_;
   FrameState screen_;
+  bool shown_ = false;  // screen_ is the core's
   RoomOutput output_;
   bool output_posted_ = false;
 
@@ -160,6 +168,15 @@ class Room : private run::Turns {
   bool finished_ = false;
   Wait waiting_ = Wait::NOTHING;
   boost::asio::steady_timer pause_;
+  struct KeyPause {
+    std::chrono::steady_clock::time_point start;
+    int milliseconds = 0;
+    int slice_ms = 0;
+    int slept = 0;  // when it ends
+    bool cut = false;
+  };
+  std::optional<KeyPause> key_pause_;
+  unsigned int pauses_ = 0;    // waits for the timer so far
   std::future<void> written_;  // the disk's work for the core, if any
   bool kept_ = false;          // that work is done
   // The sanitizers follow the switches between the two stacks.

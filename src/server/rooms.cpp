@@ -351,9 +351,14 @@ void Rooms::flush(const std::string& id) {
   }
   RoomOutput output = entry->room->take_output();
   if (output.frame) {
-    auto message = std::make_shared<const Bytes>(
-        encode_frame(*output.frame, entry->sent ? &*entry->sent : nullptr));
-    entry->sent = output.frame;
+    const FrameState& now = entry->room->screen();
+    auto message =
+        std::make_shared<const Bytes>(encode_frame(now, entry->sent.get()));
+    if (entry->sent) {
+      *entry->sent = now;
+    } else {
+      entry->sent = std::make_unique<FrameState>(now);
+    }
     for (WebsocketSession* client : listed(entry->clients)) {
       client->send(message);
     }

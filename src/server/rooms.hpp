@@ -39,7 +39,8 @@ struct RoomEntry {
   std::vector<std::string> digests;  // seat 1 first
   std::unique_ptr<Room> room;        // null while closed
   std::set<WebsocketSession*> clients;
-  std::optional<FrameState> sent;  // the screen as the clients have it
+  // The screen as the clients have it; none while closed.
+  std::unique_ptr<FrameState> sent;
   int turn = 0;
   bool ended = false;
   int away = -1;  // as last told

@@ -526,6 +526,90 @@ TEST(RecordedGame, AComputersKeysAreKept) {
   }
 }
 
+// A keyboard on a clock of its own, where F1 is typed at `f1_ms`. Waking,
+// it sleeps a computer's pause whole unless F1 comes in it, and then up to
+// the end of that slice, as the server's rooms do; otherwise a slice at a
+// time, as the terminal does.
+class ClockedKeyboard : public console::PassThrough {
+ public:
+  ClockedKeyboard(console::Platform& below, bool waking, long f1_ms)
+      : PassThrough(below), waking_(waking), f1_ms_(f1_ms) {}
+  std::optional<Key> poll_key() override {
+    if (!f1_taken_ && now_ms_ >= f1_ms_) {
+      f1_taken_ = true;
+      return Key::F1;
+    }
+    return PassThrough::poll_key();
+  }
+  void sleep_ms(int milliseconds) override {
+    ++sleeps_;
+    now_ms_ += milliseconds;
+    PassThrough::sleep_ms(milliseconds);
+  }
+  int pause_for_key(int milliseconds, int slice_ms) override {
+    if (!waking_) {
+      return Platform::pause_for_key(milliseconds, slice_ms);
+    }
+    long slept = milliseconds;
+    if (!f1_taken_ && f1_ms_ <= now_ms_ + milliseconds) {
+      const long slices = std::max(
+          1L, (f1_ms_ - now_ms_ + slice_ms - 1) / static_cast<long>(slice_ms));
+      slept = std::min(slept, slices * slice_ms);
+    }
+    sleep_ms(static_cast<int>(slept));
+    return static_cast<int>(slept);
+  }
+  long now_ms() const { return now_ms_; }
+  int sleeps() const { return sleeps_; }
+
+ private:
+  bool waking_;
+  long f1_ms_;
+  bool f1_taken_ = false;
+  long now_ms_ = 0;
+  int sleeps_ = 0;
+};
+
+// A keyboard woken by a key sleeps through a computer's pause at once, yet
+// keeps the record the sliced one keeps: the looks it skipped count as
+// made, F1 is found at the same look, and the record plays back.
+TEST(RecordedGame, APauseWokenByAKeyKeepsTheRecordOfOneInSlices) {
+  const run::Options options{.computers = 1, .pace_ms = 60};
+  struct Run {
+    std::string text;
+    long ms = 0;
+    int sleeps = 0;
+  };
+  const auto play_on = [&options](bool waking, long f1_ms) {
+    test::ScriptedPlayer player;
+    ClockedKeyboard keyboard(set_up(player), waking, f1_ms);
+    Run run;
+    record::Recorder recorder(
+        keyboard, [&run](std::string_view lines) { run.text += lines; },
+        run::header_for(options));
+    console::Console con(recorder);
+    game::Game game(con);
+    player.watch(game.state);
+    run::run_program(game, options);
+    recorder.finish();
+    run.ms = keyboard.now_ms();
+    run.sleeps = keyboard.sleeps();
+    return run;
+  };
+  // Never; in the first computer's first pause, on a slice's edge and
+  // inside one; later in the game.
+  for (const long f1_ms : {1L << 40, 10L, 50L, 61L, 3000L, 20000L}) {
+    SCOPED_TRACE("F1 at " + std::to_string(f1_ms) + " ms");
+    const Run sliced = play_on(false, f1_ms);
+    const Run woken = play_on(true, f1_ms);
+    EXPECT_EQ(woken.text, sliced.text);
+    EXPECT_EQ(woken.ms, sliced.ms);
+    EXPECT_LT(woken.sleeps, sliced.sleeps);
+    EXPECT_EQ(run::check_record(record::parse_record(woken.text)).end,
+              run::Replayed::FINISHED);
+  }
+}
+
 // A record whose game goes another way on replay is refused at the answer
 // where it does.
 TEST(RecordedGame, AReplayThatGoesAnotherWayIsRefused) {

@@ -44,11 +44,11 @@ class RoomFixture : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
-  void open(int players, int computers) {
+  void open(int players, int computers, int pace_ms = 0) {
     server::RoomSettings settings;
     settings.players = players;
     settings.computers = computers;
-    settings.pace_ms = 0;
+    settings.pace_ms = pace_ms;
     room_ = std::make_unique<server::Room>(
         settings, (folder_ / "record").string(), io_, disk_, [] {});
   }
@@ -150,6 +150,29 @@ TEST_F(RoomFixture, AComputerSeatPlaysItsTurnsAndThePersonWaits) {
   ASSERT_TRUE(wait_for([this](const std::string& s) {
     return room_->turn() == 1 && s.find("ANN M=MAP") != std::string::npos;
   }));
+}
+
+// A computer's pause is one wait, cut short by a key: the person's key is
+// refused and the host's F1 gets through while the computer types, and the
+// log keeps them where a replay finds them again.
+TEST_F(RoomFixture, KeysTypedWhileAComputerTypesAreSeenAndKept) {
+  open(2, 1, 40);
+  ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  type(1, "ANN\r");
+  ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  run_for(60ms);
+  type(1, "Q");
+  room_->type(1, std::vector<console::Key>{console::Key::F1});
+  ASSERT_TRUE(wait_for_text("New maximum="));
+  EXPECT_EQ(refused_, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_EQ(room_->turn(), 1);
+  const std::string before = screen_text(room_->screen());
+  room_.reset();
+
+  open(2, 1, 40);
+  ASSERT_TRUE(
+      wait_for([&before](const std::string& s) { return s == before; }));
+  EXPECT_FALSE(room_->ended());
 }
 
 TEST_F(RoomFixture, ARoomOpenedAgainOnItsRecordShowsTheScreenItStoppedAt) {
