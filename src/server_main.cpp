@@ -50,7 +50,7 @@ constexpr const char* USAGE =
     "proxy)\n"
     "  --allow-origin URL    pages from this origin may connect too (again\n"
     "                        for more)\n"
-    "  --max-message BYTES   the largest message a client may send (512)\n"
+    "  --max-message BYTES   the largest message a client may send (1024)\n"
     "  --keys-per-second N   a seat's keys beyond this are dropped (40)\n"
     "  --max-rooms N         rooms open at once at most (2000, fewer when the\n"
     "                        open files allowed are too few for them)\n"

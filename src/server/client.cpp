@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "server/chat.hpp"
+
 namespace server {
 namespace {
 
@@ -140,6 +142,14 @@ class RoomClient::Impl {
     }
   }
 
+  void send(Bytes bytes) {
+    asio::post(io_, [this, bytes = std::move(bytes)]() mutable {
+      if (send_) {
+        send_(std::move(bytes));
+      }
+    });
+  }
+
   int news_fd() const { return news_pipe_[0]; }
 
   ClientNews take_news() {
@@ -192,6 +202,21 @@ class RoomClient::Impl {
         break;
       case Tag::NOTICE:
         news_.notice.emplace(bytes.begin() + 1, bytes.end());
+        break;
+      case Tag::CHAT:
+        if (auto line = decode_chat(bytes)) {
+          news_.chat.push_back(std::move(*line));
+        }
+        break;
+      case Tag::CHAT_OPEN:
+        if (bytes.size() == 2) {
+          news_.chat_open = bytes[1] != 0;
+        }
+        break;
+      case Tag::NAMES:
+        if (auto names = decode_names(bytes)) {
+          news_.names = std::move(*names);
+        }
         break;
       case Tag::ERROR:
         news_.error.assign(bytes.begin() + 1, bytes.end());
@@ -425,6 +450,20 @@ RoomClient::~RoomClient() = default;
 
 void RoomClient::send_keys(std::span<const console::Key> keys) {
   impl_->send_keys(keys);
+}
+
+void RoomClient::say(std::string_view text) {
+  // Whole characters only, as many as the server's limit on messages takes.
+  std::size_t end = std::min<std::size_t>(text.size(), 4 * CHAT_CHARS);
+  while (end < text.size() && end > 0 &&
+         (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) {
+    --end;
+  }
+  impl_->send(encode_say(text.substr(0, end)));
+}
+
+void RoomClient::switch_chat(bool on) {
+  impl_->send(encode_chat_switch(on));
 }
 
 int RoomClient::news_fd() const {

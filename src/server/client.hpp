@@ -40,6 +40,9 @@ struct ClientNews {
   bool connected = false;
   std::string error;  // the server refused the link: no more tries
   std::optional<std::string> notice;  // the room's line, when it changed
+  std::vector<ChatLine> chat;         // new lines of the room's talk
+  std::optional<bool> chat_open;      // the host's switch, when told
+  std::optional<std::vector<std::string>> names;  // the players', when told
 };
 
 // A link to a room kept up in a thread of its own: when it breaks, it
@@ -54,6 +57,10 @@ class RoomClient {
 
   // Dropped while the link is down.
   void send_keys(std::span<const console::Key> keys);
+  // A line of chat, cut to what the server takes; and the host's switch.
+  // Dropped while the link is down.
+  void say(std::string_view text);
+  void switch_chat(bool on);
   // Readable while news waits to be taken: the client sleeps on it, and on
   // its keyboard, instead of looking again and again.
   int news_fd() const;

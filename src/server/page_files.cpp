@@ -3,6 +3,7 @@
 #include <sstream>
 #include <utility>
 
+#include "server/chat.hpp"
 #include "server/protocol.hpp"
 #include "server/requests.hpp"
 
@@ -47,9 +48,13 @@ std::string content_type(std::string_view name) {
 
 std::string protocol_script() {
   constexpr std::pair<const char*, Tag> TAGS[] = {
-      {"frame", Tag::FRAME}, {"status", Tag::STATUS}, {"refused", Tag::REFUSED},
-      {"beep", Tag::BEEP},   {"error", Tag::ERROR},   {"hello", Tag::HELLO},
-      {"keys", Tag::KEYS},   {"notice", Tag::NOTICE},
+      {"frame", Tag::FRAME},     {"status", Tag::STATUS},
+      {"refused", Tag::REFUSED}, {"beep", Tag::BEEP},
+      {"error", Tag::ERROR},     {"hello", Tag::HELLO},
+      {"keys", Tag::KEYS},       {"notice", Tag::NOTICE},
+      {"say", Tag::SAY},         {"chatSwitch", Tag::CHAT_SWITCH},
+      {"chat", Tag::CHAT},       {"chatOpen", Tag::CHAT_OPEN},
+      {"names", Tag::NAMES},
   };
   std::ostringstream out;
   out << "var NOVAROUTE_PROTOCOL = {tags: {";
@@ -58,7 +63,8 @@ std::string protocol_script() {
     out << comma << name << ": " << static_cast<int>(tag);
     comma = ", ";
   }
-  out << "}, roomIdChars: " << ROOM_ID_CHARS << "};\n";
+  out << "}, roomIdChars: " << ROOM_ID_CHARS << ", chatChars: " << CHAT_CHARS
+      << ", serverSpeaker: " << SERVER_SPEAKER << "};\n";
   return out.str();
 }
 

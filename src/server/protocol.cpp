@@ -142,6 +142,65 @@ Bytes encode_notice(std::string_view text) {
   return tagged_text(Tag::NOTICE, text);
 }
 
+Bytes encode_chat(const ChatLine& line) {
+  const std::string_view name = std::string_view(line.name).substr(0, 255);
+  Bytes out(3 + name.size() + line.text.size());
+  out[0] = static_cast<std::uint8_t>(Tag::CHAT);
+  out[1] = byte(line.seat);
+  out[2] = static_cast<std::uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), out.begin() + 3);
+  std::copy(line.text.begin(), line.text.end(),
+            out.begin() + 3 + static_cast<std::ptrdiff_t>(name.size()));
+  return out;
+}
+
+std::optional<ChatLine> decode_chat(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 3 || bytes[0] != static_cast<std::uint8_t>(Tag::CHAT) ||
+      bytes.size() < 3 + std::size_t{bytes[2]}) {
+    return std::nullopt;
+  }
+  ChatLine line;
+  line.seat = bytes[1];
+  const auto name = bytes.subspan(3, bytes[2]);
+  const auto text = bytes.subspan(3 + std::size_t{bytes[2]});
+  line.name.assign(name.begin(), name.end());
+  line.text.assign(text.begin(), text.end());
+  return line;
+}
+
+Bytes encode_chat_open(bool open) {
+  return {static_cast<std::uint8_t>(Tag::CHAT_OPEN),
+          static_cast<std::uint8_t>(open ? 1 : 0)};
+}
+
+Bytes encode_names(const std::vector<std::string>& names) {
+  Bytes out = encode_tag(Tag::NAMES);
+  for (const std::string& name : names) {
+    const std::string_view kept = std::string_view(name).substr(0, 255);
+    out.push_back(static_cast<std::uint8_t>(kept.size()));
+    out.insert(out.end(), kept.begin(), kept.end());
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> decode_names(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes[0] != static_cast<std::uint8_t>(Tag::NAMES)) {
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (std::size_t at = 1; at < bytes.size();) {
+    const std::size_t size = bytes[at];
+    if (at + 1 + size > bytes.size() || names.size() == MAX_SEATS) {
+      return std::nullopt;
+    }
+    const auto name = bytes.subspan(at + 1, size);
+    names.emplace_back(name.begin(), name.end());
+    at += 1 + size;
+  }
+  return names;
+}
+
 std::optional<ClientMessage> decode_client(
     std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) {
@@ -162,6 +221,19 @@ std::optional<ClientMessage> decode_client(
     }
     return message;
   }
+  if (bytes[0] == static_cast<std::uint8_t>(Tag::SAY)) {
+    message.tag = Tag::SAY;
+    message.text.assign(rest.begin(), rest.end());
+    return message;
+  }
+  if (bytes[0] == static_cast<std::uint8_t>(Tag::CHAT_SWITCH)) {
+    if (rest.size() != 1 || rest[0] > 1) {
+      return std::nullopt;
+    }
+    message.tag = Tag::CHAT_SWITCH;
+    message.on = rest[0] == 1;
+    return message;
+  }
   if (bytes[0] != static_cast<std::uint8_t>(Tag::KEYS) || rest.empty() ||
       rest.size() % 2 != 0 || rest.size() / 2 > MAX_KEYS_PER_MESSAGE) {
     return std::nullopt;
@@ -178,6 +250,15 @@ std::optional<ClientMessage> decode_client(
 
 Bytes encode_hello(std::string_view token) {
   return tagged_text(Tag::HELLO, token);
+}
+
+Bytes encode_say(std::string_view text) {
+  return tagged_text(Tag::SAY, text);
+}
+
+Bytes encode_chat_switch(bool on) {
+  return {static_cast<std::uint8_t>(Tag::CHAT_SWITCH),
+          static_cast<std::uint8_t>(on ? 1 : 0)};
 }
 
 Bytes encode_keys(std::span<const console::Key> keys) {

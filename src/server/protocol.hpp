@@ -27,6 +27,12 @@ enum class Tag : std::uint8_t {
   NOTICE = 'M',  // a line about the room for its people; empty: no more
   HELLO = 'H',   // from the client: its seat's token
   KEYS = 'K',    // from the client: keys
+  // The room's talk, beside the game and never in its record.
+  SAY = 'T',          // from the client: a line of chat
+  CHAT_SWITCH = 'W',  // from seat 1: chat on (1) or off (0)
+  CHAT = 'C',         // a line of chat: who said it, and what
+  CHAT_OPEN = 'O',    // whether the room's chat is on
+  NAMES = 'P',        // the players' names, once the game knows them
 };
 
 // A frame's cells are packed as the page draws them (console::pack_cell).
@@ -67,6 +73,23 @@ Bytes encode_tag(Tag tag);
 Bytes encode_error(std::string_view reason);
 Bytes encode_notice(std::string_view text);
 
+// A chat line's speaker: a seat, a watcher (0), or the server itself
+// telling one client about its own line (SERVER_SPEAKER, no name).
+constexpr int SERVER_SPEAKER = 255;
+struct ChatLine {
+  int seat = 0;
+  std::string name;  // UTF-8, at most 255 bytes
+  std::string text;  // UTF-8, already cleaned
+  friend bool operator==(const ChatLine&, const ChatLine&) = default;
+};
+Bytes encode_chat(const ChatLine& line);
+std::optional<ChatLine> decode_chat(std::span<const std::uint8_t> bytes);
+Bytes encode_chat_open(bool open);
+// Seat 1 first; an empty name for a seat not named yet.
+Bytes encode_names(const std::vector<std::string>& names);
+std::optional<std::vector<std::string>> decode_names(
+    std::span<const std::uint8_t> bytes);
+
 // --- from a client ---
 // A seat's token: 128 random bits, in hex in its link and its hello.
 constexpr int TOKEN_BYTES = 16;
@@ -77,12 +100,16 @@ struct ClientMessage {
   Tag tag = Tag::KEYS;
   std::string token;               // HELLO: empty for a watcher
   std::vector<console::Key> keys;  // KEYS
+  std::string text;                // SAY: as sent, not yet cleaned
+  bool on = false;                 // CHAT_SWITCH
 };
-// Nothing is trusted: anything but a well-formed HELLO or KEYS is nullopt,
-// and the server closes that link.
+// Nothing is trusted: anything but a well-formed HELLO, KEYS, SAY or
+// CHAT_SWITCH is nullopt, and the server closes that link.
 std::optional<ClientMessage> decode_client(std::span<const std::uint8_t> bytes);
 Bytes encode_hello(std::string_view token);
 Bytes encode_keys(std::span<const console::Key> keys);
+Bytes encode_say(std::string_view text);
+Bytes encode_chat_switch(bool on);
 
 // A key the game knows: a character, an extended key or a typed glyph.
 bool known_key(std::uint16_t value);

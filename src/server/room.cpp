@@ -31,7 +31,9 @@
 
 #include "console/clock.hpp"
 #include "console/console.hpp"
+#include "console/cp437.hpp"
 #include "console/fatal.hpp"
+#include "console/utf8.hpp"
 #include "record/record.hpp"
 #include "record/recording.hpp"
 #include "record/store.hpp"
@@ -336,6 +338,23 @@ void Room::dialogue(bool open) {
   dialogue_ = open;
   output_.turn = open ? 1 : turn_;
   output_changed();
+}
+
+void Room::move_asked(const game::GameState& state) {
+  std::vector<std::string> names;
+  for (int player = 1; player <= state.player_count; ++player) {
+    std::string name;
+    for (const char c : state.players[player].name) {
+      console::append_utf8(
+          name, console::CP437_TO_UNICODE[static_cast<unsigned char>(c)]);
+    }
+    names.push_back(std::move(name));
+  }
+  if (names != names_) {
+    names_ = names;
+    output_.names = std::move(names);
+    output_changed();
+  }
 }
 
 void Room::type(int seat, std::span<const console::Key> keys) {

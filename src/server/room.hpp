@@ -47,8 +47,9 @@ struct RoomOutput {
   int turn = 0;
   bool ended = false;
   std::vector<int> beeps;  // for each, the seat whose key rang it
-  std::vector<std::pair<int, int>> refused;  // seat, whose turn it was
-  std::optional<std::string> notice;         // a new line for everyone
+  std::vector<std::pair<int, int>> refused;       // seat, whose turn it was
+  std::optional<std::string> notice;              // a new line for everyone
+  std::optional<std::vector<std::string>> names;  // when they changed
 };
 
 // One game on the server. Its core runs on a stack of its own, on the
@@ -95,6 +96,9 @@ class Room : private run::Turns {
   // Nothing is in progress: the game is over, or it waits for a person's
   // key and has none. Closing it then loses nothing but a line being typed.
   bool idle() const;
+  // The players' names in UTF-8, seat 1 first; empty before the game
+  // knows them.
+  const std::vector<std::string>& names() const { return names_; }
 
  private:
   class Live;
@@ -115,6 +119,7 @@ class Room : private run::Turns {
   // From inside the core.
   void answer_of(int player) override;
   void dialogue(bool open) override;
+  void move_asked(const game::GameState& state) override;
   std::optional<console::Key> take_key(bool wait);
   bool accepted(const Typed& typed);
   void publish(const console::Frame& frame);
@@ -151,6 +156,7 @@ class Room : private run::Turns {
   int key_seat_ = 0;  // whose key the core took last
   bool ended_ = false;
   std::string notice_;
+  std::vector<std::string> names_;
   FrameState screen_;
   bool shown_ = false;  // screen_ is the core's
   RoomOutput output_;

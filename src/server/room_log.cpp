@@ -1,8 +1,13 @@
 #include "server/room_log.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 #include "server/requests.hpp"
@@ -104,6 +109,27 @@ class FolderRoomStore : public RoomStore {
     return file_room_log(top_ / id / "record");
   }
   bool shared() const override { return false; }
+  std::string read_chat(const std::string& id) override {
+    std::ifstream in(top_ / id / "chat", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Opened for each line, as the record is: an open room holds no file.
+  void append_chat(const std::string& id, std::string_view lines) override {
+    const std::string name = (top_ / id / "chat").string();
+    const int fd =
+        ::open(name.c_str(),
+               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      throw std::system_error(errno, std::generic_category(), name);
+    }
+    const ssize_t wrote = ::write(fd, lines.data(), lines.size());
+    const int error = errno;
+    ::close(fd);
+    if (wrote != static_cast<ssize_t>(lines.size())) {
+      throw std::system_error(wrote < 0 ? error : ENOSPC,
+                              std::generic_category(), name);
+    }
+  }
 
  private:
   fs::path top_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "record/store.hpp"
@@ -61,6 +62,12 @@ class RoomStore {
   // By value: a store that watches keeps it.
   // NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void watch(std::function<void(const std::string&)> /*lost*/) {}
+  // The room's chat, kept beside its record and no part of the game: what
+  // append_chat added so far (empty where the store keeps none), and lines
+  // to add. Both throw on failure.
+  virtual std::string read_chat(const std::string& /*id*/) { return {}; }
+  virtual void append_chat(const std::string& /*id*/,
+                           std::string_view /*lines*/) {}
 };
 
 std::unique_ptr<RoomStore> folder_room_store(const std::filesystem::path& data);

@@ -63,7 +63,8 @@ Rooms::Rooms(const Config& config,
       shared_(shared),
       share_(share),
       shares_(shares),
-      sweeper_(io) {
+      sweeper_(io),
+      chat_disk_(asio::make_strand(disk.get_executor())) {
   // One watch for the store, which hands each room to its thread.
   if (store_->shared() && share_ == 0) {
     store_->watch([&all = shared_.all, shares](const std::string& id) {
@@ -306,6 +307,14 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   if (entry.sent) {
     session.send(encode_frame(*entry.sent, nullptr));
   }
+  if (!entry.names.empty()) {
+    session.send(encode_names(entry.names));
+  }
+  load_chat(entry);
+  session.send(encode_chat_open(entry.chat.open));
+  for (const ChatLine& line : entry.chat.lines) {
+    session.send(encode_chat(line));
+  }
   if (entry.room) {
     if (const std::string notice = entry.room->notice(); !notice.empty()) {
       session.send(encode_notice(notice));
@@ -319,7 +328,84 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
 void Rooms::leave(RoomEntry& entry, WebsocketSession& session) {
   entry.visited = Clock::now();
   entry.clients.erase(&session);
+  entry.chat.rates.erase(&session);
   tell_status(entry);
+}
+
+void Rooms::load_chat(RoomEntry& entry) {
+  if (entry.chat.loaded) {
+    return;
+  }
+  entry.chat.loaded = true;
+  try {
+    read_chat_file(store_->read_chat(entry.id), entry.chat);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "novaroute-server: room %s: chat not read: %s\n",
+                 entry.id.c_str(), error.what());
+  }
+}
+
+void Rooms::keep_chat(const RoomEntry& entry, std::string line) {
+  asio::post(
+      chat_disk_, [store = store_, id = entry.id, line = std::move(line)] {
+        try {
+          store->append_chat(id, line);
+        } catch (const std::exception& error) {
+          // The talk goes on; only its copy for later visits lacks the line.
+          std::fprintf(stderr, "novaroute-server: room %s: chat not kept: %s\n",
+                       id.c_str(), error.what());
+        }
+      });
+}
+
+void Rooms::tell_all(RoomEntry& entry, Bytes message) {
+  auto shared = std::make_shared<const Bytes>(std::move(message));
+  for (WebsocketSession* client : listed(entry.clients)) {
+    client->send(shared);
+  }
+}
+
+void Rooms::say(RoomEntry& entry,
+                WebsocketSession& session,
+                std::string_view text) {
+  const auto tell_sender = [&session](std::string words) {
+    session.send(encode_chat({SERVER_SPEAKER, "", std::move(words)}));
+  };
+  load_chat(entry);
+  if (!entry.chat.open) {
+    tell_sender("The host has turned the chat off.");
+    return;
+  }
+  ChatLine line;
+  line.text = clean_chat(text);
+  if (line.text.empty()) {
+    return;
+  }
+  int wait = 0;
+  if (!entry.chat.rates[&session].take(Clock::now(), &wait)) {
+    tell_sender("Too many lines: wait " + std::to_string(wait) +
+                " s and say it again.");
+    return;
+  }
+  line.seat = session.seat();
+  const auto seat = static_cast<std::size_t>(line.seat);
+  line.name = line.seat == 0 ? "watcher"
+              : seat <= entry.names.size() && !entry.names[seat - 1].empty()
+                  ? entry.names[seat - 1]
+                  : "seat " + std::to_string(line.seat);
+  keep_chat(entry, chat_file_line(line));
+  tell_all(entry, encode_chat(line));
+  entry.chat.add(std::move(line));
+}
+
+void Rooms::switch_chat(RoomEntry& entry, WebsocketSession& session, bool on) {
+  load_chat(entry);
+  if (session.seat() != 1 || entry.chat.open == on) {
+    return;
+  }
+  entry.chat.open = on;
+  keep_chat(entry, chat_file_switch(on));
+  tell_all(entry, encode_chat_open(on));
 }
 
 void Rooms::type(RoomEntry& entry,
@@ -362,6 +448,10 @@ void Rooms::flush(const std::string& id) {
     for (WebsocketSession* client : listed(entry->clients)) {
       client->send(message);
     }
+  }
+  if (output.names) {
+    entry->names = std::move(*output.names);
+    tell_all(*entry, encode_names(entry->names));
   }
   if (output.notice) {
     auto notice = std::make_shared<const Bytes>(encode_notice(*output.notice));

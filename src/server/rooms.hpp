@@ -3,6 +3,7 @@
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "console/keys.hpp"
+#include "server/chat.hpp"
 #include "server/protocol.hpp"
 #include "server/rates.hpp"
 #include "server/room.hpp"
@@ -52,6 +54,8 @@ struct RoomEntry {
     Clock::time_point filled = Clock::now();
   };
   std::vector<Bucket> buckets;  // per seat, for the keys' rate
+  ChatRoom chat;
+  std::vector<std::string> names;  // the players', once the game knows them
 
   // A seat's token against its digest; a watcher shows none.
   bool token_fits(int seat, const std::string& token) const;
@@ -119,6 +123,11 @@ class Rooms {
                                        WebsocketSession& session);
   void leave(RoomEntry& entry, WebsocketSession& session);
   void type(RoomEntry& entry, int seat, std::span<const console::Key> keys);
+  // A line of chat from the session, to everyone in the room once it is
+  // cleaned, or a word to the session alone why not.
+  void say(RoomEntry& entry, WebsocketSession& session, std::string_view text);
+  // The host turns the room's chat on or off.
+  void switch_chat(RoomEntry& entry, WebsocketSession& session, bool on);
 
  private:
   RoomEntry& add(std::string id, const RoomRequest& counts);
@@ -131,6 +140,9 @@ class Rooms {
   // clients to try again.
   void lose(const std::string& id);
   void tell_status(RoomEntry& entry);
+  void load_chat(RoomEntry& entry);
+  void keep_chat(const RoomEntry& entry, std::string line);
+  void tell_all(RoomEntry& entry, Bytes message);
 
   const Config& config_;
   std::shared_ptr<RoomStore> store_;
@@ -140,6 +152,8 @@ class Rooms {
   std::size_t share_;
   std::size_t shares_;
   boost::asio::steady_timer sweeper_;
+  // The chat's lines go to the disk one after another, in their order.
+  boost::asio::strand<boost::asio::thread_pool::executor_type> chat_disk_;
   std::map<std::string, RoomEntry, std::less<>> rooms_;
 };
 

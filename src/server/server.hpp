@@ -24,10 +24,11 @@ struct Config {
   std::string public_url;
   // Browser pages from these origins may connect, besides the server's own.
   std::vector<std::string> origins;
-  std::size_t max_message = 512;  // bytes of one WebSocket message
-  int keys_per_second = 40;       // per seat; more are dropped
-  int max_rooms = 2000;           // open at once
-  int max_watchers = 16;          // per room; a seat's link never counts
+  // Bytes of one WebSocket message: a chat line of four-byte characters fits.
+  std::size_t max_message = 1024;
+  int keys_per_second = 40;  // per seat; more are dropped
+  int max_rooms = 2000;      // open at once
+  int max_watchers = 16;     // per room; a seat's link never counts
   // Open connections at most; 0 leaves it to fit_to_descriptors.
   int max_connections = 0;
   int rooms_per_minute = 30;  // made from one address

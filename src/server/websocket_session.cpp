@@ -133,6 +133,10 @@ void WebsocketSession::on_read(beast::error_code error) {
   } else if (!joined_) {
     refuse("hello first", websocket::close_code::policy_error);
     return;
+  } else if (message->tag == Tag::SAY) {
+    rooms_.say(*entry, *this, message->text);
+  } else if (message->tag == Tag::CHAT_SWITCH) {
+    rooms_.switch_chat(*entry, *this, message->on);
   } else if (seat_ > 0) {
     rooms_.type(*entry, seat_, message->keys);
   }

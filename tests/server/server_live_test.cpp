@@ -21,11 +21,13 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/chat.hpp"
 #include "server/client.hpp"
 #include "server/protocol.hpp"
 #include "spawn_support.hpp"
@@ -262,7 +264,21 @@ class Seat {
     if (news.notice) {
       notice_ = *news.notice;
     }
+    chat_.insert(chat_.end(), news.chat.begin(), news.chat.end());
+    if (news.chat_open) {
+      chat_open_ = news.chat_open;
+    }
   }
+
+  void say(std::string_view text) { client_.say(text); }
+  void switch_chat(bool on) { client_.switch_chat(on); }
+  // Listens until the chat has `count` lines.
+  bool wait_for_chat(std::size_t count) {
+    return wait_for_status(
+        [this, count](const server::Status&) { return chat_.size() >= count; });
+  }
+  const std::vector<server::ChatLine>& chat() const { return chat_; }
+  std::optional<bool> chat_open() const { return chat_open_; }
 
   // Listens until the room has been quiet for a moment: a flush sends the
   // frame first and the status after it, and a prompt's seat is known only
@@ -295,6 +311,8 @@ class Seat {
   int beeps_ = 0;
   std::string error_;
   std::string notice_;
+  std::vector<server::ChatLine> chat_;
+  std::optional<bool> chat_open_;
 };
 
 // A bare WebSocket, for what no client of ours would send.
@@ -848,6 +866,79 @@ TEST_F(LiveServerTest, ARefusedKeyBeepsOnlyAtTheSeatThatTypedIt) {
   // Seat 2 hears what came after the beep, and never the beep.
   ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
   EXPECT_EQ(two.beeps(), 0);
+}
+
+TEST_F(LiveServerTest, ChatReachesEveryoneCleanedNamedAndHeldToItsRate) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  Seat watcher(links[2]);
+  ASSERT_TRUE(one.wait_for_chat(0));
+  EXPECT_EQ(one.chat_open(), true);
+  one.say("\x1b[2J\u202eHI\u202c\x07 " + std::string(10000, 'x'));
+  for (Seat* seat : {&one, &two, &watcher}) {
+    ASSERT_TRUE(seat->wait_for_chat(1));
+    const server::ChatLine& line = seat->chat().front();
+    EXPECT_EQ(line.seat, 1);
+    EXPECT_EQ(line.name, "seat 1");  // no names before the game has them
+    EXPECT_EQ(line.text, "[2JHI " + std::string(server::CHAT_CHARS - 6, 'x'));
+  }
+  name_both(one, two);
+  two.say("well met");
+  ASSERT_TRUE(watcher.wait_for_chat(2));
+  EXPECT_EQ(watcher.chat()[1], (server::ChatLine{2, "BOB", "well met"}));
+  // A watcher's burst: the sixth line is refused, to the watcher alone.
+  for (int k = 0; k < 6; ++k) {
+    watcher.say("line " + std::to_string(k));
+  }
+  ASSERT_TRUE(watcher.wait_for_chat(8));
+  EXPECT_EQ(watcher.chat()[6].name, "watcher");
+  EXPECT_EQ(watcher.chat()[7].seat, server::SERVER_SPEAKER);
+  EXPECT_NE(watcher.chat()[7].text.find("wait 3 s"), std::string::npos);
+  ASSERT_TRUE(one.wait_for_chat(7));
+  one.settle();
+  EXPECT_EQ(one.chat().size(), 7u);
+  EXPECT_EQ(one.chat().back().text, "line 4");
+  // The talk is no part of the game's record.
+  const std::string room = path_of(links[0]).substr(6);
+  std::ifstream record(data_ / "rooms" / room.substr(0, room.find('/')) /
+                       "record");
+  const std::string kept(std::istreambuf_iterator<char>(record), {});
+  EXPECT_NE(kept.find("novaroute record"), std::string::npos);
+  EXPECT_EQ(kept.find("well met"), std::string::npos);
+}
+
+TEST_F(LiveServerTest, TheHostAloneTurnsChatOffAndItStaysOffAcrossARestart) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  one.say("before");
+  ASSERT_TRUE(two.wait_for_chat(1));
+  two.switch_chat(false);  // not the host's: nothing happens
+  two.say("still on");
+  ASSERT_TRUE(one.wait_for_chat(2));
+  EXPECT_EQ(one.chat_open(), true);
+  one.switch_chat(false);
+  ASSERT_TRUE(two.wait_for_status(
+      [&two](const server::Status&) { return two.chat_open() == false; }));
+  two.say("after");
+  ASSERT_TRUE(two.wait_for_chat(3));
+  EXPECT_EQ(two.chat()[2].seat, server::SERVER_SPEAKER);
+  EXPECT_NE(two.chat()[2].text.find("turned the chat off"), std::string::npos);
+
+  const int port = server_->port();
+  server_->stop(SIGKILL);
+  server_->start(port);
+  // A newcomer gets the room's talk so far, and the switch as it stood.
+  Seat watcher(links[2]);
+  ASSERT_TRUE(watcher.wait_for_chat(2));
+  EXPECT_EQ(watcher.chat_open(), false);
+  EXPECT_EQ(watcher.chat()[0].text, "before");
+  EXPECT_EQ(watcher.chat()[1].text, "still on");
+  watcher.settle();
+  EXPECT_EQ(watcher.chat().size(), 2u);
 }
 
 TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
