@@ -388,23 +388,24 @@ int play_kept(const Parsed& parsed,
   terminal::KeptGames kept(terminal::kept_games_folder(
       std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   std::optional<terminal::LoadedRecord> going_on;
+  const bool has_current = kept.has_current();
   if (from_file) {
-    if (kept.has_current()) {
+    if (has_current) {
       const auto aside = kept.set_aside();
       std::fprintf(stderr, "novaroute: the game kept before is now %s\n",
                    aside.c_str());
     }
     kept.start_from(from_file->text);
     going_on = std::move(from_file);
-  } else if (kept.has_current() && !kept.current_is_file()) {
+  } else if (has_current && !kept.current_is_file()) {
     // Not ours to move: it could be anything.
     std::fprintf(stderr,
                  "novaroute: %s is not a record file; move it away to play\n",
                  kept.current().c_str());
     return 2;
-  } else if (kept.has_current() && parsed.fresh) {
+  } else if (has_current && parsed.fresh) {
     kept.set_aside();
-  } else if (kept.has_current()) {
+  } else if (has_current) {
     try {
       going_on = terminal::load_record(kept.current());
     } catch (const terminal::RecordFileError& error) {

@@ -143,6 +143,10 @@ void FrameRenderer::show() {
     painter_.hide_cursor();
     const CellStyle border = border_style(last_border_, depth_);
     changes_.clear();
+    // Room for every cell at once: grown step by step, the first frame
+    // touched twice the memory.
+    changes_.reserve(static_cast<std::size_t>(lines_) *
+                     static_cast<std::size_t>(columns_));
     for (int line = 0; line < lines_; ++line) {
       for (int column = 0; column < columns_; ++column) {
         const int row = line - placement_.top;
@@ -168,18 +172,25 @@ void FrameRenderer::show() {
 std::optional<CellStyle> FrameRenderer::commonest_blank(
     const std::vector<CellChange>& cells) {
   std::vector<std::pair<CellStyle, int>> counts;
+  // Blanks come in long stretches of one style: the last one counted is
+  // tried first.
+  std::size_t last = 0;
   for (const CellChange& cell : cells) {
     if (cell.glyph != U' ') {
+      continue;
+    }
+    if (last < counts.size() && counts[last].first == cell.style) {
+      ++counts[last].second;
       continue;
     }
     auto found = std::find_if(counts.begin(), counts.end(), [&](const auto& c) {
       return c.first == cell.style;
     });
     if (found == counts.end()) {
-      counts.emplace_back(cell.style, 1);
-    } else {
-      ++found->second;
+      found = counts.emplace(counts.end(), cell.style, 0);
     }
+    ++found->second;
+    last = static_cast<std::size_t>(found - counts.begin());
   }
   const auto most = std::max_element(
       counts.begin(), counts.end(),

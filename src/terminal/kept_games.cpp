@@ -27,6 +27,10 @@ std::string path_text(const fs::path& file) {
 
 // Like mkdir -p, each folder made private to its owner.
 void make_folders(const fs::path& folder) {
+  std::error_code unknown;
+  if (fs::is_directory(folder, unknown)) {
+    return;  // as at every start but the first
+  }
   fs::path partial;
   for (const fs::path& part : folder) {
     partial /= part;
