@@ -163,6 +163,7 @@ class RoomClient::Impl {
     ClientNews taken = std::move(news_);
     news_ = ClientNews();
     news_.connected = taken.connected;
+    news_.links = taken.links;
     news_.error = taken.error;
     return taken;
   }
@@ -183,7 +184,11 @@ class RoomClient::Impl {
       return;
     }
     const std::lock_guard lock(mutex_);
+    if (!news_.connected) {
+      ++links_;
+    }
     news_.connected = true;
+    news_.links = links_;
     wait_ms_ = FIRST_WAIT_MS;
     switch (static_cast<Tag>(bytes[0])) {
       case Tag::FRAME:
@@ -282,6 +287,7 @@ class RoomClient::Impl {
   std::thread thread_;
   std::minstd_rand random_{std::random_device{}()};
   int wait_ms_ = FIRST_WAIT_MS;
+  int links_ = 0;  // under mutex_
   bool stopping_ = false;
   std::function<void(Bytes)> send_;
   std::function<void()> stop_;

@@ -38,6 +38,9 @@ struct ClientNews {
   std::vector<int> refused;  // whose turn it was, for each dropped key
   int beeps = 0;
   bool connected = false;
+  // The links the server has spoken on so far, this one included: a link
+  // lost and made again between two looks still counts.
+  int links = 0;
   std::string error;  // the server refused the link: no more tries
   std::optional<std::string> notice;  // the room's line, when it changed
   std::vector<ChatLine> chat;         // new lines of the room's talk

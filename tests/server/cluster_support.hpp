@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -220,7 +221,11 @@ class Seat {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           until - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        ADD_FAILURE() << "gave up waiting; the screen:\n" << text();
+        ADD_FAILURE() << "gave up waiting ("
+                      << (connected_ ? "connected" : "not connected")
+                      << (error_.empty() ? "" : ", refused: " + error_)
+                      << "); the screen:\n"
+                      << text();
         return false;
       }
       pollfd fd{client_.news_fd(), POLLIN, 0};
@@ -234,12 +239,9 @@ class Seat {
   }
   void listen() {
     server::ClientNews news = client_.take_news();
-    if (!news.connected) {
-      down_ = true;
-    } else if (news.status && down_) {
-      down_ = false;  // told where things stand by the server it is at now
-      ++comebacks_;
-    }
+    connected_ = news.connected;
+    error_ = news.error;
+    comebacks_ = std::max(0, news.links - 1);
     if (news.status) {
       status_ = *news.status;
     }
@@ -250,11 +252,14 @@ class Seat {
     return server_test::screen_text(client_.screen());
   }
   const server::Status& status() const { return status_; }
+  // Whether the link is up now, and the server's refusal that ended it.
+  bool connected() const { return connected_; }
 
  private:
   server::RoomClient client_;
   server::Status status_;
-  bool down_ = true;
+  bool connected_ = false;
+  std::string error_;
   int comebacks_ = 0;
 };
 

@@ -134,6 +134,16 @@ class LocalCluster {
     }
   }
   ~LocalCluster() {
+    if (::testing::Test::HasFailure() && !dir_.empty()) {
+      // What the servers and the database said, before the folder goes.
+      for (int n = 1; n <= 3; ++n) {
+        std::fprintf(stderr, "--- node %d:\n%s", n, log(n).c_str());
+      }
+      std::fprintf(stderr, "--- leases:\n%s\n",
+                   query("SELECT id, owner, fence, lease_until, wanted, now() "
+                         "FROM novaroute_rooms")
+                       .c_str());
+    }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       int status = 0;
@@ -193,11 +203,7 @@ void plays_on(Game& game, const std::string& key, const std::string& wanted) {
   EXPECT_TRUE(game.two->wait_for_text(wanted)) << "room " << game.id;
 }
 
-// Off until it holds beside other tests: about one run in three at -j6, a
-// room of the killed server was never taken over within 45 s. Run it alone
-// with --gtest_also_run_disabled_tests.
-TEST(LocalClusterTest,
-     DISABLED_AKilledServersRoomsComeBackThroughTheProxyAsTheyStood) {
+TEST(LocalClusterTest, AKilledServersRoomsComeBackThroughTheProxyAsTheyStood) {
   if (!TempPostgres::installed() ||
       !cluster_test::shell("command -v haproxy || ls /usr/sbin/haproxy")) {
     GTEST_SKIP() << "PostgreSQL's server or HAProxy is not installed";
@@ -222,8 +228,10 @@ TEST(LocalClusterTest,
   const int killed = cluster.owner(games[0].id);
   ASSERT_GT(killed, 0);
   std::vector<std::vector<int>> was;
+  std::vector<bool> moved;
   for (const Game& game : games) {
     was.push_back({game.one->comebacks(), game.two->comebacks()});
+    moved.push_back(cluster.owner(game.id) == killed);
   }
   kill(cluster.node(killed), SIGKILL);
   for (std::size_t k = 0; k < games.size(); ++k) {
@@ -234,12 +242,15 @@ TEST(LocalClusterTest,
       const int earlier = was[k][static_cast<std::size_t>(s++)];
       // Back by themselves on a server, the screen as it stood; a room of
       // a server still alive never went.
-      EXPECT_TRUE(seat->wait_for([&](const std::string& text,
-                                     const server::Status&) {
-        return text == before && cluster.owner(game.id) != killed &&
-               (k != 0 || seat->comebacks() > earlier);
-      })) << "room "
-          << game.id;
+      EXPECT_TRUE(seat->wait_for(
+          [&](const std::string& text, const server::Status&) {
+            return text == before && seat->connected() &&
+                   (moved[k] ? seat->comebacks() > earlier &&
+                                   cluster.owner(game.id) != killed
+                             : seat->comebacks() == earlier);
+          },
+          30s))
+          << "room " << game.id;
     }
     plays_on(game, "M", "MAP OF THE GALAXY");
   }
