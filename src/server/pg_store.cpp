@@ -308,7 +308,9 @@ class PgRoomLog : public RoomLog {
         leases_(std::move(leases)),
         id_(std::move(id)) {}
   std::string name() const override { return "room " + id_; }
-  std::optional<std::string> read() override {
+  // Read when the log is made, on the thread's own stack: a room's core
+  // runs on a small one, too small for libpq's connecting.
+  void fetch() {
     const Result result = pool_->run(
         "SELECT lines FROM novaroute_lines WHERE room = $1 ORDER BY at", {id_},
         -1, 1, name() + ": ");
@@ -317,7 +319,13 @@ class PgRoomLog : public RoomLog {
       text.append(PQgetvalue(result.get(), row, 0),
                   static_cast<std::size_t>(PQgetlength(result.get(), row, 0)));
     }
-    return text;
+    fetched_ = std::move(text);
+  }
+  std::optional<std::string> read() override {
+    if (!fetched_) {
+      fetch();
+    }
+    return std::exchange(fetched_, std::nullopt);
   }
   std::unique_ptr<record::Store> open(std::uintmax_t keep) override {
     return std::make_unique<PgStore>(pool_, id_, leases_->node(),
@@ -328,6 +336,7 @@ class PgRoomLog : public RoomLog {
   std::shared_ptr<Pool> pool_;
   std::shared_ptr<Leases> leases_;
   std::string id_;
+  std::optional<std::string> fetched_;
 };
 
 std::optional<RoomMeta> meta_of(const char* text) {
@@ -438,7 +447,9 @@ class PgRoomStore : public RoomStore {
     return meta_of(PQgetvalue(result.get(), 0, 0));
   }
   std::unique_ptr<RoomLog> log(const std::string& id) override {
-    return std::make_unique<PgRoomLog>(pool_, leases_, id);
+    auto log = std::make_unique<PgRoomLog>(pool_, leases_, id);
+    log->fetch();
+    return log;
   }
   bool shared() const override { return true; }
   const std::string& node() const { return leases_->node(); }

@@ -48,6 +48,7 @@ class RoomStore {
   virtual void forget(const std::string& id) = 0;
   virtual std::vector<KeptRoom> list(int idle_seconds) = 0;
   virtual std::optional<RoomMeta> find(const std::string& id) = 0;
+  // A database's reads the record at once: throws record::StoreError.
   virtual std::unique_ptr<RoomLog> log(const std::string& id) = 0;
   // Whether another server may hold rooms of this store: then a room is
   // opened only at a visit, never all of them at the start, and only

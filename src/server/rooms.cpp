@@ -169,7 +169,7 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
   return made;
 }
 
-bool Rooms::open(RoomEntry& entry) {
+bool Rooms::open(RoomEntry& entry, bool* unreachable) {
   if (entry.room) {
     return true;
   }
@@ -183,6 +183,13 @@ bool Rooms::open(RoomEntry& entry) {
     entry.room = std::make_unique<Room>(
         entry.settings, store_->log(entry.id), io_, disk_,
         [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
+  } catch (const record::StoreError& error) {
+    std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
+                 entry.id.c_str(), error.what());
+    if (unreachable != nullptr) {
+      *unreachable = true;
+    }
+    return false;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
                  entry.id.c_str(), error.what());
@@ -280,9 +287,9 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   if (!entry.room && store_->shared() && !store_->take(entry.id)) {
     return ROOM_MOVING;
   }
-  if (!open(entry)) {
+  if (bool unreachable = false; !open(entry, &unreachable)) {
     store_->release(entry.id);
-    return SERVER_FULL;
+    return unreachable ? ROOM_MOVING : SERVER_FULL;
   }
   if (seat > 0 && !entry.joined && !store_->shared()) {
     // Kept beside the room file, so that a room played in never expires.

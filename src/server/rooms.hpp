@@ -132,8 +132,9 @@ class Rooms {
  private:
   RoomEntry& add(std::string id, const RoomRequest& counts);
   // False when the server has not what it takes (descriptors, memory, a
-  // thread): that room stays closed, the rest go on.
-  bool open(RoomEntry& entry);
+  // thread): that room stays closed, the rest go on. `unreachable` is set
+  // when it was the store that failed, which a client tries again.
+  bool open(RoomEntry& entry, bool* unreachable = nullptr);
   void close(RoomEntry& entry);
   void flush(const std::string& id);
   // Another server plays the room now: this one closes it and sends its

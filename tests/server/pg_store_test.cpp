@@ -155,9 +155,9 @@ TEST_F(PgStoreTest, ALinkCutAtAnyCallKeepsEachAppendOnce) {
       Dropping calls;
       const auto cut = server::pg_room_store(database_->url(), 60000, calls);
       ASSERT_TRUE(cut->take(id));
+      auto log = cut->log(id)->open(0);
       calls.at = calls.calls + at;  // counted from the first append's
       calls.after = after;
-      auto log = cut->log(id)->open(0);
       int failures = 0;
       for (const std::string_view lines : {"one\n", "two\n"}) {
         // As the room does: the same lines again until they are kept.
