@@ -3,14 +3,18 @@
 // screen.js draws the cells; keys.js names the keys; keypad.js is the key
 // set for thumbs; speech.js is what a screen reader reads; offline.js
 // keeps the page for play with no network; record_store.js keeps the game;
-// turn_notice.js tells a room's seat that its turn has come.
+// turn_notice.js tells a room's seat that its turn has come; story.js
+// draws the game's story beside the screen, replay.js a replay's buttons
+// and slider.
 import { beep, wakeAudio } from './audio.js';
 import { codeOfEvent, codeOfName, codesOfText, setKeyTables } from './keys.js';
 import { createKeypad } from './keypad.js';
 import { startOffline } from './offline.js';
-import { createKeeper } from './record_store.js';
+import { ENDED, MODE, createKeeper } from './record_store.js';
+import { createReplayControls } from './replay.js';
 import { createScreen } from './screen.js';
 import { createSpeech } from './speech.js';
+import { createStory } from './story.js';
 import { startTurnNotice } from './turn_notice.js';
 
 const screenEl = document.getElementById('screen');
@@ -30,6 +34,47 @@ let lastKey = -1;
 let enterKey = -1;
 let running = false;
 let game = null;
+
+const story = createStory(document.getElementById('story'));
+let storyRecord = new Uint8Array(0);  // the record the story is told of
+let storyAnswers = -1;                // as far as this (-1: all of it)
+let storyTimer = 0;
+let seekTo = -1;                      // where the slider asks to go
+
+// The story is told by the game's module (web_tell_story), between the
+// program's steps, at most a few times a second however fast a replay runs.
+function tellStory(record, answers) {
+  storyRecord = record;
+  storyAnswers = answers;
+  if (!storyTimer) {
+    storyTimer = setTimeout(() => {
+      storyTimer = 0;
+      // a room's page has no module of its own: the server tells its story
+      if (game && '_web_tell_story' in game) {
+        game.ccall('web_tell_story', null, ['number'], [storyAnswers]);
+      }
+    }, running ? 150 : 0);
+  }
+}
+
+const replay = createReplayControls(document.getElementById('replay'), (name) => {
+  type([codeOfName(name)]);
+}, (answers) => {
+  seekTo = answers;
+  // any key wakes the replay, which asks for the slider's place first
+  type([codeOfName('Escape')]);
+});
+
+function replayAt(answers, total) {
+  replay.at(answers, total);
+  tellStory(storyRecord, answers);
+}
+
+function replaySeek() {
+  const answers = seekTo;
+  seekTo = -1;
+  return answers;
+}
 
 function start(glyphTable, palette, keyNames, other, glyphBase) {
   setKeyTables(keyNames, screen.start(glyphTable, palette), other, glyphBase);
@@ -160,6 +205,13 @@ function play(mode) {
   speech.forget();
   screenEl.dataset.keysTaken = 0;
   screenEl.dataset.state = 'running';
+  replay.hide();
+  document.body.dataset.play = mode === MODE.WATCH ? 'watching' : 'running';
+  if (mode === MODE.WATCH) {
+    storyRecord = keeper.bridge.bytes();
+  } else {
+    story.hide();
+  }
   showFocus();
   takeKeyboard();
   return game.ccall('web_play', 'number', ['number', 'number', 'number', 'number'],
@@ -167,6 +219,12 @@ function play(mode) {
                     { async: true }).then(
     (how) => {
       ended();
+      replay.hide();
+      if (how === ENDED.BY_ITSELF || (mode === MODE.WATCH && how === ENDED.WATCHED)) {
+        // the whole game's story stays beside its last screen
+        tellStory(mode === MODE.WATCH ? storyRecord : new TextEncoder().encode(keeper.record()),
+                  -1);
+      }
       return how;
     },
     (error) => {
@@ -192,6 +250,7 @@ function ended() {
   running = false;
   waiting = null;
   screenEl.dataset.state = 'ended';
+  document.body.dataset.play = 'ended';
   screenEl.setAttribute('aria-busy', 'false');
   screen.hideCursor();
 }
@@ -259,7 +318,9 @@ const keeper = createKeeper({
   stop: () => document.getElementById('stop-button').click(),
 });
 Object.assign(window.novaroute.page,
-              { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge });
+              { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge,
+                replayAt, replaySeek, replayEnded: () => keeper.replayEnded(), storyRecord: () => storyRecord,
+                storyTold: (json) => story.show(json) });
 window.novaroute.game.then((instance) => {
   game = instance;
   const keeps = '_web_check_record' in instance;

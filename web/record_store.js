@@ -120,6 +120,7 @@ export function createKeeper(page) {
   let writing = false;
   let unwritten = false;
   let failure = '';
+  let replayEnded = () => {};     // a replay stands at its last screen
 
   function write() {
     mirror(record);
@@ -238,12 +239,22 @@ export function createKeeper(page) {
       // a touch device has no Ctrl+C to press: a button in its place
       standing = page.touch()
         ? [`${file.name} is played back.`, 'Stop', page.stop]
-        : [`${file.name} is played back. Ctrl+C stops it.`];
+        : [`${file.name} is played back: space pauses, the arrows step, q stops.`];
       page.say(...standing);
-      page.run(MODE.WATCH).then(() => {
+      const back = () => window.location.reload();
+      replayEnded = () => {
+        standing = [`${file.name} has been played back. Press Enter or`, 'Back to your game',
+                    back];
+        page.say(...standing);
+      };
+      page.run(MODE.WATCH).then((how) => {
         standing = [];
-        offer(`${file.name} has been played back. Press Enter or`,
-              'Back to your game', () => window.location.reload());
+        replayEnded = () => {};
+        if (how === ENDED.WATCHED) {
+          back();  // a key at its last screen: Enter, as the bar says
+          return;
+        }
+        offer(`${file.name} has been played back. Press Enter or`, 'Back to your game', back);
       });
       return null;
     }
@@ -368,6 +379,9 @@ export function createKeeper(page) {
   return {
     begin,
     download,
+    // the game's record as kept so far
+    record: () => record,
+    replayEnded: () => replayEnded(),
     opened: (file) => opened(file).catch((error) => page.say(`${file.name} cannot be read: ${error}.`)),
     // what the bar says while nothing more pressing is to be said
     standing: () => (failure ? [failure] : standing.length ? standing : ['']),

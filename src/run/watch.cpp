@@ -54,11 +54,13 @@ class Watcher : public console::Platform {
  public:
   Watcher(const record::Record& record,
           console::Platform& screen,
-          Controls& controls)
+          Controls& controls,
+          const WatchHooks& hooks)
       : record_(record),
         replayer_(record, end_),
         screen_(screen),
-        controls_(controls) {}
+        controls_(controls),
+        hooks_(hooks) {}
 
   void present(const console::Frame& frame) override {
     replayer_.present(frame);
@@ -97,6 +99,9 @@ class Watcher : public console::Platform {
   void answer_accepted(const console::Frame& frame) override {
     replayer_.answer_accepted(frame);
     ++answers_;
+    if (hooks_.at) {
+      hooks_.at(answers_);
+    }
     const bool arrived =
         !controls_.to_the_end && answers_ == controls_.fast_until;
     if (arrived || (controls_.step && !fast())) {
@@ -117,7 +122,19 @@ class Watcher : public console::Platform {
     }
   }
   int answers() const { return answers_; }
+  // A place the page's slider asks for: the replay goes there from the
+  // start and pauses.
+  void sought() const {
+    if (hooks_.seek) {
+      if (const auto answers = hooks_.seek()) {
+        throw Rewind{
+            std::clamp(*answers, 0, static_cast<int>(record_.blocks.size()))};
+      }
+    }
+  }
+
   void control(console::Key key) {
+    sought();
     if (key == console::char_key(' ')) {
       controls_.paused = !controls_.paused;
     } else if (key == console::Key::RIGHT) {
@@ -182,6 +199,7 @@ class Watcher : public console::Platform {
   record::Replayer replayer_;
   console::Platform& screen_;
   Controls& controls_;
+  const WatchHooks& hooks_;
   console::Screen screen_shown_;
   console::CursorState cursor_shown_;
   int border_shown_ = 0;
@@ -193,11 +211,15 @@ class Watcher : public console::Platform {
 
 Watched watch_record(const record::Record& record,
                      console::Platform& screen,
-                     int pace_ms) {
+                     int pace_ms,
+                     const WatchHooks& hooks) {
   Controls controls;
   controls.pace_ms = std::clamp(pace_ms, 0, PACES.back());
   for (;;) {
-    Watcher watcher(record, screen, controls);
+    Watcher watcher(record, screen, controls, hooks);
+    if (hooks.at) {
+      hooks.at(0);
+    }
     console::Console con(watcher);
     game::Game game(con);
     try {
@@ -207,7 +229,11 @@ Watched watch_record(const record::Record& record,
       }
       // The last screen stays until a key; Left still steps back.
       watcher.show_last();
+      if (hooks.at_end) {
+        hooks.at_end();
+      }
       const console::Key key = screen.wait_key();
+      watcher.sought();
       if (key != console::Key::LEFT) {
         return Watched::ENDED;
       }

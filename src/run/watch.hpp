@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include "console/platform.hpp"
 #include "record/record.hpp"
 
@@ -15,8 +18,18 @@ enum class Watched { ENDED, STOPPED };
 // jumps to the end, q or Ctrl-C stops. At the end the last screen stays
 // until a key (Left still goes back). Throws record::RecordError when the
 // game goes another way than its record.
+//
+// A page's slider: `at` hears how many answers the replay has played,
+// `seek` is asked after every key and says where to go (the replay
+// pauses there), or nothing; `at_end` hears that the last screen stands.
+struct WatchHooks {
+  std::function<void(int answers)> at;
+  std::function<std::optional<int>()> seek;
+  std::function<void()> at_end;
+};
 Watched watch_record(const record::Record& record,
                      console::Platform& screen,
-                     int pace_ms);
+                     int pace_ms,
+                     const WatchHooks& hooks = {});
 
 }  // namespace run

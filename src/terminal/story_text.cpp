@@ -46,13 +46,6 @@ std::string right_aligned(const std::string& text, int width) {
          text;
 }
 
-// The first word of a company's name: ALTAIR, BETELGEUSE...
-std::string company_word(int company) {
-  const std::string_view name =
-      game::COMPANY_NAMES[static_cast<std::size_t>(company)];
-  return std::string(name.substr(0, name.find(' ')));
-}
-
 // Words put in lines of at most `columns`, the lines after the first
 // indented.
 std::string wrapped(std::string_view text, int columns, int indent) {
@@ -88,7 +81,7 @@ std::string scale_text(float amount) {
   const double whole = std::round(static_cast<double>(amount));
   std::array<char, 32> text{};
   if (std::fabs(whole) < 10000.0) {
-    return money_text(amount, false, false);
+    return run::money_text(amount, false, false);
   }
   if (std::fabs(whole) < 1e6) {
     std::snprintf(text.data(), text.size(), "$%.0fk", whole / 1e3);
@@ -134,84 +127,11 @@ std::string name_of(const run::GameStory& story,
   return look.colour ? sgr(FOREGROUND[player]) + name + RESET : name;
 }
 
-// Who is ahead, in a sentence.
-std::string verdict(const run::GameStory& story) {
-  if (story.worth.empty()) {
-    return "";
-  }
-  const std::vector<int> ahead =
-      run::leaders(story.worth.back(), story.player_count);
-  std::string names;
-  for (std::size_t i = 0; i < ahead.size(); ++i) {
-    names += (i == 0                  ? ""
-              : i + 1 == ahead.size() ? " and "
-                                      : ", ") +
-             story.names[ahead[i]];
-  }
-  if (ahead.size() == 1) {
-    return names + (story.finished ? " wins." : " leads.");
-  }
-  return names + (story.finished ? " share the win." : " share the lead.");
-}
-
-std::string happening(const run::GameStory& story,
-                      const run::TurningPoint& point) {
-  using Kind = run::TurningPoint::Kind;
-  switch (point.kind) {
-    case Kind::FOUNDED:
-      return company_word(point.company) + " founded";
-    case Kind::MERGED:
-      return company_word(point.company) + " merged into " +
-             company_word(point.into);
-    case Kind::SPLIT:
-      return company_word(point.company) + " split 2 for 1";
-    case Kind::LEAD:
-      return story.names[point.leader] + " takes the lead from " +
-             story.names[point.behind];
-  }
-  return "";
-}
-
-// What move k did to each player's worth, the mover's first.
-std::string changes(const run::GameStory& story, int move, bool unicode) {
-  const auto k = static_cast<std::size_t>(move);
-  if (k + 1 >= story.worth.size()) {
-    return "";
-  }
-  const int mover = story.movers[k];
-  std::vector<int> order = {mover};
-  for (int p = 1; p <= story.player_count; ++p) {
-    if (p != mover) {
-      order.push_back(p);
-    }
-  }
-  std::string text;
-  for (const int p : order) {
-    const float change = story.worth[k + 1][p] - story.worth[k][p];
-    if (std::lround(change) != 0) {
-      // A name and its amount stay on one line.
-      text +=
-          ", " + story.names[p] + NO_BREAK + money_text(change, true, unicode);
-    }
-  }
-  return text;
-}
-
 std::string turning_points(const run::GameStory& story, const StoryLook& look) {
   std::string out;
-  const auto& points = story.turning_points;
-  for (std::size_t i = 0; i < points.size();) {
-    const int move = points[i].move;
-    std::string line =
-        "move " + std::to_string(move) + ", " +
-        story.names[story.movers[static_cast<std::size_t>(move)]] + ":";
-    bool first = true;
-    for (; i < points.size() && points[i].move == move; ++i) {
-      line += (first ? " " : ", ") + happening(story, points[i]);
-      first = false;
-    }
-    line += changes(story, move, look.unicode);
-    out += wrapped(line, look.columns, 4);
+  for (const run::StoryLine& line : run::turning_point_lines(
+           story, look.unicode, std::string(1, NO_BREAK))) {
+    out += wrapped(line.text, look.columns, 4);
   }
   return out;
 }
@@ -363,20 +283,6 @@ StoryLook story_look(const char* term,
   return look;
 }
 
-std::string money_text(float amount, bool sign, bool unicode) {
-  const long long whole = std::llround(static_cast<double>(amount));
-  const std::string digits = std::to_string(whole < 0 ? -whole : whole);
-  std::string text = whole < 0 ? (unicode ? "\u2212" : "-") : sign ? "+" : "";
-  text += '$';
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) {
-      text += ',';
-    }
-    text += digits[i];
-  }
-  return text;
-}
-
 std::string standings_text(const run::GameStory& story, const StoryLook& look) {
   if (story.worth.empty()) {
     return "";
@@ -399,9 +305,9 @@ std::string standings_text(const run::GameStory& story, const StoryLook& look) {
         std::string(
             static_cast<std::size_t>(8 - std::min(7, width_of(story.names[p]))),
             ' ') +
-        right_aligned(money_text(last[p], false, look.unicode), 14) + '\n';
+        right_aligned(run::money_text(last[p], false, look.unicode), 14) + '\n';
   }
-  return out + verdict(story) + '\n';
+  return out + run::verdict(story) + '\n';
 }
 
 std::string story_text(const run::GameStory& story, const StoryLook& look) {

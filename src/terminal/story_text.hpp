@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/story.hpp"
+#include "run/story_lines.hpp"
 
 namespace terminal {
 
@@ -24,9 +25,7 @@ StoryLook story_look(const char* term,
                      bool tty,
                      int columns);
 
-// Whole dollars with thousands' commas; with `sign`, a + or a minus
-// before them (U+2212 when unicode).
-std::string money_text(float amount, bool sign, bool unicode);
+using run::money_text;
 
 // Each player's net worth and the winner, for the normal screen when the
 // game is over.

@@ -41,6 +41,19 @@ void web_record_keep(const char* lines, int size);
 // What is wrong with the page's record and on which line, or (line 0)
 // where its game stands.
 void web_record_told(int line, const char* text);
+// A replay has played `answers` of the record's `total`.
+void web_replay_at(int answers, int total);
+// The replay stands at its end, until a key.
+void web_replay_ended();
+// Where the page's slider asks the replay to go, or -1.
+int web_replay_seek();
+// The record whose story the page shows (a game played, watched or
+// replayed): its size, then its bytes copied into `text`.
+int web_story_record_size();
+void web_story_record_copy(char* text);
+// The story of that record as JSON (run/story_json.hpp), for the
+// chart.
+void web_story_told(const char* json);
 // One more thing to say of a record that goes on: a record of before
 // whose screens' digests are set aside.
 void web_record_noted(const char* text);

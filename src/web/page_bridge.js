@@ -51,6 +51,24 @@ mergeInto(LibraryManager.library, {
   web_record_told: function (line, text) {
     Module.page.record.told(line, UTF8ToString(text));
   },
+  web_replay_at: function (answers, total) {
+    Module.page.replayAt(answers, total);
+  },
+  web_replay_ended: function () {
+    Module.page.replayEnded();
+  },
+  web_replay_seek: function () {
+    return Module.page.replaySeek();
+  },
+  web_story_record_size: function () {
+    return Module.page.storyRecord().length;
+  },
+  web_story_record_copy: function (text) {
+    HEAPU8.set(Module.page.storyRecord(), text);
+  },
+  web_story_told: function (json) {
+    Module.page.storyTold(UTF8ToString(json));
+  },
   web_record_noted: function (text) {
     Module.page.record.noted(UTF8ToString(text));
   },

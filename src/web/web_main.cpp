@@ -11,6 +11,9 @@
 #include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
+#include "run/story.hpp"
+#include "run/story_json.hpp"
+#include "run/watch.hpp"
 #include "state/game.hpp"
 #include "state/move_number.hpp"
 #include "web/page_bridge.hpp"
@@ -66,21 +69,31 @@ int play(const run::Options& options, const Loaded* going_on) {
              : STOPPED;
 }
 
-// A record played back to watch, a key every `pace_ms`.
+// A record played back to watch, a key every `pace_ms`, with the replay's
+// keys and the page's slider.
 int watch(const Loaded& loaded, int pace_ms) {
   web::WebPlatform platform;
-  record::Replayer replayer(loaded.record, platform, pace_ms);
-  console::Console con(replayer);
-  game::Game game(con);
+  const int total = static_cast<int>(loaded.record.blocks.size());
+  const run::WatchHooks hooks{
+      .at = [total](int answers) { web_replay_at(answers, total); },
+      .seek = []() -> std::optional<int> {
+        const int answers = web_replay_seek();
+        return answers < 0 ? std::nullopt : std::optional<int>(answers);
+      },
+      .at_end = [] { web_replay_ended(); },
+  };
   try {
-    run::run_program(game, run::options_of(loaded.record.header));
-  } catch (const record::ReplayOver&) {
-    return WATCHED;
-  } catch (const console::FatalError& error) {
-    console::report_fatal(con, error);
+    return run::watch_record(loaded.record, platform, pace_ms, hooks) ==
+                   run::Watched::ENDED
+               ? WATCHED
+               : STOPPED;
+  } catch (const record::RecordError& error) {
+    web_record_told(error.line(), error.what());
+    return REFUSED;
+  } catch (const console::FatalError&) {
+    // watch_record left its report on the screen.
     return STOPPED;
   }
-  return WATCHED;
 }
 
 }  // namespace
@@ -137,4 +150,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_play(int computers,
     return watch(*loaded, options.pace_ms);
   }
   return play(options, &*loaded);
+}
+
+// The story of the record the page shows, its first `answers` answers only when
+// not negative: the chart of a game as far as a replay or a room has come.
+// Told to the page (web_story_told); a bad record tells nothing.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_tell_story(int answers) {
+  std::string text(static_cast<std::size_t>(web_story_record_size()), '\0');
+  web_story_record_copy(text.data());
+  try {
+    record::Record record = record::parse_record(text);
+    if (answers >= 0 &&
+        static_cast<std::size_t>(answers) < record.blocks.size()) {
+      record.blocks.resize(static_cast<std::size_t>(answers));
+      record.finished = false;
+    }
+    const std::vector<run::GameStory> stories = run::story_of(record);
+    if (!stories.empty()) {
+      web_story_told(run::story_json(stories.back()).c_str());
+    }
+  } catch (const record::RecordError&) {
+  }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,45 @@ TEST(Watch, QOrCtrlCStopsWhilePlaying) {
               run::Watched::STOPPED);
     EXPECT_TRUE(screen.at_waits.empty());
   }
+}
+
+// A page's slider: each wait's key comes with the place it asks for.
+TEST(Watch, SliderLandsOnTheScreenOfTheAnswerItAsksForEitherWay) {
+  const Game& game = two_player_game();
+  const int total = static_cast<int>(game.record.blocks.size());
+  ASSERT_GE(total, 4);
+  Screen screen;
+  // Nothing asked at the key that pauses it.
+  std::vector<std::optional<int>> asked = {std::nullopt, 3, 1,
+                                           std::nullopt, 0, total};
+  std::size_t next = 0;
+  std::vector<int> heard;
+  int ends = 0;
+  const run::WatchHooks hooks{
+      .at = [&heard](int answers) { heard.push_back(answers); },
+      .seek = [&]() -> std::optional<int> {
+        return next < asked.size() ? asked[next++] : std::nullopt;
+      },
+      .at_end = [&ends] { ++ends; },
+  };
+  // Paused at the start; a key for each place, a step on, then on to the
+  // end.
+  const Key wake = console::char_key(27);
+  screen.add_polled_keys({console::char_key(' ')});
+  screen.add_keys({wake, wake, Key::RIGHT, wake, wake, console::char_key(' '),
+                   console::char_key('x')});
+  EXPECT_EQ(run::watch_record(game.record, screen, 125, hooks),
+            run::Watched::ENDED);
+  ASSERT_EQ(screen.at_waits.size(), 7U);
+  EXPECT_EQ(screen.at_waits[1], game.answers[2]);
+  EXPECT_EQ(screen.at_waits[2], game.answers[0]);
+  EXPECT_EQ(screen.at_waits[3], game.answers[1]);
+  // At 0 it stands at the first wait, as the replay began.
+  EXPECT_EQ(screen.at_waits[4], screen.at_waits[0]);
+  EXPECT_EQ(screen.at_waits[5], game.answers.back());
+  EXPECT_EQ(screen.at_waits[6], game.last);
+  EXPECT_EQ(heard.back(), total);
+  EXPECT_EQ(ends, 1);
 }
 
 }  // namespace
