@@ -49,9 +49,11 @@ function tellStory(record, answers) {
   if (!storyTimer) {
     storyTimer = setTimeout(() => {
       storyTimer = 0;
-      // a room's page has no module of its own: the server tells its story
+      // Called straight, not through ccall, which would take a replay
+      // waiting for a key for its own wait. A room's page has no module of
+      // its own: the server tells its story.
       if (game && '_web_tell_story' in game) {
-        game.ccall('web_tell_story', null, ['number'], [storyAnswers]);
+        game._web_tell_story(storyAnswers);
       }
     }, running ? 150 : 0);
   }
