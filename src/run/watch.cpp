@@ -114,6 +114,16 @@ class Watcher : public console::Platform {
     }
   }
 
+  // A computer's typing is the record's, as in any replay.
+  void lines_typed(int seat, const console::ComputerLines& lines) override {
+    replayer_.lines_typed(seat, lines);
+  }
+  console::KeptTyping kept_typing() override { return replayer_.kept_typing(); }
+  console::ComputerLines kept_lines(int seat) override {
+    return replayer_.kept_lines(seat);
+  }
+  void answer_typed_by(int seat) override { replayer_.answer_typed_by(seat); }
+
   // The screen the replay stands at.
   void show_last() {
     if (shown_) {

@@ -258,7 +258,8 @@ describe('records moved and refused', () => {
     await waitForKeyWait(game, await typeScript(game, '2\rANN\r'));
     const kept = await readScreen(game);
     await openFile(game, file);
-    assert.match(await status(game), /is played back/);
+    // at pace 0 it may stand at its end already
+    assert.match(await status(game), /(is|has been) played back/);
     await waitUntil(game, () => /has been played back/.test(document.getElementById('status').textContent));
     assert.deepEqual((await readScreen(game)).text, last);
     await Promise.all([game.page.waitForNavigation(), pressKey(game, 'Enter')]);

@@ -124,6 +124,8 @@ describe('the story', () => {
       await new Promise((done) => setTimeout(done, 200));
       const png = await game.page.screenshot({ path: join(folder, `story-${viewport.width}.png`) });
       assert.deepEqual(pngSize(png), { width: viewport.width, height: viewport.height });
+      // in a narrow window the story follows the screen, to scroll to
+      await game.page.$eval('#story .story-chart', (e) => e.scrollIntoView({ block: 'nearest' }));
       const story = await box(game, '#story');
       const chartBox = await box(game, '#story .story-chart');
       const screen = await box(game, '#screen');
@@ -132,7 +134,8 @@ describe('the story', () => {
       assert.ok(story.left >= screen.right - 1 || story.top >= screen.bottom - 1,
                 `${where}: ${JSON.stringify({ story, screen })}`);
       assert.ok(chartBox.left >= 0 && chartBox.right <= viewport.width, where);
-      assert.ok(chartBox.bottom <= viewport.height, where);
+      assert.ok(chartBox.top >= -1 && chartBox.bottom <= viewport.height + 1,
+                `${where}: ${JSON.stringify(chartBox)}`);
       assert.ok(chartBox.width >= Math.min(300, viewport.width * 0.8), where);
       // every player's name at the end of their line, in letters one can read
       const labels = await game.page.$$eval('#story .story-chart text.story-name', (names) =>

@@ -40,26 +40,28 @@ struct Game {
   std::vector<std::string> last;  // the screen the game ended on
 };
 
+Game played_game(const run::Options& options) {
+  Played played;
+  played.set_time({12, 34, 56, 0});
+  played.add_keys(test::keys("2\r"));
+  played.maxima.push_back("3");
+  std::string text;
+  record::Recorder recorder(
+      played, [&text](std::string_view lines) { text += lines; },
+      run::header_for(options));
+  console::Console con(recorder);
+  game::Game game(con);
+  played.watch(game.state);
+  // F1 at the first move shortens the game to three.
+  played.add_polled_keys({Key::F1});
+  run::run_program(game, options);
+  recorder.finish();
+  return Game{record::parse_record(text), played.answers,
+              test::screen_rows(played.last_screen())};
+}
+
 const Game& two_player_game() {
-  static const Game made = [] {
-    Played played;
-    played.set_time({12, 34, 56, 0});
-    played.add_keys(test::keys("2\r"));
-    played.maxima.push_back("3");
-    std::string text;
-    record::Recorder recorder(
-        played, [&text](std::string_view lines) { text += lines; },
-        run::header_for(run::Options()));
-    console::Console con(recorder);
-    game::Game game(con);
-    played.watch(game.state);
-    // F1 at the first move shortens the game to three.
-    played.add_polled_keys({Key::F1});
-    run::run_program(game);
-    recorder.finish();
-    return Game{record::parse_record(text), played.answers,
-                test::screen_rows(played.last_screen())};
-  }();
+  static const Game made = played_game(run::Options());
   return made;
 }
 
@@ -83,6 +85,20 @@ TEST(Watch, PaceZeroSpendsNoTimeAndEndsOnTheGamesLastScreen) {
   EXPECT_EQ(screen.slept_ms(), 0);
   ASSERT_EQ(screen.at_waits.size(), 1U);
   EXPECT_EQ(screen.at_waits[0], game.last);
+}
+
+// A computer's seat types from the record, as in any replay.
+TEST(Watch, GameWithAComputerPlaysToItsLastScreen) {
+  const Game game = played_game({.computers = 1, .pace_ms = 0});
+  ASSERT_TRUE(game.record.finished);
+  for (const int pace : {0, 125}) {
+    Screen screen;
+    screen.add_keys({console::char_key('x')});
+    EXPECT_EQ(run::watch_record(game.record, screen, pace),
+              run::Watched::ENDED);
+    ASSERT_EQ(screen.at_waits.size(), 1U) << "pace " << pace;
+    EXPECT_EQ(screen.at_waits[0], game.last) << "pace " << pace;
+  }
 }
 
 TEST(Watch, PlusQuickensAndMinusSlowsThePace) {
