@@ -80,13 +80,15 @@ class Pool {
       : url_(std::move(url)), calls_(calls) {}
 
   // A statement on a connection of the pool. A failed one closes its
-  // connection, since after a lost link it is no good.
+  // connection, since after a lost link it is no good. A kept connection
+  // found dead, as all of them are after the database restarted, has the
+  // kept ones closed and the statement sent again on a new one: each
+  // statement here may run twice, which they allow for.
   Result run(const char* sql,
              const std::vector<std::string>& values,
              int binary_param = -1,
              int result_format = 0,
              const std::string& about = "") {
-    Conn conn = take(about);
     std::vector<const char*> texts;
     std::vector<int> lengths;
     std::vector<int> formats;
@@ -95,18 +97,27 @@ class Pool {
       lengths.push_back(static_cast<int>(values[i].size()));
       formats.push_back(static_cast<int>(i) == binary_param ? 1 : 0);
     }
-    Result result(calls_.exec(conn.get(), sql, static_cast<int>(values.size()),
-                              texts.data(), lengths.data(), formats.data(),
-                              result_format));
-    const auto status =
-        result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
-        (result && state(result.get()) == UNIQUE_VIOLATION)) {
-      give_back(std::move(conn));
-      return result;
+    for (bool again = false;; again = true) {
+      bool kept = false;
+      Conn conn = take(about, kept);
+      Result result(calls_.exec(conn.get(), sql,
+                                static_cast<int>(values.size()), texts.data(),
+                                lengths.data(), formats.data(), result_format));
+      const auto status =
+          result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+      if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
+          (result && state(result.get()) == UNIQUE_VIOLATION)) {
+        give_back(std::move(conn));
+        return result;
+      }
+      if (kept && !again && PQstatus(conn.get()) == CONNECTION_BAD) {
+        const std::lock_guard lock(mutex_);
+        idle_.clear();
+        continue;
+      }
+      fail(about + one_line(result ? PQresultErrorMessage(result.get())
+                                   : PQerrorMessage(conn.get())));
     }
-    fail(about + one_line(result ? PQresultErrorMessage(result.get())
-                                 : PQerrorMessage(conn.get())));
   }
 
   static std::string state(const PGresult* result) {
@@ -115,13 +126,15 @@ class Pool {
   }
 
  private:
-  Conn take(const std::string& about) {
+  // `kept` says whether it is one the pool had.
+  Conn take(const std::string& about, bool& kept) {
     {
       const std::lock_guard lock(mutex_);
       if (!idle_.empty()) {
         Conn conn = std::move(idle_.back());
         idle_.pop_back();
         if (PQstatus(conn.get()) == CONNECTION_OK) {
+          kept = true;
           return conn;
         }
       }
@@ -194,8 +207,10 @@ class Leases {
     const auto found = held_.find(id);
     return found == held_.end() ? "0" : found->second;
   }
-  // Renews every lease still held: the rooms whose lease lapsed or that
-  // another server wants, which this one must let go.
+  // Renews every lease still held: the rooms another server took or
+  // wants, which this one must let go. A lease that lapsed while the
+  // database was away and that nobody took since (the owner is still this
+  // server, so its fencing number too) is renewed as well.
   std::vector<std::string> renew() {
     std::map<std::string, std::string> held;
     {
@@ -209,7 +224,7 @@ class Leases {
     const Result renewed = pool_->run(
         "UPDATE novaroute_rooms SET "
         "lease_until = now() + $2 * interval '1 millisecond' "
-        "WHERE owner = $1 AND lease_until > now() RETURNING id, fence, wanted",
+        "WHERE owner = $1 RETURNING id, fence, wanted",
         {node_, lease_ms_});
     std::map<std::string, std::string> kept;
     for (int row = 0; row < PQntuples(renewed.get()); ++row) {
@@ -396,16 +411,23 @@ class PgRoomStore : public RoomStore {
     }
     renewer_ = std::thread([this, lost = std::move(lost)] {
       std::unique_lock lock(mutex_);
+      bool failing = false;
       while (!woken_.wait_for(lock, period_, [this] { return stopping_; })) {
         lock.unlock();
         try {
           for (const std::string& id : leases_->renew()) {
             lost(id);
           }
+          if (std::exchange(failing, false)) {
+            std::fprintf(stderr, "novaroute-server: leases renewed again\n");
+          }
         } catch (const record::StoreError& error) {
           // The database is away: each append finds that out for itself.
-          std::fprintf(stderr, "novaroute-server: leases not renewed: %s\n",
-                       error.what());
+          // Said once, not at every try.
+          if (!std::exchange(failing, true)) {
+            std::fprintf(stderr, "novaroute-server: leases not renewed: %s\n",
+                         error.what());
+          }
         }
         lock.lock();
       }

@@ -245,6 +245,9 @@ class Seat {
     if (news.status) {
       status_ = *news.status;
     }
+    if (news.notice) {
+      notice_ = *news.notice;
+    }
   }
   // How often the link came back and the room spoke on it.
   int comebacks() const { return comebacks_; }
@@ -254,12 +257,15 @@ class Seat {
   const server::Status& status() const { return status_; }
   // Whether the link is up now, and the server's refusal that ended it.
   bool connected() const { return connected_; }
+  // The room's line about itself as last told; empty for none.
+  const std::string& notice() const { return notice_; }
 
  private:
   server::RoomClient client_;
   server::Status status_;
   bool connected_ = false;
   std::string error_;
+  std::string notice_;
   int comebacks_ = 0;
 };
 

@@ -106,7 +106,8 @@ TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
 }
 
 // `make cluster` as a process: its three servers, its PostgreSQL and its
-// HAProxy, all stopped with it.
+// HAProxy, all stopped with it. The servers' time of day stands still, so
+// that rooms given the same answers play the same game.
 class LocalCluster {
  public:
   explicit LocalCluster(const fs::path& logs) {
@@ -114,7 +115,12 @@ class LocalCluster {
     const auto spawned = server_test::spawn_and_read_first_line(
         {"/bin/sh", std::string(NOVAROUTE_SOURCE_DIR) + "/cluster/run.sh",
          NOVAROUTE_SERVER_BINARY, "0"},
-        {"NOVAROUTE_LEASE=1000"},  // a dead server's rooms free in a second
+        {"NOVAROUTE_LEASE=1000",  // a dead server's rooms free in a second
+         std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_LIB,
+         "FAKETIME=2026-12-20 12:34:56", "FAKETIME_ONLY_CMDS=novaroute-server",
+         "FAKETIME_DONT_FAKE_MONOTONIC=1",
+         // a sanitized build's runtime wants to be loaded first
+         "ASAN_OPTIONS=verify_asan_link_order=0"},
         said, O_TRUNC);
     pid_ = spawned.pid;
     const std::string_view line = spawned.first_line;
@@ -153,10 +159,16 @@ class LocalCluster {
   LocalCluster(const LocalCluster&) = delete;
   LocalCluster& operator=(const LocalCluster&) = delete;
 
+  static bool installed() {
+    return TempPostgres::installed() && fs::exists(NOVAROUTE_FAKETIME_LIB) &&
+           cluster_test::shell("command -v haproxy || ls /usr/sbin/haproxy");
+  }
+
   int port() const { return port_; }  // 0 when it did not start
-  pid_t node(int n) const {
-    return std::stoi(
-        cluster_test::read_text(dir_ / ("node" + std::to_string(n) + ".pid")));
+  void signal(int n, int number) const {
+    kill(std::stoi(cluster_test::read_text(
+             dir_ / ("node" + std::to_string(n) + ".pid"))),
+         number);
   }
   std::string log(int n) const {
     return cluster_test::read_text(dir_ /
@@ -180,6 +192,13 @@ class LocalCluster {
                (dir_ / "db").string() + "&port=5432' -c \"" + sql + "\"")
         .value_or("?");
   }
+  // Stops the database (its clients cut off), or starts it again.
+  bool database(bool up) const {
+    return cluster_test::shell(
+               std::string(NOVAROUTE_SOURCE_DIR) + "/cluster/postgres.sh " +
+               (up ? "start-again " : "stop ") + (dir_ / "db").string())
+        .has_value();
+  }
 
  private:
   pid_t pid_ = -1;
@@ -193,7 +212,10 @@ struct Game {
   std::unique_ptr<Seat> one;
   std::unique_ptr<Seat> two;
   int mover = 0;
+  std::vector<int> links_before;  // each seat's comebacks at the fault
+  bool moves = false;             // its server is the one at fault
   Seat& moving() const { return mover == 1 ? *one : *two; }
+  std::vector<Seat*> seats() const { return {one.get(), two.get()}; }
 };
 
 // The move prompt's answer `key` shows `wanted` at both seats.
@@ -203,64 +225,193 @@ void plays_on(Game& game, const std::string& key, const std::string& wanted) {
   EXPECT_TRUE(game.two->wait_for_text(wanted)) << "room " << game.id;
 }
 
-TEST(LocalClusterTest, AKilledServersRoomsComeBackThroughTheProxyAsTheyStood) {
-  if (!TempPostgres::installed() ||
-      !cluster_test::shell("command -v haproxy || ls /usr/sbin/haproxy")) {
-    GTEST_SKIP() << "PostgreSQL's server or HAProxy is not installed";
-  }
-  const fs::path logs = fs::path(::testing::TempDir()) /
-                        ("novaroute-local-cluster-" + std::to_string(getpid()));
-  fs::create_directories(logs);
-  LocalCluster cluster(logs);
-  ASSERT_GT(cluster.port(), 0) << cluster_test::read_text(logs / "cluster.err");
-  std::vector<Game> games(3);
-  for (Game& game : games) {
-    game.links = make_room(cluster.port(), 2);
-    ASSERT_EQ(game.links.size(), 3U);
-    game.id = game.links[0].path.substr(6, game.links[0].path.find('/', 6) - 6);
-    game.one = std::make_unique<Seat>(game.links[0]);
-    game.two = std::make_unique<Seat>(game.links[1]);
-  }
-  for (Game& game : games) {
-    game.mover = name_both(*game.one, *game.two);
-    plays_on(game, "T", "NET WORTH");
-  }
-  const int killed = cluster.owner(games[0].id);
-  ASSERT_GT(killed, 0);
-  std::vector<std::vector<int>> was;
-  std::vector<bool> moved;
-  for (const Game& game : games) {
-    was.push_back({game.one->comebacks(), game.two->comebacks()});
-    moved.push_back(cluster.owner(game.id) == killed);
-  }
-  kill(cluster.node(killed), SIGKILL);
-  for (std::size_t k = 0; k < games.size(); ++k) {
-    Game& game = games[k];
-    const std::string before = game.one->text();
-    int s = 0;
-    for (Seat* seat : {game.one.get(), game.two.get()}) {
-      const int earlier = was[k][static_cast<std::size_t>(s++)];
-      // Back by themselves on a server, the screen as it stood.
-      EXPECT_TRUE(seat->wait_for(
-          [&](const std::string& text, const server::Status&) {
-            return text == before && seat->connected() &&
-                   (!moved[k] || (seat->comebacks() > earlier &&
-                                  cluster.owner(game.id) != killed));
-          },
-          30s))
-          << "room " << game.id;
+// Three rooms through the proxy, each given the same answers: both seats
+// named and the table of net worths shown, at the move prompt.
+class LocalClusterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!LocalCluster::installed()) {
+      GTEST_SKIP() << "PostgreSQL's server, HAProxy or libfaketime is not "
+                      "installed";
     }
+    logs_ = fs::path(::testing::TempDir()) /
+            ("novaroute-local-cluster-" + std::to_string(getpid()));
+    fs::create_directories(logs_);
+    cluster_ = std::make_unique<LocalCluster>(logs_);
+    ASSERT_GT(cluster_->port(), 0)
+        << cluster_test::read_text(logs_ / "cluster.err");
+    games_.resize(3);
+    for (Game& game : games_) {
+      game.links = make_room(cluster_->port(), 2);
+      ASSERT_EQ(game.links.size(), 3U);
+      game.id =
+          game.links[0].path.substr(6, game.links[0].path.find('/', 6) - 6);
+      game.one = std::make_unique<Seat>(game.links[0]);
+      game.two = std::make_unique<Seat>(game.links[1]);
+    }
+    for (Game& game : games_) {
+      game.mover = name_both(*game.one, *game.two);
+      plays_on(game, "T", "NET WORTH");
+    }
+    before_ = games_[0].one->text();
+  }
+  void TearDown() override {
+    games_.clear();
+    cluster_.reset();
+    std::error_code ignored;
+    fs::remove_all(logs_, ignored);
+  }
+
+  // The server of the first room, whose rooms are marked to move.
+  int at_fault() {
+    const int n = cluster_->owner(games_[0].id);
+    for (Game& game : games_) {
+      game.links_before = {game.one->comebacks(), game.two->comebacks()};
+      game.moves = cluster_->owner(game.id) == n;
+    }
+    return n;
+  }
+  // Every seat back by itself, on a server other than `gone` for the rooms
+  // that had to move, connected and showing the screen as it stood.
+  void come_back(int gone) {
+    for (Game& game : games_) {
+      for (std::size_t s = 0; s < 2; ++s) {
+        Seat& seat = *game.seats()[s];
+        EXPECT_TRUE(seat.wait_for(
+            [&](const std::string& text, const server::Status&) {
+              return text == before_ && seat.connected() &&
+                     (!game.moves || (seat.comebacks() > game.links_before[s] &&
+                                      cluster_->owner(game.id) != gone &&
+                                      cluster_->owner(game.id) != 0));
+            },
+            30s))
+            << "room " << game.id;
+      }
+    }
+  }
+  // The same screen in every room, at every seat: the game without the
+  // fault.
+  void screens_agree() {
+    const std::string first = games_[0].one->text();
+    for (const Game& game : games_) {
+      for (const Seat* seat : game.seats()) {
+        EXPECT_EQ(seat->text(), first) << "room " << game.id;
+      }
+    }
+  }
+  // Each room's record holds the same answers, once each, and no two
+  // servers ever added to one: each line is at the end of the one before.
+  void records_agree() {
+    EXPECT_EQ(cluster_->query(
+                  "SELECT count(DISTINCT t) FROM (SELECT string_agg(encode("
+                  "lines, 'hex'), '' ORDER BY at) AS t FROM novaroute_lines "
+                  "GROUP BY room) AS records"),
+              "1");
+    EXPECT_EQ(
+        cluster_->query(
+            "SELECT count(*) FROM novaroute_lines l WHERE at > 0 AND NOT "
+            "EXISTS (SELECT 1 FROM novaroute_lines p WHERE p.room = l.room "
+            "AND p.at + length(p.lines) = l.at)"),
+        "0");
+  }
+
+  fs::path logs_;
+  std::unique_ptr<LocalCluster> cluster_;
+  std::vector<Game> games_;
+  std::string before_;
+};
+
+TEST_F(LocalClusterTest,
+       AKilledServersRoomsComeBackThroughTheProxyAsTheyStood) {
+  const int killed = at_fault();
+  ASSERT_GT(killed, 0);
+  cluster_->signal(killed, SIGKILL);
+  come_back(killed);
+  for (Game& game : games_) {
     plays_on(game, "M", "MAP OF THE GALAXY");
   }
-  // No two servers ever added to one room's record: each line is at the
-  // end of the one before.
-  EXPECT_EQ(cluster.query(
-                "SELECT count(*) FROM novaroute_lines l WHERE at > 0 AND NOT "
-                "EXISTS (SELECT 1 FROM novaroute_lines p WHERE p.room = l.room "
-                "AND p.at + length(p.lines) = l.at)"),
-            "0");
-  std::error_code ignored;
-  fs::remove_all(logs, ignored);
+  screens_agree();
+  records_agree();
+}
+
+// Frozen past its leases: its rooms play elsewhere meanwhile, and thawed
+// it adds nothing, not even an answer that reached it before the freeze.
+TEST_F(LocalClusterTest, AFrozenServersRoomsPlayElsewhereAndItAddsNothing) {
+  const int frozen = at_fault();
+  ASSERT_GT(frozen, 0);
+  const auto stopped = std::chrono::steady_clock::now();
+  cluster_->signal(frozen, SIGSTOP);
+  games_[0].moving().type("M\r");
+  come_back(frozen);
+  for (Game& game : games_) {
+    plays_on(game, "M", "MAP OF THE GALAXY");
+  }
+  screens_agree();
+  std::this_thread::sleep_until(stopped + 20s);
+  const std::string lines =
+      cluster_->query("SELECT count(*) FROM novaroute_lines");
+  cluster_->signal(frozen, SIGCONT);
+  const std::string let_go =
+      "room " + games_[0].id + ": another server plays it now";
+  for (int tries = 0;
+       tries < 100 && cluster_->log(frozen).find(let_go) == std::string::npos;
+       ++tries) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(cluster_->log(frozen).find(let_go), std::string::npos)
+      << cluster_->log(frozen);
+  EXPECT_EQ(cluster_->query("SELECT count(*) FROM novaroute_lines"), lines);
+  for (Game& game : games_) {
+    plays_on(game, "T", "NET WORTH");
+    EXPECT_NE(cluster_->owner(game.id), game.moves ? frozen : 0);
+  }
+  screens_agree();
+  records_agree();
+}
+
+// Without the database no answer is taken and the room says it waits;
+// the answer given meanwhile is taken once the database is back.
+TEST_F(LocalClusterTest, WithoutTheDatabaseRoomsTakeNoAnswerUntilItIsBack) {
+  ASSERT_TRUE(cluster_->database(false));
+  const auto stopped = std::chrono::steady_clock::now();
+  for (Game& game : games_) {
+    game.moving().type("M\r");
+  }
+  for (const Game& game : games_) {
+    for (Seat* seat : game.seats()) {
+      EXPECT_TRUE(seat->wait_for([seat](const std::string& text,
+                                        const server::Status&) {
+        return seat->notice().find("cannot keep") != std::string::npos &&
+               text.find("MAP OF THE GALAXY") == std::string::npos;
+      })) << "room "
+          << game.id;
+    }
+  }
+  std::this_thread::sleep_until(stopped + 10s);
+  for (const Game& game : games_) {
+    for (Seat* seat : game.seats()) {
+      seat->listen();
+      EXPECT_EQ(seat->text().find("MAP OF THE GALAXY"), std::string::npos);
+      EXPECT_NE(seat->notice().find("cannot keep"), std::string::npos);
+    }
+  }
+  ASSERT_TRUE(cluster_->database(true));
+  for (const Game& game : games_) {
+    for (Seat* seat : game.seats()) {
+      EXPECT_TRUE(seat->wait_for([seat](const std::string& text,
+                                        const server::Status&) {
+        return seat->notice().empty() &&
+               text.find("MAP OF THE GALAXY") != std::string::npos;
+      })) << "room "
+          << game.id;
+    }
+  }
+  screens_agree();
+  for (Game& game : games_) {
+    plays_on(game, "T", "NET WORTH");
+  }
+  screens_agree();
+  records_agree();
 }
 
 }  // namespace
