@@ -180,4 +180,53 @@ TEST_F(PgStoreTest, ALinkCutAtAnyCallKeepsEachAppendOnce) {
   }
 }
 
+// A lease taken, used and let go with the link cut at any call: while it
+// is held nobody else gets it, once let go (or lapsed, when the letting go
+// was cut off) the next server takes it, and the first adds nothing more.
+TEST_F(PgStoreTest, ALinkCutAtAnyCallOfALeaseKeepsOneHolder) {
+  for (const bool after : {false, true}) {
+    for (int at = 0;; ++at) {
+      SCOPED_TRACE(::testing::Message()
+                   << "cut at call " << at
+                   << (after ? " after it" : " before it"));
+      const std::string id = "l" + std::to_string(at) + (after ? "a" : "b");
+      store_->make(id, two_people());
+      Dropping calls;
+      const auto cut = server::pg_room_store(database_->url(), 60000, calls);
+      calls.at = calls.calls + at;  // counted from the take's first
+      calls.after = after;
+      // As a client does: again until the room is taken.
+      bool held = false;
+      for (int tries = 0; tries < 3 && !held; ++tries) {
+        held = cut->take(id);
+      }
+      ASSERT_TRUE(held);
+      auto log = cut->log(id)->open(0);
+      for (int tries = 0;; ++tries) {
+        ASSERT_LT(tries, 3);
+        try {
+          log->append("one\n");
+          break;
+        } catch (const record::StoreError&) {
+        }
+      }
+      EXPECT_FALSE(store_->take(id));
+      cut->release(id);
+      if (!store_->take(id)) {
+        // Not let go: the lease lapses.
+        database_->query(
+            "UPDATE novaroute_rooms SET lease_until = now() "
+            "WHERE id = '" +
+            id + "'");
+        ASSERT_TRUE(store_->take(id));
+      }
+      EXPECT_THROW(log->append("two\n"), record::StoreError);
+      EXPECT_EQ(store_->log(id)->read(), "one\n");
+      if (calls.calls <= calls.at) {
+        break;  // every call was cut once
+      }
+    }
+  }
+}
+
 }  // namespace
