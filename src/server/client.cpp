@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "server/chat.hpp"
+#include "server/secrets.hpp"
 
 namespace server {
 namespace {
@@ -30,6 +32,7 @@ using Tcp = asio::ip::tcp;
 
 constexpr int FIRST_WAIT_MS = 250;
 constexpr int LONGEST_WAIT_MS = 8000;
+constexpr std::size_t MOST_HELD_KEYS = 256;  // typed while the link is down
 
 bool digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -103,6 +106,85 @@ std::optional<Link> parse_link(std::string_view url) {
   return link;
 }
 
+std::optional<CodeAt> parse_code_at(std::string_view text) {
+  const auto at = text.find('@');
+  if (at == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto code = typed_code(text.substr(0, at));
+  std::string_view authority = text.substr(at + 1);
+  if (!code || authority.empty() ||
+      authority.find('/') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  CodeAt found;
+  found.code = *code;
+  const auto colon = authority.rfind(':');
+  if (colon != std::string_view::npos &&
+      authority.find(']', colon) == std::string_view::npos) {
+    if (!digits(authority.substr(colon + 1))) {
+      return std::nullopt;
+    }
+    found.port = std::string(authority.substr(colon + 1));
+    authority = authority.substr(0, colon);
+  }
+  if (authority.starts_with('[') && authority.ends_with(']')) {
+    authority = authority.substr(1, authority.size() - 2);
+  }
+  if (authority.empty()) {
+    return std::nullopt;
+  }
+  found.host = std::string(authority);
+  return found;
+}
+
+CodeFound find_code(const CodeAt& code) {
+  namespace http = beast::http;
+  const std::string where = code.host + ":" + code.port;
+  try {
+    asio::io_context io;
+    Tcp::resolver resolver(io);
+    beast::tcp_stream stream(io);
+    stream.expires_after(std::chrono::seconds(10));
+    stream.connect(resolver.resolve(code.host, code.port));
+    http::request<http::string_body> request(http::verb::post, "/join", 11);
+    request.set(http::field::host, where);
+    request.set(http::field::content_type, "application/json");
+    request.body() = "{\"code\": \"" + code.code + "\"}";
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    const std::string& body = response.body();
+    // {"room":..,"link":"LINK"} or {"error":"WHY"}, as the server writes it.
+    const auto text_after = [&body](std::string_view key) {
+      const auto at = body.find(key);
+      if (at == std::string::npos) {
+        return std::string();
+      }
+      const auto start = at + key.size();
+      return body.substr(start, body.find('"', start) - start);
+    };
+    if (response.result() == http::status::ok) {
+      if (auto link = parse_link(text_after(R"("link":")"))) {
+        return {std::move(link), ""};
+      }
+      return {std::nullopt, where + " answered with no seat's link"};
+    }
+    const std::string why = text_after(R"("error":")");
+    if (response.result() == http::status::not_found && why.empty()) {
+      return {std::nullopt, where + " takes no codes"};
+    }
+    return {std::nullopt,
+            why.empty()
+                ? where + " answered " + std::to_string(response.result_int())
+                : why};
+  } catch (const std::exception& error) {
+    return {std::nullopt, "cannot reach " + where + " (" + error.what() + ")"};
+  }
+}
+
 class RoomClient::Impl {
  public:
   explicit Impl(Link link)
@@ -134,9 +216,20 @@ class RoomClient::Impl {
     for (std::size_t k = 0; k < keys.size(); k += MAX_KEYS_PER_MESSAGE) {
       const auto part =
           keys.subspan(k, std::min(MAX_KEYS_PER_MESSAGE, keys.size() - k));
-      asio::post(io_, [this, bytes = encode_keys(part)]() mutable {
-        if (send_) {
-          send_(std::move(bytes));
+      asio::post(io_, [this, part = std::vector<console::Key>(
+                                 part.begin(), part.end())]() mutable {
+        if (send_ && held_.empty()) {
+          send_(encode_keys(part));
+          return;
+        }
+        const std::size_t room = MOST_HELD_KEYS - held_.size();
+        held_.insert(held_.end(), part.begin(),
+                     part.begin() + static_cast<std::ptrdiff_t>(
+                                        std::min(room, part.size())));
+        if (part.size() > room) {
+          const std::lock_guard lock(mutex_);
+          news_.late_refused += static_cast<int>(part.size() - room);
+          tell();
         }
       });
     }
@@ -165,6 +258,8 @@ class RoomClient::Impl {
     news_.connected = taken.connected;
     news_.links = taken.links;
     news_.error = taken.error;
+    news_.trouble = taken.trouble;
+    news_.retry_ms = taken.retry_ms;
     return taken;
   }
 
@@ -179,6 +274,16 @@ class RoomClient::Impl {
     stop_ = std::move(stop);
   }
 
+  // After the hello: the keys held while the link was down.
+  void send_held() {
+    for (std::size_t k = 0; k < held_.size(); k += MAX_KEYS_PER_MESSAGE) {
+      const auto part = std::span(held_).subspan(
+          k, std::min(MAX_KEYS_PER_MESSAGE, held_.size() - k));
+      send_(encode_late_keys(answers_, part));
+    }
+    held_.clear();
+  }
+
   void received(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
       return;
@@ -189,8 +294,18 @@ class RoomClient::Impl {
     }
     news_.connected = true;
     news_.links = links_;
+    news_.trouble.clear();
+    news_.retry_ms = 0;
     wait_ms_ = FIRST_WAIT_MS;
     switch (static_cast<Tag>(bytes[0])) {
+      case Tag::ANSWERS:
+        answers_ = decode_answers(bytes).value_or(answers_);
+        break;
+      case Tag::LATE_REFUSED:
+        if (bytes.size() == 3) {
+          news_.late_refused += bytes[1] | bytes[2] << 8;
+        }
+        break;
       case Tag::FRAME:
         news_.frame = apply_frame(bytes, screen_) || news_.frame;
         break;
@@ -241,22 +356,27 @@ class RoomClient::Impl {
     news_.error = std::string(reason);
   }
 
-  void lost() {
+  // `why` the try failed, if it never got in.
+  void lost(std::string_view why = {}) {
     send_ = nullptr;
     stop_ = nullptr;
     bool refused = false;
+    std::uniform_int_distribution<int> jitter(0, wait_ms_ / 2);
+    const int wait = wait_ms_ * 3 / 4 + jitter(random_);
     {
       const std::lock_guard lock(mutex_);
       news_.connected = false;
       refused = !news_.error.empty();
+      if (!why.empty()) {
+        news_.trouble = std::string(why);
+      }
+      news_.retry_ms = refused ? 0 : wait;
       tell();
     }
     if (stopping_ || refused) {
       return;
     }
-    std::uniform_int_distribution<int> jitter(0, wait_ms_ / 2);
-    retry_.expires_after(
-        std::chrono::milliseconds(wait_ms_ * 3 / 4 + jitter(random_)));
+    retry_.expires_after(std::chrono::milliseconds(wait));
     wait_ms_ = std::min(wait_ms_ * 2, LONGEST_WAIT_MS);
     retry_.async_wait([this](beast::error_code error) {
       if (!error && !stopping_) {
@@ -289,6 +409,8 @@ class RoomClient::Impl {
   int wait_ms_ = FIRST_WAIT_MS;
   int links_ = 0;  // under mutex_
   bool stopping_ = false;
+  std::uint32_t answers_ = 0;       // as the room last said
+  std::vector<console::Key> held_;  // typed while the link was down
   std::function<void(Bytes)> send_;
   std::function<void()> stop_;
 
@@ -316,7 +438,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
         [self = this->shared_from_this()](beast::error_code e,
                                           Tcp::resolver::results_type found) {
           if (e) {
-            self->client_.lost();
+            self->client_.lost("the server's name is not found (" +
+                               e.message() + ")");
             return;
           }
           auto& tcp = beast::get_lowest_layer(self->ws_);
@@ -324,7 +447,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
           tcp.async_connect(
               found, [self](beast::error_code error, const Tcp::endpoint&) {
                 if (error) {
-                  self->client_.lost();
+                  self->client_.lost("the server cannot be reached (" +
+                                     error.message() + ")");
                   return;
                 }
                 self->secure();
@@ -345,7 +469,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
           ssl::stream_base::client,
           [self = this->shared_from_this()](beast::error_code e) {
             if (e) {
-              self->client_.lost();
+              self->client_.lost("no secure link to the server (" +
+                                 e.message() + ")");
               return;
             }
             self->handshake();
@@ -364,33 +489,42 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     const Link& link = client_.link();
     const bool usual = link.port == (link.tls ? "443" : "80");
     const std::string host = link.host + (usual ? "" : ":" + link.port);
-    ws_.async_handshake(response_, host, link.path,
-                        [self = this->shared_from_this()](beast::error_code e) {
-                          if (e) {
-                            if (self->response_.result() ==
-                                beast::http::status::service_unavailable) {
-                              self->client_.refused(SERVER_FULL);
-                            }
-                            self->client_.lost();
-                            return;
-                          }
-                          std::weak_ptr<Connection> weak = self;
-                          self->client_.connected(
-                              [weak](Bytes bytes) {
-                                if (auto me = weak.lock()) {
-                                  me->send(std::move(bytes));
-                                }
-                              },
-                              [weak] {
-                                if (auto me = weak.lock()) {
-                                  me->ws_.async_close(
-                                      websocket::close_code::normal,
+    ws_.async_handshake(
+        response_, host, link.path,
+        [self = this->shared_from_this()](beast::error_code e) {
+          if (e) {
+            const auto status = self->response_.result();
+            if (status == beast::http::status::service_unavailable) {
+              // Full now, perhaps not in a while.
+              self->client_.lost(SERVER_FULL);
+              return;
+            }
+            if (status == beast::http::status::not_found) {
+              self->client_.refused("this server has no such room or seat");
+            } else if (status == beast::http::status::forbidden) {
+              self->client_.refused("the server does not let this client in");
+            }
+            self->client_.lost("the server did not take the link (" +
+                               e.message() + ")");
+            return;
+          }
+          std::weak_ptr<Connection> weak = self;
+          self->client_.connected(
+              [weak](Bytes bytes) {
+                if (auto me = weak.lock()) {
+                  me->send(std::move(bytes));
+                }
+              },
+              [weak] {
+                if (auto me = weak.lock()) {
+                  me->ws_.async_close(websocket::close_code::normal,
                                       [me](beast::error_code) {});
-                                }
-                              });
-                          self->send(encode_hello(self->client_.link().token));
-                          self->read();
-                        });
+                }
+              });
+          self->send(encode_hello(self->client_.link().token));
+          self->client_.send_held();
+          self->read();
+        });
   }
 
   void read() {

@@ -20,7 +20,8 @@
 namespace server {
 
 // A seat or watch link as POST /rooms gives it:
-// http(s)://HOST[:PORT]/room/ID/seat/N#TOKEN or .../room/ID/watch.
+// http(s)://HOST[:PORT]/room/ID/seat/N#TOKEN or .../room/ID/watch; the
+// token may be the seat's code.
 struct Link {
   bool tls = false;
   std::string host;
@@ -30,6 +31,22 @@ struct Link {
   int seat = 0;       // 0 for a watcher
 };
 std::optional<Link> parse_link(std::string_view url);
+
+// CODE@HOST[:PORT], a seat's code and the server that gave it; nullopt
+// for anything else.
+struct CodeAt {
+  std::string code;
+  std::string host;
+  std::string port = "80";
+};
+std::optional<CodeAt> parse_code_at(std::string_view text);
+// Asks the server (plain HTTP) for the seat the code opens: its link, or
+// why none, in a line for people.
+struct CodeFound {
+  std::optional<Link> link;
+  std::string why;
+};
+CodeFound find_code(const CodeAt& code);
 
 // What came from the room since the last look.
 struct ClientNews {
@@ -46,6 +63,13 @@ struct ClientNews {
   std::vector<ChatLine> chat;         // new lines of the room's talk
   std::optional<bool> chat_open;      // the host's switch, when told
   std::optional<std::vector<std::string>> names;  // the players', when told
+  // Keys typed while the link was down that the room did not take (it had
+  // gone on past the answer they were typed at), or that were too many to
+  // hold.
+  int late_refused = 0;
+  // Why the last try failed, and in how many milliseconds the next is.
+  std::string trouble;
+  int retry_ms = 0;
 };
 
 // A link to a room kept up in a thread of its own: when it breaks, it
@@ -58,7 +82,8 @@ class RoomClient {
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;
 
-  // Dropped while the link is down.
+  // Held while the link is down, and sent when it is back, stamped with
+  // the count of answers the room had taken when they were typed.
   void send_keys(std::span<const console::Key> keys);
   // A line of chat, cut to what the server takes; and the host's switch.
   // Dropped while the link is down.

@@ -13,6 +13,7 @@
 #include "server/requests.hpp"
 #include "server/room_json.hpp"
 #include "server/rooms.hpp"
+#include "server/secrets.hpp"
 #include "server/server.hpp"
 #include "server/websocket_session.hpp"
 
@@ -130,6 +131,10 @@ void HttpSession::handle(const Request& request) {
     create(request);
     return;
   }
+  if (request.method() == http::verb::post && target == "/join") {
+    join_by_code(request);
+    return;
+  }
   if (request.method() != http::verb::get &&
       request.method() != http::verb::head) {
     reply(request, http::status::method_not_allowed, "not allowed\n",
@@ -193,7 +198,31 @@ void HttpSession::create(const Request& request) {
   const auto& room = std::get<NewRoom>(made);
   const auto host = view(request[http::field::host]);
   reply(request, http::status::created,
-        room_answer(base_url(host), room.id, room.tokens), "application/json");
+        room_answer(base_url(host), room.id, room.tokens, room.codes),
+        "application/json");
+}
+
+void HttpSession::join_by_code(const Request& request) {
+  const auto typed = parse_code_request(request.body());
+  if (!typed) {
+    reply(request, http::status::bad_request,
+          error_answer("a seat's code, as {\"code\": CODE}"),
+          "application/json");
+    return;
+  }
+  const auto found = rooms_.find_code(*typed, client_address(request));
+  if (const auto* refused = std::get_if<Refusal>(&found)) {
+    reply(request, static_cast<http::status>(refused->status),
+          error_answer(refused->reason), "application/json",
+          refused->retry_after);
+    return;
+  }
+  const auto& seat = std::get<CodeSeat>(found);
+  const auto code = typed_code(*typed);
+  reply(request, http::status::ok,
+        code_answer(base_url(view(request[http::field::host])), seat.id,
+                    seat.seat, *code),
+        "application/json");
 }
 
 void HttpSession::upgrade(const Request& request, const Route& route) {
@@ -212,9 +241,12 @@ void HttpSession::upgrade(const Request& request, const Route& route) {
           "text/plain");
     return;
   }
-  std::make_shared<WebsocketSession>(config_, rooms_, std::move(stream_),
-                                     std::move(ticket_), route.room, route.seat)
-      ->start(request);
+  const std::string address = client_address(request);
+  auto session = std::make_shared<WebsocketSession>(
+      config_, rooms_, std::move(stream_), std::move(ticket_), route.room,
+      route.seat);
+  session->set_address(address);
+  session->start(request);
 }
 
 void HttpSession::reply(const Request& request,

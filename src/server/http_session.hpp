@@ -43,6 +43,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void hand_over(std::size_t share, const Request& request);
   void serve_file(const Request& request, const Route& route);
   void create(const Request& request);
+  // POST /join: the seat a code opens, or why none.
+  void join_by_code(const Request& request);
   void upgrade(const Request& request, const Route& route);
   void reply(const Request& request,
              boost::beast::http::status status,

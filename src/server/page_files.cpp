@@ -48,13 +48,22 @@ std::string content_type(std::string_view name) {
 
 std::string protocol_script() {
   constexpr std::pair<const char*, Tag> TAGS[] = {
-      {"frame", Tag::FRAME},     {"status", Tag::STATUS},
-      {"refused", Tag::REFUSED}, {"beep", Tag::BEEP},
-      {"error", Tag::ERROR},     {"hello", Tag::HELLO},
-      {"keys", Tag::KEYS},       {"notice", Tag::NOTICE},
-      {"say", Tag::SAY},         {"chatSwitch", Tag::CHAT_SWITCH},
-      {"chat", Tag::CHAT},       {"chatOpen", Tag::CHAT_OPEN},
+      {"frame", Tag::FRAME},
+      {"status", Tag::STATUS},
+      {"refused", Tag::REFUSED},
+      {"beep", Tag::BEEP},
+      {"error", Tag::ERROR},
+      {"hello", Tag::HELLO},
+      {"keys", Tag::KEYS},
+      {"notice", Tag::NOTICE},
+      {"say", Tag::SAY},
+      {"chatSwitch", Tag::CHAT_SWITCH},
+      {"chat", Tag::CHAT},
+      {"chatOpen", Tag::CHAT_OPEN},
       {"names", Tag::NAMES},
+      {"answers", Tag::ANSWERS},
+      {"lateKeys", Tag::LATE_KEYS},
+      {"lateRefused", Tag::LATE_REFUSED},
   };
   std::ostringstream out;
   out << "var NOVAROUTE_PROTOCOL = {tags: {";
@@ -64,7 +73,8 @@ std::string protocol_script() {
     comma = ", ";
   }
   out << "}, roomIdChars: " << ROOM_ID_CHARS << ", chatChars: " << CHAT_CHARS
-      << ", serverSpeaker: " << SERVER_SPEAKER << "};\n";
+      << ", serverSpeaker: " << SERVER_SPEAKER << ", codeChars: " << CODE_CHARS
+      << ", codeAlphabet: '" << CODE_ALPHABET << "'};\n";
   return out.str();
 }
 

@@ -468,6 +468,16 @@ class PgRoomStore : public RoomStore {
     }
     return meta_of(PQgetvalue(result.get(), 0, 0));
   }
+  std::optional<std::string> find_code(const std::string& digest) override {
+    // The digests are in the room's text, each after "code N ".
+    const Result result = pool_->run(
+        "SELECT id FROM novaroute_rooms WHERE strpos(meta, $1) > 0 LIMIT 1",
+        {" " + digest + "\n"});
+    if (PQntuples(result.get()) != 1) {
+      return std::nullopt;
+    }
+    return std::string(PQgetvalue(result.get(), 0, 0));
+  }
   std::unique_ptr<RoomLog> log(const std::string& id) override {
     auto log = std::make_unique<PgRoomLog>(pool_, leases_, id);
     log->fetch();

@@ -34,6 +34,10 @@ bool hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+bool code_symbol(char c) {
+  return CODE_ALPHABET.find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 bool known_key(std::uint16_t value) {
@@ -115,6 +119,27 @@ std::optional<Status> decode_status(std::span<const std::uint8_t> bytes) {
 
 Bytes encode_refused(int turn) {
   return {static_cast<std::uint8_t>(Tag::REFUSED), byte(turn)};
+}
+
+Bytes encode_answers(std::uint32_t answers) {
+  Bytes out = {static_cast<std::uint8_t>(Tag::ANSWERS)};
+  put_u32(out, answers);
+  return out;
+}
+
+std::optional<std::uint32_t> decode_answers(
+    std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != 5 ||
+      bytes[0] != static_cast<std::uint8_t>(Tag::ANSWERS)) {
+    return std::nullopt;
+  }
+  return get_u32(bytes, 1);
+}
+
+Bytes encode_late_refused(std::size_t keys) {
+  Bytes out = {static_cast<std::uint8_t>(Tag::LATE_REFUSED)};
+  put_u16(out, static_cast<std::uint16_t>(std::min<std::size_t>(keys, 65535)));
+  return out;
 }
 
 Bytes encode_tag(Tag tag) {
@@ -209,12 +234,13 @@ std::optional<ClientMessage> decode_client(
   ClientMessage message;
   const auto rest = bytes.subspan(1);
   if (bytes[0] == static_cast<std::uint8_t>(Tag::HELLO)) {
-    if (!rest.empty() && rest.size() != TOKEN_CHARS) {
+    const bool token = rest.size() == TOKEN_CHARS;
+    if (!rest.empty() && !token && rest.size() != CODE_CHARS) {
       return std::nullopt;
     }
     message.tag = Tag::HELLO;
     for (const std::uint8_t c : rest) {
-      if (!hex_digit(static_cast<char>(c))) {
+      if (!(token ? hex_digit : code_symbol)(static_cast<char>(c))) {
         return std::nullopt;
       }
       message.token.push_back(static_cast<char>(c));
@@ -234,18 +260,39 @@ std::optional<ClientMessage> decode_client(
     message.on = rest[0] == 1;
     return message;
   }
-  if (bytes[0] != static_cast<std::uint8_t>(Tag::KEYS) || rest.empty() ||
-      rest.size() % 2 != 0 || rest.size() / 2 > MAX_KEYS_PER_MESSAGE) {
+  auto keys = rest;
+  if (bytes[0] == static_cast<std::uint8_t>(Tag::LATE_KEYS)) {
+    if (rest.size() < 4) {
+      return std::nullopt;
+    }
+    message.tag = Tag::LATE_KEYS;
+    message.answers = get_u32(bytes, 1);
+    keys = rest.subspan(4);
+  } else if (bytes[0] != static_cast<std::uint8_t>(Tag::KEYS)) {
     return std::nullopt;
   }
-  for (std::size_t k = 0; k < rest.size(); k += 2) {
-    const auto value = static_cast<std::uint16_t>(rest[k] | (rest[k + 1] << 8));
+  if (keys.empty() || keys.size() % 2 != 0 ||
+      keys.size() / 2 > MAX_KEYS_PER_MESSAGE) {
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < keys.size(); k += 2) {
+    const auto value = static_cast<std::uint16_t>(keys[k] | (keys[k + 1] << 8));
     if (!known_key(value)) {
       return std::nullopt;
     }
     message.keys.push_back(static_cast<console::Key>(value));
   }
   return message;
+}
+
+Bytes encode_late_keys(std::uint32_t answers,
+                       std::span<const console::Key> keys) {
+  Bytes out = encode_tag(Tag::LATE_KEYS);
+  put_u32(out, answers);
+  for (const console::Key key : keys) {
+    put_u16(out, static_cast<std::uint16_t>(key));
+  }
+  return out;
 }
 
 Bytes encode_hello(std::string_view token) {

@@ -23,10 +23,13 @@ enum class Tag : std::uint8_t {
   STATUS = 'S',   // seats, whose prompt it is, who is away
   REFUSED = 'N',  // a key of this client was dropped: not its prompt
   BEEP = 'B',
-  ERROR = 'E',   // why the server closes this link (then it closes)
-  NOTICE = 'M',  // a line about the room for its people; empty: no more
-  HELLO = 'H',   // from the client: its seat's token
-  KEYS = 'K',    // from the client: keys
+  ERROR = 'E',         // why the server closes this link (then it closes)
+  NOTICE = 'M',        // a line about the room for its people; empty: no more
+  ANSWERS = 'A',       // how many answers the game has taken
+  LATE_REFUSED = 'X',  // keys typed while the link was down, not taken
+  HELLO = 'H',         // from the client: its seat's token or code
+  KEYS = 'K',          // from the client: keys
+  LATE_KEYS = 'L',     // from the client: keys typed while its link was down
   // The room's talk, beside the game and never in its record.
   SAY = 'T',          // from the client: a line of chat
   CHAT_SWITCH = 'W',  // from seat 1: chat on (1) or off (0)
@@ -67,8 +70,16 @@ std::optional<Status> decode_status(std::span<const std::uint8_t> bytes);
 // Why a link or a room is refused when the server is out of something
 // (descriptors, memory, threads): the one request fails, the rest go on.
 constexpr std::string_view SERVER_FULL = "the server is full, try later";
+// A seat's link whose token or code is not the seat's.
+constexpr std::string_view WRONG_TOKEN = "this link's seat key is wrong";
+constexpr std::string_view WRONG_CODE = "this seat's code is wrong";
 
 Bytes encode_refused(int turn);
+Bytes encode_answers(std::uint32_t answers);
+std::optional<std::uint32_t> decode_answers(
+    std::span<const std::uint8_t> bytes);
+// How many of them.
+Bytes encode_late_refused(std::size_t keys);
 Bytes encode_tag(Tag tag);
 Bytes encode_error(std::string_view reason);
 Bytes encode_notice(std::string_view text);
@@ -95,11 +106,15 @@ std::optional<std::vector<std::string>> decode_names(
 constexpr int TOKEN_BYTES = 16;
 constexpr std::size_t TOKEN_CHARS = std::size_t{2} * TOKEN_BYTES;
 constexpr std::size_t MAX_KEYS_PER_MESSAGE = 64;
+// A seat's code, typed by a person: no 0/O, 1/I to mistake.
+constexpr std::string_view CODE_ALPHABET = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr std::size_t CODE_CHARS = 10;
 
 struct ClientMessage {
   Tag tag = Tag::KEYS;
   std::string token;               // HELLO: empty for a watcher
-  std::vector<console::Key> keys;  // KEYS
+  std::vector<console::Key> keys;  // KEYS, LATE_KEYS
+  std::uint32_t answers = 0;       // LATE_KEYS: the count they were typed at
   std::string text;                // SAY: as sent, not yet cleaned
   bool on = false;                 // CHAT_SWITCH
 };
@@ -110,6 +125,8 @@ Bytes encode_hello(std::string_view token);
 Bytes encode_keys(std::span<const console::Key> keys);
 Bytes encode_say(std::string_view text);
 Bytes encode_chat_switch(bool on);
+Bytes encode_late_keys(std::uint32_t answers,
+                       std::span<const console::Key> keys);
 
 // A key the game knows: a character, an extended key or a typed glyph.
 bool known_key(std::uint16_t value);

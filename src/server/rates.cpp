@@ -66,4 +66,33 @@ int CreationRates::take(std::string_view address,
   return 0;
 }
 
+GuessRates::GuessRates(int size, int per_minute)
+    : size_(size), per_minute_(per_minute) {}
+
+int GuessRates::wait(std::string_view address,
+                     Bucket::Clock::time_point now) const {
+  const auto found = each_.find(address);
+  if (found == each_.end()) {
+    return 0;
+  }
+  Bucket mine = found->second;
+  return mine.take(now) ? 0 : mine.wait(now);
+}
+
+void GuessRates::wrong(std::string_view address,
+                       Bucket::Clock::time_point now) {
+  if (each_.size() >= FORGET_AT) {
+    std::erase_if(each_,
+                  [now](const auto& item) { return item.second.full(now); });
+  }
+  auto found = each_.find(address);
+  if (found == each_.end()) {
+    found = each_
+                .emplace(std::string(address),
+                         Bucket(size_, per_minute_ / 60.0, now))
+                .first;
+  }
+  found->second.take(now);
+}
+
 }  // namespace server

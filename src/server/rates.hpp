@@ -41,4 +41,20 @@ class CreationRates {
   std::map<std::string, Bucket, std::less<>> each_;
 };
 
+// Wrong guesses at the seats' codes from one address: `size` at once, then
+// `per_minute` a minute. Once they are spent every guess waits, right or
+// wrong, so a guesser learns nothing meanwhile.
+class GuessRates {
+ public:
+  GuessRates(int size, int per_minute);
+  // 0 when the address may guess now, else the seconds to wait.
+  int wait(std::string_view address, Bucket::Clock::time_point now) const;
+  void wrong(std::string_view address, Bucket::Clock::time_point now);
+
+ private:
+  int size_;
+  int per_minute_;
+  std::map<std::string, Bucket, std::less<>> each_;
+};
+
 }  // namespace server

@@ -48,6 +48,22 @@ namespace {
 constexpr console::Key ENTER = console::char_key(13);
 constexpr console::Key CTRL_C = console::char_key(3);
 
+// The answer lines of a record's text: CHECKSUM a WHO ...
+std::uint32_t answer_lines(std::string_view text) {
+  std::uint32_t count = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto end = text.find('\n', at);
+    const auto line = text.substr(
+        at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    count += line.size() > 10 && line.substr(8, 3) == " a " ? 1 : 0;
+    if (end == std::string_view::npos) {
+      break;
+    }
+    at = end + 1;
+  }
+  return count;
+}
+
 // AddressSanitizer must be told of each switch of stacks, or it takes the
 // core's frames for the thread's and reports what is not there.
 void start_switch(void** fake_stack, const void* bottom, std::size_t size) {
@@ -216,6 +232,10 @@ class Room::Log : public record::Store {
     while (!room_.stopped_logging_) {
       try {
         room_.keep(*store_, lines);
+        if (const std::uint32_t answers = answer_lines(lines); answers > 0) {
+          room_.answers_ += answers;
+          room_.output_changed();
+        }
         if (failed) {
           std::fprintf(stderr,
                        "novaroute-server: %s: kept again; the room goes on\n",
@@ -251,6 +271,7 @@ void Room::run_core() {
   run::Options options;
   options.computers = settings_.computers;
   options.pace_ms = settings_.pace_ms;
+  options.level = settings_.level;
   options.turns = this;
   std::optional<run::Kept> kept;
   std::string text;
@@ -273,6 +294,7 @@ void Room::run_core() {
       end_room();
       return;
     }
+    answers_ = answer_lines(kept->text);
     if (kept->torn) {
       std::fprintf(stderr,
                    "novaroute-server: %s: its last line was cut short as it "

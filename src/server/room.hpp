@@ -8,6 +8,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "console/platform.hpp"
+#include "rules/strategy/levels.hpp"
 #include "run/turns.hpp"
 #include "server/protocol.hpp"
 
@@ -32,10 +34,11 @@ namespace server {
 class RoomLog;
 
 struct RoomSettings {
-  int players = 2;     // 2 to 4, computers included
-  int computers = 0;   // the last seats; fewer than the players
-  int pace_ms = 125;   // a computer's typing
-  int stack_kb = 256;  // the core's stack
+  int players = 2;    // 2 to 4, computers included
+  int computers = 0;  // the last seats; fewer than the players
+  strategy::Level level = strategy::Level::NORMAL;  // a new room's computers
+  int pace_ms = 125;                                // a computer's typing
+  int stack_kb = 256;                               // the core's stack
   // How often a log that cannot be written is tried again.
   int retry_ms = 1000;
   int humans() const { return players - computers; }
@@ -90,6 +93,8 @@ class Room : private run::Turns {
   const FrameState& screen() const;
   int turn() const;
   bool ended() const;
+  // The answers the game has taken (and kept) so far.
+  std::uint32_t answers() const { return answers_; }
   // What everyone in the room is told now (the log cannot be written);
   // empty when nothing.
   std::string notice() const;
@@ -154,6 +159,7 @@ class Room : private run::Turns {
   int turn_ = 0;
   bool dialogue_ = false;
   int key_seat_ = 0;  // whose key the core took last
+  std::uint32_t answers_ = 0;
   bool ended_ = false;
   std::string notice_;
   std::vector<std::string> names_;

@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
-// The room file beside each room's record: its counts and its seats'
-// token digests, written once when the room is made.
+#include "rules/strategy/levels.hpp"
+
+// The room file beside each room's record: its counts, its computers'
+// level and its seats' token and code digests, written once when the room
+// is made.
 namespace server {
 
 struct RoomMeta {
   int players = 0;
   int computers = 0;
   std::vector<std::string> digests;  // one per person's seat
+  strategy::Level level = strategy::Level::NORMAL;
+  std::vector<std::string> codes;  // digests, one per person's seat; none
+                                   // in a room made before there were codes
 };
 
 std::string room_file_text(const RoomMeta& meta);

@@ -27,7 +27,7 @@ class Scanner {
       return std::nullopt;
     }
     const auto end = text_.find('"');
-    if (end > 16) {  // npos too: no closing quote
+    if (end > 24) {  // npos too: no closing quote
       return std::nullopt;
     }
     const auto found = text_.substr(0, end);
@@ -62,6 +62,7 @@ std::optional<RoomRequest> parse_room_request(std::string_view body) {
   RoomRequest request;
   bool players = false;
   bool computers = false;
+  bool level = false;
   if (!scan.take('{')) {
     return std::nullopt;
   }
@@ -70,6 +71,16 @@ std::optional<RoomRequest> parse_room_request(std::string_view body) {
       const auto key = scan.word();
       if (!key || !scan.take(':')) {
         return std::nullopt;
+      }
+      if (*key == "level") {
+        const auto name = scan.word();
+        const auto named = name ? strategy::level_named(*name) : std::nullopt;
+        if (!named || level) {
+          return std::nullopt;
+        }
+        level = true;
+        request.level = *named;
+        continue;
       }
       const auto value = scan.digit();
       bool& seen = *key == "players" ? players : computers;
@@ -92,7 +103,8 @@ std::optional<RoomRequest> parse_room_request(std::string_view body) {
 
 std::string room_answer(std::string_view base,
                         std::string_view id,
-                        const std::vector<std::string>& tokens) {
+                        const std::vector<std::string>& tokens,
+                        const std::vector<std::string>& codes) {
   const std::string room = std::string(base) + "/room/" + std::string(id);
   std::ostringstream answer;
   answer << R"({"room":")" << id << R"(","seats":[)";
@@ -100,7 +112,38 @@ std::string room_answer(std::string_view base,
     answer << (k > 0 ? "," : "") << '"' << room << "/seat/" << k + 1 << '#'
            << tokens[k] << '"';
   }
+  answer << R"(],"codes":[)";
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    answer << (k > 0 ? "," : "") << '"' << codes[k] << '"';
+  }
   answer << R"(],"watch":")" << room << "/watch\"}\n";
+  return answer.str();
+}
+
+std::optional<std::string> parse_code_request(std::string_view body) {
+  Scanner scan(body);
+  if (!scan.take('{')) {
+    return std::nullopt;
+  }
+  const auto key = scan.word();
+  if (!key || *key != "code" || !scan.take(':')) {
+    return std::nullopt;
+  }
+  const auto code = scan.word();
+  if (!code || !scan.take('}') || !scan.done()) {
+    return std::nullopt;
+  }
+  return std::string(*code);
+}
+
+std::string code_answer(std::string_view base,
+                        std::string_view id,
+                        int seat,
+                        std::string_view code) {
+  std::ostringstream answer;
+  answer << R"({"room":")" << id << R"(","seat":)" << seat << R"(,"link":")"
+         << base << "/room/" << id << "/seat/" << seat << '#' << code
+         << "\"}\n";
   return answer.str();
 }
 

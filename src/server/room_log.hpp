@@ -48,6 +48,10 @@ class RoomStore {
   virtual void forget(const std::string& id) = 0;
   virtual std::vector<KeptRoom> list(int idle_seconds) = 0;
   virtual std::optional<RoomMeta> find(const std::string& id) = 0;
+  // A shared store's room with a seat's code of this digest: its ID.
+  virtual std::optional<std::string> find_code(const std::string& /*digest*/) {
+    return std::nullopt;
+  }
   // A database's reads the record at once: throws record::StoreError.
   virtual std::unique_ptr<RoomLog> log(const std::string& id) = 0;
   // Whether another server may hold rooms of this store: then a room is

@@ -39,11 +39,14 @@ bool RoomEntry::token_fits(int seat, const std::string& token) const {
   if (seat == 0) {
     return token.empty();
   }
+  const auto k = static_cast<std::size_t>(seat - 1);
+  if (token.size() == CODE_CHARS) {
+    return k < codes.size() && same_secret(digest_hex(token), codes[k]);
+  }
   if (token.size() != TOKEN_CHARS) {
     return false;
   }
-  return same_secret(digest_hex(token),
-                     digests[static_cast<std::size_t>(seat - 1)]);
+  return same_secret(digest_hex(token), digests[k]);
 }
 
 std::size_t share_of(std::string_view id, std::size_t shares) {
@@ -101,8 +104,10 @@ RoomEntry* Rooms::find(std::string_view id) {
   if (!meta) {
     return nullptr;
   }
-  RoomEntry& entry = add(std::string(id), {meta->players, meta->computers});
+  RoomEntry& entry =
+      add(std::string(id), {meta->players, meta->computers, meta->level});
   entry.digests = std::move(meta->digests);
+  entry.codes = std::move(meta->codes);
   entry.joined = true;  // another server's: not for this one to end
   return &entry;
 }
@@ -112,6 +117,7 @@ RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
   entry.id = id;
   entry.settings.players = counts.players;
   entry.settings.computers = counts.computers;
+  entry.settings.level = counts.level;
   entry.settings.pace_ms = config_.pace_ms;
   entry.settings.stack_kb = config_.stack_kb;
   return rooms_.emplace(std::move(id), std::move(entry)).first->second;
@@ -140,9 +146,20 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
   RoomMeta meta;
   meta.players = request.players;
   meta.computers = request.computers;
+  meta.level = request.level;
   for (int seat = 1; seat <= request.players - request.computers; ++seat) {
     made.tokens.push_back(random_hex(TOKEN_BYTES));
     meta.digests.push_back(digest_hex(made.tokens.back()));
+    std::string code;
+    {
+      // 50 bits: a code already given is drawn again.
+      const std::lock_guard lock(shared_.codes_mutex);
+      do {
+        code = random_code();
+      } while (shared_.codes.contains(digest_hex(code)));
+    }
+    made.codes.push_back(code);
+    meta.codes.push_back(digest_hex(code));
   }
   try {
     store_->make(made.id, meta);
@@ -152,11 +169,19 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
   }
   RoomEntry& entry = add(made.id, request);
   entry.digests = std::move(meta.digests);
+  entry.codes = std::move(meta.codes);
+  index_codes(entry);
   // A shared store's room opens where the proxy sends its first client.
   if (store_->shared()) {
     return made;
   }
   if (!open(entry)) {
+    {
+      const std::lock_guard lock(shared_.codes_mutex);
+      for (const std::string& code : entry.codes) {
+        shared_.codes.erase(code);
+      }
+    }
     rooms_.erase(made.id);
     try {
       store_->forget(made.id);
@@ -212,8 +237,11 @@ void Rooms::load() {
     if (share_of(kept.id, shares_) != share_) {
       continue;
     }
-    RoomEntry& entry = add(kept.id, {kept.meta.players, kept.meta.computers});
+    RoomEntry& entry =
+        add(kept.id, {kept.meta.players, kept.meta.computers, kept.meta.level});
     entry.digests = std::move(kept.meta.digests);
+    entry.codes = std::move(kept.meta.codes);
+    index_codes(entry);
     // A shared store's rooms never expire here: another server may hold
     // their seats.
     entry.joined = store_->shared();
@@ -257,6 +285,12 @@ void Rooms::sweep() {
         }
         close(entry);
         store_->forget(entry.id);
+        {
+          const std::lock_guard lock(shared_.codes_mutex);
+          for (const std::string& code : entry.codes) {
+            shared_.codes.erase(code);
+          }
+        }
         it = rooms_.erase(it);
         continue;
       }
@@ -321,6 +355,9 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   session.send(encode_chat_open(entry.chat.open));
   for (const ChatLine& line : entry.chat.lines) {
     session.send(encode_chat(line));
+  }
+  if (entry.room) {
+    session.send(encode_answers(entry.room->answers()));
   }
   if (entry.room) {
     if (const std::string notice = entry.room->notice(); !notice.empty()) {
@@ -437,6 +474,76 @@ void Rooms::type(RoomEntry& entry,
   }
 }
 
+void Rooms::type_late(RoomEntry& entry,
+                      WebsocketSession& session,
+                      std::uint32_t answers,
+                      std::span<const console::Key> keys) {
+  if (entry.room && entry.room->answers() == answers &&
+      entry.room->notice().empty()) {
+    type(entry, session.seat(), keys);
+    return;
+  }
+  session.send(encode_late_refused(keys.size()));
+}
+
+void Rooms::index_codes(const RoomEntry& entry) {
+  const std::lock_guard lock(shared_.codes_mutex);
+  for (std::size_t k = 0; k < entry.codes.size(); ++k) {
+    shared_.codes[entry.codes[k]] = {entry.id, static_cast<int>(k) + 1};
+  }
+}
+
+std::variant<CodeSeat, Refusal> Rooms::find_code(std::string_view typed,
+                                                 std::string_view address) {
+  const auto now = Clock::now();
+  if (const int wait = code_wait(address); wait > 0) {
+    return Refusal{
+        429,
+        "too many wrong codes, try again in " + std::to_string(wait) + " s",
+        wait};
+  }
+  const auto code = typed_code(typed);
+  const std::string digest = code ? digest_hex(*code) : std::string();
+  if (code) {
+    const std::lock_guard lock(shared_.codes_mutex);
+    if (const auto found = shared_.codes.find(digest);
+        found != shared_.codes.end()) {
+      return found->second;
+    }
+  }
+  // A room another server of a shared store made.
+  if (code && store_->shared()) {
+    try {
+      if (const auto id = store_->find_code(digest)) {
+        if (const auto meta = store_->find(*id)) {
+          for (std::size_t k = 0; k < meta->codes.size(); ++k) {
+            if (meta->codes[k] == digest) {
+              return CodeSeat{*id, static_cast<int>(k) + 1};
+            }
+          }
+        }
+      }
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "novaroute-server: a code not looked up: %s\n",
+                   error.what());
+      return Refusal{503, std::string(SERVER_FULL), 10};
+    }
+  }
+  const std::lock_guard lock(shared_.codes_mutex);
+  shared_.guesses.wrong(address, now);
+  return Refusal{404, "no room has this code", 0};
+}
+
+int Rooms::code_wait(std::string_view address) {
+  const std::lock_guard lock(shared_.codes_mutex);
+  return shared_.guesses.wait(address, Clock::now());
+}
+
+void Rooms::wrong_code(std::string_view address) {
+  const std::lock_guard lock(shared_.codes_mutex);
+  shared_.guesses.wrong(address, Clock::now());
+}
+
 void Rooms::flush(const std::string& id) {
   RoomEntry* entry = find(id);
   if (entry == nullptr || !entry->room) {
@@ -479,6 +586,14 @@ void Rooms::flush(const std::string& id) {
       if (client->seat() == seat) {
         client->send(encode_refused(turn));
       }
+    }
+  }
+  if (const std::uint32_t answers = entry->room->answers();
+      answers != entry->answers) {
+    entry->answers = answers;
+    auto message = std::make_shared<const Bytes>(encode_answers(answers));
+    for (WebsocketSession* client : listed(entry->clients)) {
+      client->send(message);
     }
   }
   if (output.turn != entry->turn || output.ended != entry->ended) {

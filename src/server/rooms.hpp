@@ -6,6 +6,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -39,13 +40,15 @@ struct RoomEntry {
   std::string id;
   RoomSettings settings;
   std::vector<std::string> digests;  // seat 1 first
+  std::vector<std::string> codes;    // the seats' code digests, if any
   std::unique_ptr<Room> room;        // null while closed
   std::set<WebsocketSession*> clients;
   // The screen as the clients have it; none while closed.
   std::unique_ptr<FrameState> sent;
   int turn = 0;
   bool ended = false;
-  int away = -1;  // as last told
+  int away = -1;              // as last told
+  std::uint32_t answers = 0;  // as last told
   Clock::time_point visited = Clock::now();
   Clock::time_point made = Clock::now();
   bool joined = false;  // a seat's link has been in
@@ -57,7 +60,7 @@ struct RoomEntry {
   ChatRoom chat;
   std::vector<std::string> names;  // the players', once the game knows them
 
-  // A seat's token against its digest; a watcher shows none.
+  // A seat's token or code against its digest; a watcher shows none.
   bool token_fits(int seat, const std::string& token) const;
 };
 
@@ -68,6 +71,12 @@ constexpr std::string_view ROOM_MOVING = "the room is moving, try again";
 struct NewRoom {
   std::string id;
   std::vector<std::string> tokens;  // seat 1 first; the only copy
+  std::vector<std::string> codes;   // the same
+};
+// The seat a code lets in.
+struct CodeSeat {
+  std::string id;
+  int seat = 0;
 };
 // Why no room was made: an HTTP status and what to say.
 struct Refusal {
@@ -85,6 +94,11 @@ struct RoomsShared {
   std::mutex rates_mutex;
   CreationRates rates;
   std::vector<class Rooms*> all;  // each thread's, by share
+  // Every room's code digests -> its ID and seat; and the wrong codes
+  // guessed from each address.
+  std::mutex codes_mutex;
+  std::map<std::string, CodeSeat, std::less<>> codes;
+  GuessRates guesses{10, 10};
 };
 
 // The rooms of one of the server's threads and what happens to them,
@@ -128,9 +142,25 @@ class Rooms {
   void say(RoomEntry& entry, WebsocketSession& session, std::string_view text);
   // The host turns the room's chat on or off.
   void switch_chat(RoomEntry& entry, WebsocketSession& session, bool on);
+  // Keys typed while the seat's link was down, when the game had taken
+  // `answers` answers: taken only if it still waits at that answer, else
+  // the session is told they were not.
+  void type_late(RoomEntry& entry,
+                 WebsocketSession& session,
+                 std::uint32_t answers,
+                 std::span<const console::Key> keys);
+
+  // Which room and seat a code typed at `address` opens, or why none
+  // (not found, or too many wrong guesses from there). Any thread.
+  std::variant<CodeSeat, Refusal> find_code(std::string_view typed,
+                                            std::string_view address);
+  // Wrong codes in hellos count as guesses too: the seconds to wait, or 0.
+  int code_wait(std::string_view address);
+  void wrong_code(std::string_view address);
 
  private:
   RoomEntry& add(std::string id, const RoomRequest& counts);
+  void index_codes(const RoomEntry& entry);
   // False when the server has not what it takes (descriptors, memory, a
   // thread): that room stays closed, the rest go on. `unreachable` is set
   // when it was the store that failed, which a client tries again.

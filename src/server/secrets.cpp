@@ -5,8 +5,11 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <cctype>
 #include <stdexcept>
 #include <vector>
+
+#include "server/protocol.hpp"
 
 namespace server {
 namespace {
@@ -30,6 +33,39 @@ std::string random_hex(int bytes) {
     throw std::runtime_error("no random numbers from the system");
   }
   return to_hex(data.data(), data.size());
+}
+
+std::string random_code() {
+  static_assert(CODE_ALPHABET.size() == 32);
+  std::array<unsigned char, CODE_CHARS> data{};
+  if (RAND_bytes(data.data(), static_cast<int>(data.size())) != 1) {
+    throw std::runtime_error("no random numbers from the system");
+  }
+  std::string code;
+  for (const unsigned char c : data) {
+    code.push_back(CODE_ALPHABET[c & 31U]);  // 32 divides 256: no bias
+  }
+  return code;
+}
+
+std::optional<std::string> typed_code(std::string_view text) {
+  std::string code;
+  for (const char c : text) {
+    if (c == ' ' || c == '-') {
+      continue;
+    }
+    const char upper =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (CODE_ALPHABET.find(upper) == std::string_view::npos ||
+        code.size() == CODE_CHARS) {
+      return std::nullopt;
+    }
+    code.push_back(upper);
+  }
+  if (code.size() != CODE_CHARS) {
+    return std::nullopt;
+  }
+  return code;
 }
 
 std::string digest_hex(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "server/rooms.hpp"
 #include "server/server.hpp"
@@ -116,8 +117,21 @@ void WebsocketSession::on_read(beast::error_code error) {
     return;
   }
   if (message->tag == Tag::HELLO) {
+    const bool code = message->token.size() == CODE_CHARS;
+    if (code && !joined_) {
+      if (const int wait = rooms_.code_wait(address_); wait > 0) {
+        refuse(
+            "too many wrong codes, try again in " + std::to_string(wait) + " s",
+            websocket::close_code::try_again_later);
+        return;
+      }
+    }
     if (joined_ || !entry->token_fits(seat_, message->token)) {
-      refuse("wrong token", websocket::close_code::policy_error);
+      if (code) {
+        rooms_.wrong_code(address_);
+      }
+      refuse(code ? WRONG_CODE : WRONG_TOKEN,
+             websocket::close_code::policy_error);
       return;
     }
     if (const auto refused = rooms_.join(*entry, *this)) {
@@ -137,6 +151,8 @@ void WebsocketSession::on_read(beast::error_code error) {
     rooms_.say(*entry, *this, message->text);
   } else if (message->tag == Tag::CHAT_SWITCH) {
     rooms_.switch_chat(*entry, *this, message->on);
+  } else if (seat_ > 0 && message->tag == Tag::LATE_KEYS) {
+    rooms_.type_late(*entry, *this, message->answers, message->keys);
   } else if (seat_ > 0) {
     rooms_.type(*entry, seat_, message->keys);
   }

@@ -30,6 +30,8 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
                    int seat);
 
   int seat() const { return seat_; }
+  // Where the client is, as the upgrade's request says.
+  void set_address(std::string address) { address_ = std::move(address); }
 
   // Beast reads the request only while it starts the accept.
   void start(const boost::beast::http::request<boost::beast::http::string_body>&
@@ -60,6 +62,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   Connections::Ticket ticket_;
   boost::beast::flat_buffer buffer_;
   std::string room_;
+  std::string address_;  // the client's, for its guesses at codes
   int seat_;
   boost::asio::steady_timer hello_timer_;
   std::deque<std::shared_ptr<const Bytes>> queue_;

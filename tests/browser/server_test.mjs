@@ -250,7 +250,7 @@ describe('the game server', () => {
     const room = await makeRoom(2);
     const wrong = room.seats[0].replace(/#.*/, `#${'0'.repeat(32)}`);
     const page = await openLink(wrong);
-    await waitForBar(page, (state) => /refused this link: wrong token/.test(state.text));
+    await waitForBar(page, (state) => /this link's seat key is wrong/.test(state.text));
     const right = await openLink(room.seats[0]);
     await waitForText(right, /PLAYER {2}1 WHAT IS YOUR NAME\?/);
   });

@@ -14,6 +14,7 @@
 #include "server/room_file.hpp"
 #include "server/room_json.hpp"
 #include "server/secrets.hpp"
+#include "texts.hpp"
 
 namespace {
 
@@ -70,6 +71,13 @@ TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
       {server::encode_hello(std::string(31, 'a')), false},
       {server::encode_hello(std::string(32, 'A')), false},  // lower case only
       {server::encode_hello(std::string(31, 'a') + "/"), false},
+      {server::encode_hello("ABCDE23456"), true},   // a seat's code
+      {server::encode_hello("ABCDE2345O"), false},  // O is no code's
+      {server::encode_hello("abcde23456"), false},  // the page sends it upper
+      {server::encode_hello("ABCDE2345"), false},
+      {server::encode_late_keys(7, server_test::keys_of("A\r")), true},
+      {Bytes{'L', 7, 0, 0, 0}, false},  // late, but no keys
+      {Bytes{'L', 7, 0, 0}, false},     // no whole count
       {Bytes{'K', 'A', 0}, true},
       {Bytes{'K', 0x00, 0x01}, true},   // F1
       {Bytes{'K', 0x3f, 0x02}, true},   // a typed glyph
@@ -92,6 +100,13 @@ TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->keys, (std::vector<console::Key>{console::char_key('A'),
                                                    console::char_key(13)}));
+  const auto late = server::decode_client(
+      server::encode_late_keys(70000, server_test::keys_of("A\r")));
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->tag, server::Tag::LATE_KEYS);
+  EXPECT_EQ(late->answers, 70000u);
+  EXPECT_EQ(late->keys, keys->keys);
+  EXPECT_EQ(server::decode_answers(server::encode_answers(70000)), 70000u);
 }
 
 TEST(Requests, ARoomIsAskedForWithTwoToFourPlayersAndAtLeastOnePerson) {
@@ -113,8 +128,17 @@ TEST(Requests, ARoomIsAskedForWithTwoToFourPlayersAndAtLeastOnePerson) {
       {R"({"computers": 1})", 0, 0},
       {R"({"players": 2} x)", 0, 0},
       {R"({"players": "2"})", 0, 0},
+      {R"({"players": 2, "computers": 1, "level": "hard"})", 2, 1},
+      {R"({"players": 2, "level": "fiendish"})", 0, 0},
+      {R"({"players": 2, "level": 2})", 0, 0},
+      {R"({"players": 2, "level": "easy", "level": "hard"})", 0, 0},
       {"", 0, 0},
   };
+  EXPECT_EQ(server::parse_room_request(R"({"players": 3})")->level,
+            strategy::Level::NORMAL);
+  EXPECT_EQ(
+      server::parse_room_request(R"({"level": "easy", "players": 3})")->level,
+      strategy::Level::EASY);
   for (const Case& c : cases) {
     const auto request = server::parse_room_request(c.body);
     if (c.players == 0) {
@@ -192,6 +216,8 @@ TEST(RoomFiles, WhatIsWrittenReadsBackAndADamagedFileIsNoRoom) {
   meta.players = 3;
   meta.computers = 1;
   meta.digests = {std::string(64, 'a'), server::digest_hex("token")};
+  meta.level = strategy::Level::HARD;
+  meta.codes = {server::digest_hex("ABCDE23456"), std::string(64, 'b')};
   const std::string text = server::room_file_text(meta);
   std::istringstream in(text);
   const auto read = server::parse_room_file(in);
@@ -199,6 +225,17 @@ TEST(RoomFiles, WhatIsWrittenReadsBackAndADamagedFileIsNoRoom) {
   EXPECT_EQ(read->players, 3);
   EXPECT_EQ(read->computers, 1);
   EXPECT_EQ(read->digests, meta.digests);
+  EXPECT_EQ(read->level, strategy::Level::HARD);
+  EXPECT_EQ(read->codes, meta.codes);
+
+  // A room made before there were codes and levels.
+  std::istringstream first("novaroute-room 1\nplayers 2\ncomputers 1\nseat 1 " +
+                           std::string(64, 'c') + "\n");
+  const auto old = server::parse_room_file(first);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->digests, std::vector<std::string>{std::string(64, 'c')});
+  EXPECT_EQ(old->level, strategy::Level::NORMAL);
+  EXPECT_TRUE(old->codes.empty());
 
   const auto line_of = [&text](int k) {
     std::istringstream lines(text);
@@ -211,8 +248,11 @@ TEST(RoomFiles, WhatIsWrittenReadsBackAndADamagedFileIsNoRoom) {
   const std::string head = line_of(0) + line_of(1) + line_of(2);
   for (const std::string& bad : {
            std::string(),
-           "novaroute-room 2\n" + line_of(1) + line_of(2) + line_of(3) +
+           "novaroute-room 3\n" + line_of(1) + line_of(2) + line_of(3) +
                line_of(4),
+           head + line_of(3) + line_of(4) + line_of(6) + line_of(7),  // level?
+           head + line_of(3) + line_of(4) + line_of(5) + line_of(6),  // a code
+           head + line_of(3) + line_of(4) + "level middling\n",
            head + line_of(3),               // a seat missing
            head + line_of(4) + line_of(3),  // seats out of order
            head + line_of(3) + "seat 2 " + std::string(63, 'a') + "\n",
@@ -240,6 +280,61 @@ TEST(CreationRates, OneAddressWaitsItsTurnAndTheOthersShareWhatIsLeft) {
   EXPECT_EQ(rates.take("10.0.0.4", start), 1);
   EXPECT_EQ(rates.take("10.0.0.4", start + 1s), 0);
   EXPECT_EQ(rates.take("10.0.0.1", start + 20s), 0);
+}
+
+TEST(GuessRates, WrongCodesFromOneAddressSpendItsGuessesAndNoOneElses) {
+  using namespace std::chrono_literals;
+  const auto start = server::Bucket::Clock::time_point{} + 1h;
+  server::GuessRates guesses(3, 6);  // 3 at once, then one each 10 s
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(guesses.wait("a", start), 0) << k;
+    guesses.wrong("a", start);
+  }
+  EXPECT_EQ(guesses.wait("a", start), 10);
+  EXPECT_EQ(guesses.wait("b", start), 0);
+  EXPECT_EQ(guesses.wait("a", start + 10s), 0);
+}
+
+TEST(Codes, ACodeIsTenSymbolsWithoutLookAlikesAndReadsAsTyped) {
+  const std::string code = server::random_code();
+  ASSERT_EQ(code.size(), server::CODE_CHARS);
+  EXPECT_EQ(code.find_first_not_of(server::CODE_ALPHABET), std::string::npos);
+  EXPECT_NE(code, server::random_code());
+  for (const char alike : std::string("01IO")) {
+    EXPECT_EQ(server::CODE_ALPHABET.find(alike), std::string::npos) << alike;
+  }
+  struct Case {
+    std::string typed;
+    std::string code;  // empty: no code
+  };
+  const std::vector<Case> cases = {
+      {"ABCDE23456", "ABCDE23456"},
+      {"abcde-23456", "ABCDE23456"},
+      {" abc de 234 56 ", "ABCDE23456"},
+      {"ABCDE2345", ""},
+      {"ABCDE234567", ""},
+      {"ABCDE2345O", ""},
+      {"ABCDE2345\"", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server::typed_code(c.typed).value_or(""), c.code) << c.typed;
+  }
+  EXPECT_EQ(server::parse_code_request(R"({"code": "abcde-23456"})"),
+            "abcde-23456");
+  EXPECT_FALSE(server::parse_code_request(R"({"code": 5})"));
+  EXPECT_FALSE(server::parse_code_request(R"({"seat": "A"})"));
+
+  const auto at = server::parse_code_at("abcde-23456@games.example.org:8080");
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->code, "ABCDE23456");
+  EXPECT_EQ(at->host, "games.example.org");
+  EXPECT_EQ(at->port, "8080");
+  EXPECT_EQ(server::parse_code_at("ABCDE23456@[::1]")->port, "80");
+  for (const char* bad : {"ABCDE23456", "ABCDE23456@", "ABCDE2345@host",
+                          "ABCDE23456@host:x", "ABCDE23456@host/room"}) {
+    EXPECT_FALSE(server::parse_code_at(bad)) << bad;
+  }
 }
 
 TEST(Limits, TheCapsFitTheOpenFilesTheServerGot) {

@@ -349,6 +349,22 @@ class RawSocket {
     return !error;
   }
 
+  // Reads until a message with `tag` comes (true) or the link ends.
+  bool read_until(char tag) {
+    for (;;) {
+      beast::flat_buffer buffer;
+      beast::error_code error;
+      ws_.read(buffer, error);
+      if (error) {
+        return false;
+      }
+      const auto data = buffer.cdata();
+      if (data.size() > 0 && static_cast<const char*>(data.data())[0] == tag) {
+        return true;
+      }
+    }
+  }
+
   // Reads until the server closes; what its last message said, if any.
   std::string read_to_close() {
     std::string last;
@@ -775,8 +791,9 @@ TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
   };
   const std::vector<Case> cases = {
       {"another seat's token", server::encode_hello(token_one), true,
-       "wrong token"},
-      {"no token", server::encode_hello(""), true, "wrong token"},
+       std::string(server::WRONG_TOKEN)},
+      {"no token", server::encode_hello(""), true,
+       std::string(server::WRONG_TOKEN)},
       {"keys before hello", server::encode_keys(keys_of("A")), true,
        "hello first"},
       {"a text frame", server::encode_hello(token_one), false,
@@ -830,6 +847,106 @@ TEST_F(LiveServerTest, WrongTokensGarbageAndForeignPagesAreTurnedAwayAlone) {
     ++folders;
   }
   EXPECT_EQ(folders, 2);
+}
+
+// The quoted texts of a JSON answer's list `key`.
+std::vector<std::string> listed_in(const std::string& body,
+                                   const std::string& key) {
+  std::vector<std::string> texts;
+  const auto start = body.find("\"" + key + "\":[");
+  const auto end = body.find(']', start);
+  for (auto at = body.find('"', start + key.size() + 3); at < end;
+       at = body.find('"', at + 1)) {
+    const auto close = body.find('"', at + 1);
+    texts.push_back(body.substr(at + 1, close - at - 1));
+    at = close;
+  }
+  return texts;
+}
+
+TEST_F(LiveServerTest, ASeatsCodeLetsInItsFriendAndWrongCodesAreHeldBack) {
+  start();
+  const Reply made =
+      server_->request(http::verb::post, "/rooms",
+                       R"({"players": 3, "computers": 1, "level": "easy"})");
+  ASSERT_EQ(made.status, 201) << made.body;
+  const auto codes = listed_in(made.body, "codes");
+  const auto seats = listed_in(made.body, "seats");
+  ASSERT_EQ(codes.size(), 2u) << made.body;
+  ASSERT_EQ(seats.size(), 2u) << made.body;
+  EXPECT_NE(codes[0], codes[1]);
+
+  // Typed as a person might: lower case, in two halves.
+  std::string typed = codes[1];
+  std::transform(typed.begin(), typed.end(), typed.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(c)); });
+  typed.insert(5, "-");
+  const Reply found = server_->request(http::verb::post, "/join",
+                                       R"({"code": ")" + typed + "\"}");
+  ASSERT_EQ(found.status, 200) << found.body;
+  const std::string link = path_of(seats[1]) + "#" + codes[1];
+  EXPECT_NE(found.body.find(link), std::string::npos) << found.body;
+  Seat one(seats[0]);
+  Seat two(server_->base() + link);
+  EXPECT_EQ(two.status().seat, 2);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  one.type("ANN\r");
+  ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  two.type("BOB\r");
+  ASSERT_TRUE(two.wait_for_text("PLAYER  3 WHAT IS YOUR NAME"));
+
+  // Seat 1's code is no way into seat 2.
+  RawSocket crossed(server_->port(), path_of(seats[1]));
+  crossed.send(server::encode_hello(codes[0]));
+  EXPECT_EQ(crossed.read_to_close(), server::WRONG_CODE);
+
+  // One guess was spent above; nine more, then every guess from there
+  // waits, the right one too, while another address guesses on.
+  const std::string wrong = R"({"code": "2222222222"})";
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_EQ(server_->request(http::verb::post, "/join", wrong).status, 404)
+        << k;
+  }
+  const std::string right = R"({"code": ")" + codes[0] + "\"}";
+  const Reply held = server_->request(http::verb::post, "/join", right);
+  EXPECT_EQ(held.status, 429) << held.body;
+  EXPECT_FALSE(held.retry_after.empty());
+  RawSocket waits(server_->port(), path_of(seats[0]));
+  waits.send(server::encode_hello(codes[0]));
+  EXPECT_NE(waits.read_to_close().find("too many wrong codes"),
+            std::string::npos);
+  EXPECT_EQ(
+      server_->request(http::verb::post, "/join", right, "127.0.0.2").status,
+      200);
+  EXPECT_EQ(server_->request(http::verb::post, "/join", "{\"code\": 1}").status,
+            400);
+}
+
+TEST_F(LiveServerTest,
+       KeysTypedWhileTheServerWasDownCountOnlyWhereTheyWereTyped) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  name_both(one, two);
+  const int mover = mover_on_screen(one);
+  const int port = server_->port();
+  server_->stop(SIGKILL);
+  ASSERT_TRUE(one.wait_connected(false));
+  ASSERT_TRUE(two.wait_connected(false));
+  // Typed into the lost link: held, and taken once it is back, since the
+  // room still waits for that move.
+  (mover == 1 ? one : two).type("M\r");
+  server_->start(port);
+  ASSERT_TRUE(one.wait_for_text("MAP OF THE GALAXY"));
+  EXPECT_EQ((mover == 1 ? one : two).client().link().seat, mover);
+
+  // Keys stamped with an answer the room has gone past are refused, and
+  // the client hears so.
+  RawSocket late(port, path_of(links[mover == 1 ? 1 : 0]));
+  late.send(server::encode_hello(token_of(links[mover == 1 ? 1 : 0])));
+  late.send(server::encode_late_keys(1, keys_of("X")));
+  EXPECT_TRUE(late.read_until('X'));
 }
 
 TEST_F(LiveServerTest, ThePageIsServedAtTheTopAndAtEveryLink) {
