@@ -1102,14 +1102,23 @@ TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
   const Reply full = server_->request(http::verb::get, "/");
   EXPECT_EQ(full.status, 503);
   EXPECT_EQ(full.body, std::string(server::SERVER_FULL) + "\n");
-  server::RoomClient later(*server::parse_link(links[1]));
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  std::string error;
-  while (error.empty() && std::chrono::steady_clock::now() < until) {
-    error = later.take_news().error;
-    std::this_thread::sleep_for(10ms);
+  // A client is told why, and when it tries again: a full server may
+  // have room later.
+  {
+    // Gone before seat 2's own link below, which it would take over.
+    server::RoomClient later(*server::parse_link(links[1]));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    server::ClientNews news;
+    // A try may also find its link reset as the server turns it away.
+    while (news.trouble != server::SERVER_FULL &&
+           std::chrono::steady_clock::now() < until) {
+      news = later.take_news();
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(news.trouble, server::SERVER_FULL);
+    EXPECT_GT(news.retry_ms, 0);
+    EXPECT_EQ(news.error, "");
   }
-  EXPECT_EQ(error, server::SERVER_FULL);
 
   // The room it has plays on, and the server takes new links once the
   // idle ones go.
