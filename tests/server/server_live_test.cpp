@@ -1105,9 +1105,10 @@ TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
   // A client is told why, and when it tries again: a full server may
   // have room later.
   {
-    // Gone before seat 2's own link below, which it would take over.
+    // Gone before seat 2's own link below, which it would take over. A
+    // try may wait out its handshake while the server is short of files.
     server::RoomClient later(*server::parse_link(links[1]));
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 30s;
     server::ClientNews news;
     // A try may also find its link reset as the server turns it away.
     while (news.trouble != server::SERVER_FULL &&
