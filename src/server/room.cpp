@@ -90,6 +90,59 @@ void finish_switch(void* fake_stack,
 
 }  // namespace
 
+#ifdef NOVAROUTE_STACK_SWITCH
+// Saves the callee-saved registers and the floating-point control words on
+// this stack, stores its pointer in *from and goes on at the stack `to`
+// saved the same way; unlike swapcontext it leaves the signal mask alone,
+// which costs two system calls a switch.
+extern "C" void novaroute_switch_stack(void** from, void* to);
+// Where a new core's stack starts: its room in r12, its entry in r13.
+extern "C" void novaroute_stack_start();
+asm(R"(
+  .text
+  .globl novaroute_switch_stack
+  .hidden novaroute_switch_stack
+  .type novaroute_switch_stack, @function
+  .p2align 4
+novaroute_switch_stack:
+  pushq %rbp
+  pushq %rbx
+  pushq %r12
+  pushq %r13
+  pushq %r14
+  pushq %r15
+  subq $8, %rsp
+  stmxcsr (%rsp)
+  fnstcw 4(%rsp)
+  movq %rsp, (%rdi)
+  movq %rsi, %rsp
+  ldmxcsr (%rsp)
+  fldcw 4(%rsp)
+  addq $8, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rbx
+  popq %rbp
+  ret
+  .size novaroute_switch_stack, .-novaroute_switch_stack
+
+  .globl novaroute_stack_start
+  .hidden novaroute_stack_start
+  .type novaroute_stack_start, @function
+  .p2align 4
+novaroute_stack_start:
+  .cfi_startproc
+  .cfi_undefined rip
+  movq %r12, %rdi
+  callq *%r13
+  ud2
+  .cfi_endproc
+  .size novaroute_stack_start, .-novaroute_stack_start
+)");
+#endif
+
 // The room's side of the platform: keys from the seats, the screen to the
 // clients, the server's clock.
 class Room::Live : public console::Platform {
@@ -148,6 +201,24 @@ Room::Room(RoomSettings settings,
   }
   mprotect(mapped, page, PROT_NONE);
   stack_ = static_cast<std::byte*>(mapped) + page;
+#ifdef NOVAROUTE_STACK_SWITCH
+  // What novaroute_switch_stack takes off a stack, from its lowest word:
+  // the control words, r15 to r12, rbx, rbp and the address it returns to.
+  // The start is 16-aligned as a call leaves it.
+  auto* words = reinterpret_cast<std::uint64_t*>(  // NOLINT
+      stack_ + stack_bytes_ - 10 * sizeof(std::uint64_t));
+  constexpr std::uint64_t MXCSR = 0x1f80;  // the defaults: all masked
+  constexpr std::uint64_t X87_CONTROL = 0x037f;
+  words[0] = MXCSR | X87_CONTROL << 32U;
+  words[1] = 0;                                              // r15
+  words[2] = 0;                                              // r14
+  words[3] = reinterpret_cast<std::uint64_t>(&enter_stack);  // r13 NOLINT
+  words[4] = reinterpret_cast<std::uint64_t>(this);          // r12 NOLINT
+  words[5] = 0;                                              // rbx
+  words[6] = 0;                                              // rbp
+  words[7] = reinterpret_cast<std::uint64_t>(&novaroute_stack_start);  // NOLINT
+  core_sp_ = words;
+#else
   getcontext(&core_);
   core_.uc_stack.ss_sp = stack_;
   core_.uc_stack.ss_size = stack_bytes_;
@@ -157,6 +228,7 @@ Room::Room(RoomSettings settings,
   makecontext(&core_, reinterpret_cast<void (*)()>(&Room::enter),  // NOLINT
               2, static_cast<unsigned int>(address >> 32U),
               static_cast<unsigned int>(address & 0xffffffffU));
+#endif
   boost::asio::post(io_, [this, alive = std::weak_ptr(alive_)] {
     if (!alive.expired()) {
       resume();
@@ -180,21 +252,33 @@ Room::~Room() {
   munmap(stack_ - page, stack_bytes_ + page);
 }
 
+#ifdef NOVAROUTE_STACK_SWITCH
+void Room::enter_stack(Room* room) {
+  room->run_whole();
+  novaroute_switch_stack(&room->core_sp_, room->caller_sp_);
+  __builtin_unreachable();  // nobody comes back to a finished core
+}
+#else
 void Room::enter(unsigned int high, unsigned int low) {
-  auto* room = reinterpret_cast<Room*>(  // NOLINT
-      static_cast<std::uintptr_t>(high) << 32U | low);
-  finish_switch(nullptr, &room->caller_bottom_, &room->caller_size_);
+  reinterpret_cast<Room*>(  // NOLINT
+      static_cast<std::uintptr_t>(high) << 32U | low)
+      ->run_whole();
+}
+#endif
+
+void Room::run_whole() {
+  finish_switch(nullptr, &caller_bottom_, &caller_size_);
   try {
-    room->run_core();
+    run_core();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "novaroute-server: %s: %s\n", room->record_.c_str(),
+    std::fprintf(stderr, "novaroute-server: %s: %s\n", record_.c_str(),
                  error.what());
-    room->end_room();
+    end_room();
   }
-  room->finished_ = true;
-  room->running_ = false;
+  finished_ = true;
+  running_ = false;
   // Back on the thread's stack for good.
-  start_switch(nullptr, room->caller_bottom_, room->caller_size_);
+  start_switch(nullptr, caller_bottom_, caller_size_);
 }
 
 void Room::resume() {
@@ -206,7 +290,11 @@ void Room::resume() {
   waiting_ = Wait::NOTHING;
   void* fake_stack = nullptr;
   start_switch(&fake_stack, stack_, stack_bytes_);
+#ifdef NOVAROUTE_STACK_SWITCH
+  novaroute_switch_stack(&caller_sp_, core_sp_);
+#else
   swapcontext(&caller_, &core_);
+#endif
   finish_switch(fake_stack, nullptr, nullptr);
 }
 
@@ -214,7 +302,11 @@ void Room::suspend(Wait wait) {
   waiting_ = wait;
   running_ = false;
   start_switch(&core_fake_stack_, caller_bottom_, caller_size_);
+#ifdef NOVAROUTE_STACK_SWITCH
+  novaroute_switch_stack(&core_sp_, caller_sp_);
+#else
   swapcontext(&core_, &caller_);
+#endif
   finish_switch(core_fake_stack_, &caller_bottom_, &caller_size_);
 }
 
@@ -477,10 +569,9 @@ int Room::pause_for_key(int milliseconds, int slice_ms) {
     sleep(slept);
     return slept;
   }
-  key_pause_.emplace();
-  key_pause_->start = std::chrono::steady_clock::now();
-  key_pause_->milliseconds = milliseconds;
-  key_pause_->slice_ms = slice_ms;
+  key_pause_ = KeyPause{.start = std::chrono::steady_clock::now(),
+                        .milliseconds = milliseconds,
+                        .slice_ms = slice_ms};
   wake_after(milliseconds);
   suspend(Wait::PAUSE);
   const int slept = key_pause_->slept;

@@ -1,6 +1,12 @@
 #pragma once
 
+// The rooms' stacks switch by a few instructions of their own where they
+// are written for the processor, else by swapcontext.
+#if defined(__x86_64__) && !defined(NOVAROUTE_UCONTEXT)
+#define NOVAROUTE_STACK_SWITCH 1
+#else
 #include <ucontext.h>
+#endif
 
 #include <array>
 #include <boost/asio/io_context.hpp>
@@ -117,7 +123,13 @@ class Room : private run::Turns {
   void run_core();
   // The game is over (or its log cannot be played): the room says so.
   void end_room();
+#ifdef NOVAROUTE_STACK_SWITCH
+  [[noreturn]] static void enter_stack(Room* room);
+#else
   static void enter(unsigned int high, unsigned int low);
+#endif
+  // The whole of the core's life, on its stack.
+  void run_whole();
   // The core's own stack, from the thread of io_ and back.
   void resume();
   void suspend(Wait wait);
@@ -171,8 +183,13 @@ class Room : private run::Turns {
   // Set while closing: the core's break is no part of its log.
   bool stopped_logging_ = false;
 
+#ifdef NOVAROUTE_STACK_SWITCH
+  void* caller_sp_ = nullptr;  // where each stack was left
+  void* core_sp_ = nullptr;
+#else
   ucontext_t caller_{};
   ucontext_t core_{};
+#endif
   std::byte* stack_ = nullptr;  // below its lowest page, a guard page
   std::size_t stack_bytes_ = 0;
   bool started_ = false;
