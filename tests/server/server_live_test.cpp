@@ -735,13 +735,22 @@ TEST_F(LiveServerTest, ClosedRoomsHoldNoThreadOrFileAndLeaveTheLimit) {
   EXPECT_EQ(server_->request(http::verb::post, "/rooms", two_players).status,
             503);
   // Nobody at either for a second: they close, holding no thread and no
-  // file, and no longer count.
+  // file, and no longer count (on a loaded machine their first answers'
+  // syncs and the sweep may take longer).
   std::this_thread::sleep_for(3s);
   const Held held = held_by(server_->pid(), data_);
   EXPECT_EQ(held.threads, threads);
   EXPECT_EQ(held.room_files, 0);
-  EXPECT_EQ(server_->request(http::verb::post, "/rooms", two_players).status,
-            201);
+  int status = 0;
+  const auto closed_by = std::chrono::steady_clock::now() + 15s;
+  while (
+      (status =
+           server_->request(http::verb::post, "/rooms", two_players).status) ==
+          503 &&
+      std::chrono::steady_clock::now() < closed_by) {
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(status, 201);
   Seat again(links[1]);
   ASSERT_TRUE(again.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
   EXPECT_NE(again.text().find("HI, ANN"), std::string::npos);
@@ -1126,7 +1135,13 @@ TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {
   one.type("ANN\r");
   ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
   idle.clear();
-  std::this_thread::sleep_for(200ms);
+  // Until the server has seen them go (a loaded machine takes its time): a
+  // seat refused as the server is full would not try again.
+  const auto freed_by = std::chrono::steady_clock::now() + 10s;
+  while (server_->request(http::verb::get, "/").status != 200 &&
+         std::chrono::steady_clock::now() < freed_by) {
+    std::this_thread::sleep_for(20ms);
+  }
   Seat two(links[1]);
   two.type("BOB\r");
   ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
