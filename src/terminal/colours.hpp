@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "console/palette.hpp"
 
@@ -35,8 +37,13 @@ struct CellStyle {
   bool blink = false;
   bool reverse = false;
   bool hidden = false;  // show a blank: the glyph has the colour of its ground
-  friend bool operator==(const CellStyle&, const CellStyle&) = default;
+  // Compared as one block of bytes, as it has no padding: a whole redraw
+  // compares the styles of every cell several times over.
+  friend bool operator==(const CellStyle& a, const CellStyle& b) {
+    return std::memcmp(&a, &b, sizeof(CellStyle)) == 0;
+  }
 };
+static_assert(std::has_unique_object_representations_v<CellStyle>);
 
 // The style of a cell with this PC attribute byte (bit 7 blink, bits 6-4
 // background, bits 3-0 foreground).
