@@ -6,8 +6,11 @@
 // p99), its processor time per key and its memory per active room. With
 // --relay, the bare relay (bare_relay.cpp) is then measured the same way,
 // its clients getting the frames one seat of the server got, side by side.
+// With --cluster, the same clients play through HAProxy, on servers on
+// one PostgreSQL as cluster/run.sh starts them: one server, then three.
 //   novaroute_server_load SERVER PAGE_DIR [--rooms N] [--seconds S]
 //       [--relay RELAY] [--threads T] [--server-threads T]
+//       [--cluster cluster/run.sh]
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,6 +25,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,7 +139,14 @@ struct Stats {
   std::vector<double> times;
   std::vector<double> enter_times;  // Enter: an answer taken and synced
   long keys = 0;                    // sent while measuring
+  // A server killed: the links it cut, and the time from the kill to each
+  // one's first frame on the server that took its room.
+  long lost = 0;
+  std::vector<double> back_times;
 };
+
+// When a server was killed; links lost after it come back by themselves.
+std::atomic<Clock::rep> killed_at{0};
 
 // One person's seat: it answers whatever its prompt asks, a key at a time,
 // and times each key to the frame that answers it. One of them may keep
@@ -150,7 +161,8 @@ class Player : public std::enable_shared_from_this<Player> {
          bench::Trace* trace)
       : port_(port),
         room_(std::move(room)),
-        ws_(io),
+        io_(io),
+        ws_(std::make_unique<websocket::stream<beast::tcp_stream>>(io)),
         timer_(io),
         stats_(stats),
         measuring_(measuring),
@@ -158,7 +170,7 @@ class Player : public std::enable_shared_from_this<Player> {
         random_(std::random_device{}()) {}
 
   void start() {
-    beast::get_lowest_layer(ws_).async_connect(
+    beast::get_lowest_layer(*ws_).async_connect(
         Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
                       static_cast<unsigned short>(port_)),
         [self = shared_from_this()](beast::error_code e) {
@@ -166,19 +178,25 @@ class Player : public std::enable_shared_from_this<Player> {
             std::fprintf(stderr, "connect: %s\n", e.message().c_str());
             return;
           }
-          self->ws_.binary(true);
-          self->ws_.async_handshake(
-              "127.0.0.1", self->room_.path, [self](beast::error_code error) {
+          self->ws_->binary(true);
+          self->ws_->async_handshake(
+              self->response_, "127.0.0.1", self->room_.path,
+              [self](beast::error_code error) {
                 if (error) {
-                  std::fprintf(stderr, "handshake: %s\n",
-                               error.message().c_str());
+                  if (self->lost_) {
+                    self->again();
+                    return;
+                  }
+                  std::fprintf(stderr, "handshake: %s (%d)\n",
+                               error.message().c_str(),
+                               self->response_.result_int());
                   return;
                 }
                 self->hello_ = server::encode_hello(self->room_.token);
                 if (self->trace_ != nullptr) {
                   self->trace_->emplace_back();
                 }
-                self->ws_.async_write(
+                self->ws_->async_write(
                     asio::buffer(self->hello_),
                     [self](beast::error_code, std::size_t) { self->read(); });
               });
@@ -187,9 +205,15 @@ class Player : public std::enable_shared_from_this<Player> {
 
  private:
   void read() {
-    ws_.async_read(
+    ws_->async_read(
         buffer_, [self = shared_from_this()](beast::error_code e, std::size_t) {
           if (e) {
+            if (killed_at != 0) {
+              if (!std::exchange(self->lost_, true)) {
+                ++self->stats_.lost;
+              }
+              self->again();
+            }
             return;
           }
           const auto data = self->buffer_.cdata();
@@ -213,6 +237,14 @@ class Player : public std::enable_shared_from_this<Player> {
         turn_ = status->turn;
       }
     } else if (server::apply_frame(bytes, screen_)) {
+      if (std::exchange(lost_, false)) {
+        stats_.back_times.push_back(
+            std::chrono::duration<double, std::milli>(
+                Clock::now() - Clock::time_point(Clock::duration(killed_at)))
+                .count());
+        sent_.reset();
+        typing_.clear();
+      }
       if (sent_) {
         if (measuring_) {
           const double ms =
@@ -227,6 +259,22 @@ class Player : public std::enable_shared_from_this<Player> {
       }
     }
     schedule();
+  }
+
+  // A lost link made again, a quarter of a second later, as a client does.
+  void again() {
+    timer_.expires_after(250ms);
+    timer_.async_wait([self = shared_from_this()](beast::error_code e) {
+      if (e) {
+        return;
+      }
+      self->ws_ =
+          std::make_unique<websocket::stream<beast::tcp_stream>>(self->io_);
+      self->buffer_.consume(self->buffer_.size());
+      self->screen_ = {};
+      self->response_ = {};
+      self->start();
+    });
   }
 
   void schedule() {
@@ -298,14 +346,16 @@ class Player : public std::enable_shared_from_this<Player> {
     if (trace_ != nullptr) {
       trace_->emplace_back();
     }
-    ws_.async_write(
+    ws_->async_write(
         asio::buffer(keys_),
         [self = shared_from_this()](beast::error_code, std::size_t) {});
   }
 
   int port_;
   Room room_;
-  websocket::stream<beast::tcp_stream> ws_;
+  asio::io_context& io_;
+  std::unique_ptr<websocket::stream<beast::tcp_stream>> ws_;
+  websocket::response_type response_;
   asio::steady_timer timer_;
   Stats& stats_;
   const std::atomic<bool>& measuring_;
@@ -320,6 +370,7 @@ class Player : public std::enable_shared_from_this<Player> {
   std::optional<Clock::time_point> sent_;
   bool sent_enter_ = false;
   bool waiting_ = false;
+  bool lost_ = false;  // its server was killed, and it is not back yet
 };
 
 double percentile(std::vector<double> values, double p) {
@@ -348,11 +399,36 @@ struct Figures {
 
 // Starts the program (its first line says its port), makes the rooms,
 // lets them stand idle, then plays them all.
+// The game servers `parent` started, in the order of their IDs.
+std::vector<pid_t> servers_of(pid_t parent) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc", error);
+       !error && it != std::filesystem::directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(it->path() / "stat");
+    std::string pid;
+    std::string comm;
+    char state = 0;
+    pid_t ppid = 0;
+    stat >> pid >> comm >> state >> ppid;
+    if (ppid == parent && comm == "(novaroute-serve)") {
+      found.push_back(std::stoi(pid));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 Figures measure(std::vector<std::string> args,
                 int rooms,
                 int seconds,
                 int threads,
-                bench::Trace* trace) {
+                bench::Trace* trace,
+                bool failover = false) {
   Figures figures;
   int out[2];
   if (pipe(out) != 0) {
@@ -434,6 +510,16 @@ Figures measure(std::vector<std::string> args,
   figures.cpu_ms = cpu_ms(pid) - cpu_before;
   figures.active_kb = rss_kb(pid);
   figures.active_threads = threads_of(pid);
+  if (failover) {
+    // One server killed in the middle of the games: its clients come back
+    // to the others, which take its rooms once their leases lapse.
+    const auto servers = servers_of(pid);
+    if (!servers.empty()) {
+      killed_at = Clock::now().time_since_epoch().count();
+      kill(servers.front(), SIGKILL);
+      std::this_thread::sleep_for(30s);
+    }
+  }
   for (auto& context : contexts) {
     context->stop();
   }
@@ -457,6 +543,9 @@ Figures measure(std::vector<std::string> args,
     all.enter_times.insert(all.enter_times.end(), some.enter_times.begin(),
                            some.enter_times.end());
     all.keys += some.keys;
+    all.lost += some.lost;
+    all.back_times.insert(all.back_times.end(), some.back_times.begin(),
+                          some.back_times.end());
   }
   return figures;
 }
@@ -470,9 +559,35 @@ double per_key_us(const Figures& figures) {
          static_cast<double>(std::max(1L, figures.stats.keys));
 }
 
-void report(const char* name, const Figures& figures, int rooms, int seconds) {
+// A cluster's program is the shell that runs it: its memory and processor
+// time tell nothing.
+void report(const char* name,
+            const Figures& figures,
+            int rooms,
+            int seconds,
+            bool cluster = false) {
   const Stats& stats = figures.stats;
   std::printf("%s\n", name);
+  if (cluster) {
+    std::printf("  keys                      %ld sent, %zu timed in %d s\n",
+                stats.keys, stats.times.size(), seconds);
+    std::printf(
+        "  key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        percentile(stats.times, 0.5), percentile(stats.times, 0.99),
+        percentile(stats.times, 1.0));
+    std::printf("    of them Enter           %zu: p50 %.2f ms, p99 %.2f ms\n",
+                stats.enter_times.size(), percentile(stats.enter_times, 0.5),
+                percentile(stats.enter_times, 0.99));
+    if (stats.lost > 0) {
+      std::printf(
+          "  one server killed         %ld links cut, %zu back: p50 %.0f ms, "
+          "p99 %.0f ms, last %.0f ms after the kill\n",
+          stats.lost, stats.back_times.size(),
+          percentile(stats.back_times, 0.5), percentile(stats.back_times, 0.99),
+          percentile(stats.back_times, 1.0));
+    }
+    return;
+  }
   std::printf("  memory, one room          %ld kB, %ld threads\n",
               figures.base_kb, figures.base_threads);
   std::printf(
@@ -503,7 +618,8 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
                  "usage: %s SERVER PAGE_DIR [--rooms N] [--seconds S] "
-                 "[--relay RELAY] [--threads T] [--server-threads T]\n",
+                 "[--relay RELAY] [--threads T] [--server-threads T] "
+                 "[--cluster RUN_SH]\n",
                  argv[0]);
     return 2;
   }
@@ -512,6 +628,7 @@ int main(int argc, char** argv) {
   int threads = 4;
   std::string server_threads;
   std::string relay;
+  std::string cluster;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const std::string value = argv[i + 1];
@@ -525,6 +642,8 @@ int main(int argc, char** argv) {
       server_threads = value;
     } else if (name == "--relay") {
       relay = value;
+    } else if (name == "--cluster") {
+      cluster = value;
     } else {
       std::fprintf(stderr, "unknown option %s\n", name.c_str());
       return 2;
@@ -540,6 +659,31 @@ int main(int argc, char** argv) {
   if (setrlimit(RLIMIT_NOFILE, &wanted) != 0) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (!cluster.empty()) {
+    std::string flags = "--page " + std::string(argv[2]) + " --max-rooms " +
+                        std::to_string(rooms + 10) +
+                        " --idle-close 1 --rooms-per-minute 1000000 "
+                        "--rooms-per-second 1000000";
+    if (!server_threads.empty()) {
+      flags += " --threads " + server_threads;
+    }
+    setenv("NOVAROUTE_CLUSTER_ARGS", flags.c_str(), 1);
+    std::printf(
+        "rooms                       %d (one person, one computer each), "
+        "through HAProxy\n",
+        rooms);
+    bool ended = false;
+    for (const char* nodes : {"1", "3"}) {
+      setenv("NOVAROUTE_NODES", nodes, 1);
+      const Figures figures =
+          measure({"/bin/sh", cluster, argv[1], "0"}, rooms, seconds, threads,
+                  nullptr, nodes[0] == '3');
+      report(nodes[0] == '1' ? "one server" : "three servers", figures, rooms,
+             seconds, true);
+      ended = ended || figures.ended;
+    }
+    return ended ? 1 : 0;
   }
   const auto data = std::filesystem::temp_directory_path() /
                     ("novaroute-load-" + std::to_string(getpid()));

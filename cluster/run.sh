@@ -4,7 +4,9 @@
 #   run.sh SERVER [PORT]   PORT 8080 unless given, 0 for a free one
 # The first line it prints is HAProxy's address. Ctrl-C or SIGTERM stops
 # them all and removes the folder. NOVAROUTE_LEASE (ms) and
-# NOVAROUTE_CLUSTER_ARGS pass on to the servers.
+# NOVAROUTE_CLUSTER_ARGS pass on to the servers; NOVAROUTE_NODES=1 or 2
+# starts fewer servers (the proxy's other lines then name the first), to
+# measure against.
 set -eu
 server=$1
 port=${2:-8080}
@@ -29,13 +31,15 @@ stop() {
 trap 'stop; exit 0' INT TERM
 trap stop EXIT
 url=$("$here/postgres.sh" start "$dir/db")
-for n in 1 2 3; do
+nodes=${NOVAROUTE_NODES:-3}
+case $nodes in 1|2|3) ;; *) echo "run.sh: NOVAROUTE_NODES is 1, 2 or 3" >&2; exit 2 ;; esac
+for n in $(seq "$nodes"); do
   "$server" --listen 127.0.0.1:0 --store "$url" --lease "${NOVAROUTE_LEASE:-3000}" \
     ${NOVAROUTE_CLUSTER_ARGS:-} >"$dir/node$n.out" 2>"$dir/node$n.log" &
   pids="$pids $!"
   echo $! >"$dir/node$n.pid"
 done
-for n in 1 2 3; do
+for n in $(seq "$nodes"); do
   tries=0
   until grep -q '^listening on' "$dir/node$n.out" 2>/dev/null; do
     tries=$((tries + 1))
@@ -45,6 +49,9 @@ for n in 1 2 3; do
   address=$(sed -n 's|^listening on http://||p' "$dir/node$n.out")
   eval "NOVAROUTE_NODE$n=\$address"
   export "NOVAROUTE_NODE$n"
+done
+for n in $(seq $((nodes + 1)) 3); do
+  export "NOVAROUTE_NODE$n=$NOVAROUTE_NODE1"
 done
 # HAProxy has no port 0: a free one is found by trying.
 tries=0
