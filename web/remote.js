@@ -153,6 +153,11 @@ function createNovaroute(options) {
         say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s');
       } else if (tag === TAG.beep) {
         page.beep();
+      } else if (tag === TAG.story) {
+        // the game's story so far, told by the server's game for the chart
+        if (page.storyTold) {
+          page.storyTold(new TextDecoder().decode(new Uint8Array(event.data, 1)));
+        }
       } else if (tag === TAG.notice) {
         serverNotice = new TextDecoder().decode(new Uint8Array(event.data, 1));
         showBar();

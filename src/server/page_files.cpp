@@ -64,6 +64,7 @@ std::string protocol_script() {
       {"answers", Tag::ANSWERS},
       {"lateKeys", Tag::LATE_KEYS},
       {"lateRefused", Tag::LATE_REFUSED},
+      {"story", Tag::STORY},
   };
   std::ostringstream out;
   out << "var NOVAROUTE_PROTOCOL = {tags: {";

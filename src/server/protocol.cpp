@@ -198,6 +198,12 @@ Bytes encode_chat_open(bool open) {
           static_cast<std::uint8_t>(open ? 1 : 0)};
 }
 
+Bytes encode_story(std::string_view json) {
+  Bytes out = encode_tag(Tag::STORY);
+  out.insert(out.end(), json.begin(), json.end());
+  return out;
+}
+
 Bytes encode_names(const std::vector<std::string>& names) {
   Bytes out = encode_tag(Tag::NAMES);
   for (const std::string& name : names) {

@@ -36,6 +36,7 @@ enum class Tag : std::uint8_t {
   CHAT = 'C',         // a line of chat: who said it, and what
   CHAT_OPEN = 'O',    // whether the room's chat is on
   NAMES = 'P',        // the players' names, once the game knows them
+  STORY = 'Y',        // the game's story so far (run/story_json.hpp)
 };
 
 // A frame's cells are packed as the page draws them (console::pack_cell).
@@ -98,6 +99,8 @@ std::optional<ChatLine> decode_chat(std::span<const std::uint8_t> bytes);
 Bytes encode_chat_open(bool open);
 // Seat 1 first; an empty name for a seat not named yet.
 Bytes encode_names(const std::vector<std::string>& names);
+// The story's JSON as it is, for the page's chart.
+Bytes encode_story(std::string_view json);
 std::optional<std::vector<std::string>> decode_names(
     std::span<const std::uint8_t> bytes);
 

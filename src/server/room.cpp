@@ -39,6 +39,7 @@
 #include "record/store.hpp"
 #include "run/kept_play.hpp"
 #include "run/program.hpp"
+#include "run/story_json.hpp"
 #include "server/room_log.hpp"
 #include "state/game.hpp"
 
@@ -469,6 +470,30 @@ void Room::move_asked(const game::GameState& state) {
     output_.names = std::move(names);
     output_changed();
   }
+  teller_.move_asked(state);
+  tell_story();
+}
+
+void Room::purchases_asked(const game::GameState& state) {
+  teller_.purchases_asked(state);
+}
+
+void Room::game_ended(const game::GameState& state) {
+  teller_.game_ended(state);
+  tell_story();
+}
+
+void Room::tell_story() {
+  // The lead's swings are chosen as a story closes: a copy is closed, and
+  // the teller goes on with the game.
+  run::StoryTeller told = teller_;
+  told.close();
+  if (told.stories().empty()) {
+    return;
+  }
+  story_ = run::story_json(told.stories().back());
+  output_.story = story_;
+  output_changed();
 }
 
 void Room::type(int seat, std::span<const console::Key> keys) {

@@ -27,6 +27,7 @@
 
 #include "console/platform.hpp"
 #include "rules/strategy/levels.hpp"
+#include "run/story.hpp"
 #include "run/turns.hpp"
 #include "server/protocol.hpp"
 
@@ -59,6 +60,7 @@ struct RoomOutput {
   std::vector<std::pair<int, int>> refused;       // seat, whose turn it was
   std::optional<std::string> notice;              // a new line for everyone
   std::optional<std::vector<std::string>> names;  // when they changed
+  std::optional<std::string> story;               // after every move
 };
 
 // One game on the server. Its core runs on a stack of its own, on the
@@ -110,6 +112,9 @@ class Room : private run::Turns {
   // The players' names in UTF-8, seat 1 first; empty before the game
   // knows them.
   const std::vector<std::string>& names() const { return names_; }
+  // The game's story so far as JSON (run/story_json.hpp); empty before
+  // its first move.
+  const std::string& story() const { return story_; }
 
  private:
   class Live;
@@ -137,6 +142,10 @@ class Room : private run::Turns {
   void answer_of(int player) override;
   void dialogue(bool open) override;
   void move_asked(const game::GameState& state) override;
+  void purchases_asked(const game::GameState& state) override;
+  void game_ended(const game::GameState& state) override;
+  // The story as it stands, for the room's clients.
+  void tell_story();
   std::optional<console::Key> take_key(bool wait);
   bool accepted(const Typed& typed);
   void publish(const console::Frame& frame);
@@ -175,6 +184,8 @@ class Room : private run::Turns {
   bool ended_ = false;
   std::string notice_;
   std::vector<std::string> names_;
+  run::StoryTeller teller_;
+  std::string story_;
   FrameState screen_;
   bool shown_ = false;  // screen_ is the core's
   RoomOutput output_;

@@ -351,6 +351,9 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   if (!entry.names.empty()) {
     session.send(encode_names(entry.names));
   }
+  if (!entry.story.empty()) {
+    session.send(encode_story(entry.story));
+  }
   load_chat(entry);
   session.send(encode_chat_open(entry.chat.open));
   for (const ChatLine& line : entry.chat.lines) {
@@ -566,6 +569,10 @@ void Rooms::flush(const std::string& id) {
   if (output.names) {
     entry->names = std::move(*output.names);
     tell_all(*entry, encode_names(entry->names));
+  }
+  if (output.story) {
+    entry->story = std::move(*output.story);
+    tell_all(*entry, encode_story(entry->story));
   }
   if (output.notice) {
     auto notice = std::make_shared<const Bytes>(encode_notice(*output.notice));

@@ -59,6 +59,7 @@ struct RoomEntry {
   std::vector<Bucket> buckets;  // per seat, for the keys' rate
   ChatRoom chat;
   std::vector<std::string> names;  // the players', once the game knows them
+  std::string story;               // the game's so far, as JSON
 
   // A seat's token or code against its digest; a watcher shows none.
   bool token_fits(int seat, const std::string& token) const;

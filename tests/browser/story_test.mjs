@@ -1,13 +1,16 @@
 // The game's story in the page: the chart at the end of a game against
 // each player's worth taken from the game's state after every move, its
 // size and labels at a laptop's and a phone's size, a touched or hovered
-// move; and a replay's keys, buttons and slider landing on the screen the
-// game showed at that answer, the chart following it.
+// move; a replay's keys, buttons and slider landing on the screen the
+// game showed at that answer, the chart following it; and a room's watcher
+// and seat following the chart as the game goes on.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync,
+         writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
 
 import { SOURCE, keptGames, launchBrowser, openGame, pressKey, readScreen, scriptKeys,
@@ -15,6 +18,8 @@ import { SOURCE, keptGames, launchBrowser, openGame, pressKey, readScreen, scrip
 
 skipUnlessReady();
 
+const SERVER = process.env.NOVAROUTE_SERVER ?? '';
+const SERVER_PAGE = process.env.NOVAROUTE_SERVER_PAGE ?? '';
 const WORTHS = process.env.NOVAROUTE_WORTHS ??
     join(SOURCE, 'build', 'tests', 'browser', 'novaroute_worths');
 const CLOCK = { hours: 12, minutes: 34, seconds: 56 };
@@ -60,6 +65,33 @@ async function openFile(game, file) {
   await Promise.all([game.page.waitForNavigation(), input.uploadFile(file)]);
 }
 
+// Each player's worth at every move of a record, from its game's state.
+function worthsOf(file) {
+  return execFileSync(WORTHS, [file], { encoding: 'utf8' }).trim().split('\n')
+      .map((line) => line.split(' ').map(Number));
+}
+
+function sameWorths(chart, expected) {
+  assert.equal(chart.length, expected[0].length);
+  chart.forEach((points, p) => {
+    assert.deepEqual(points.map(Math.fround), expected.map((w) => Math.fround(w[p])),
+                     `player ${p + 1}`);
+  });
+}
+
+// The first square offered on the map: its row's digit and column's letter.
+function offeredSquare(rows) {
+  for (let row = 1; row <= 9; ++row) {
+    const line = rows[2 * row] ?? '';
+    for (let column = 0; column < 12; ++column) {
+      if (line[4 + 3 * column] === '*') {
+        return `${row}${String.fromCharCode(65 + column)}`;
+      }
+    }
+  }
+  return null;
+}
+
 // What the chart drew: each player's worth at every point, by move.
 function drawn(game) {
   return game.page.$$eval('#story .story-player', (groups) => groups.map((group) =>
@@ -90,17 +122,11 @@ describe('the story', () => {
     await storyShown(game);
     const file = await keptFile(game, 'computers.rec');
 
-    const expected = execFileSync(WORTHS, [file], { encoding: 'utf8' }).trim().split('\n')
-        .map((line) => line.split(' ').map(Number));
+    const expected = worthsOf(file);
     const players = expected[0].length;
     assert.equal(players, 3);
     assert.ok(expected.length > 40, `${expected.length} points`);
-    const chart = await drawn(game);
-    assert.equal(chart.length, players);
-    for (let p = 0; p < players; ++p) {
-      assert.deepEqual(chart[p].map(Math.fround), expected.map((w) => Math.fround(w[p])),
-                       `player ${p + 1}`);
-    }
+    sameWorths(await drawn(game), expected);
     const points = await game.page.$$eval('.story-points li', (items) => items.map((e) => e.textContent));
     assert.ok(points.some((line) => / merged into /.test(line)), points.join('\n'));
     assert.ok(points.some((line) => / split 2 for 1/.test(line)), points.join('\n'));
@@ -233,4 +259,81 @@ describe('the story', () => {
     assert.deepEqual(game.errors, []);
     await game.page.close();
   });
+
+  it('follows a room\'s game at its watch link and its seat as it is played',
+     { skip: !existsSync(SERVER) || !existsSync(join(SERVER_PAGE, 'index.html')) }, async () => {
+       const data = mkdtempSync(join(folder, 'rooms-'));
+       const server = spawn(SERVER, ['--listen', '127.0.0.1:0', '--data', data, '--page',
+                                     SERVER_PAGE, '--pace', '0'],
+                            { stdio: ['ignore', 'pipe', 'inherit'] });
+       try {
+         const first = await new Promise((resolve) => {
+           createInterface({ input: server.stdout }).once('line', resolve);
+         });
+         const base = /^listening on (http:\/\/127\.0\.0\.1:[0-9]+)$/.exec(first)[1];
+         const response = await fetch(`${base}/rooms`, {
+           method: 'POST', body: JSON.stringify({ players: 2, computers: 1 }),
+         });
+         assert.equal(response.status, 201);
+         const room = await response.json();
+         const open = async (url, viewport) => {
+           const page = await (await session.browser.createBrowserContext()).newPage();
+           const errors = [];
+           page.on('pageerror', (error) => errors.push(error.message));
+           await page.setViewport(viewport);
+           await page.goto(url);
+           return { page, cdp: await page.createCDPSession(), errors };
+         };
+         const seat = await open(room.seats[0], LAPTOP);
+         const watcher = await open(room.watch, PHONE);
+         const screenHas = (player, pattern) => until(player,
+             (source) => new RegExp(source).test(document.getElementById('screen').textContent),
+             pattern.source);
+         await screenHas(seat, /WHAT IS YOUR NAME\?/);
+         await typeScript(seat, 'ANN\r');
+         // the host shortens the game to four moves, two each
+         await pressKey(seat, 'F1');
+         let seenLive = false;
+         for (const ends = Date.now() + 60000; ;) {
+           assert.ok(Date.now() < ends, 'the game did not end in a minute');
+           const shown = await watcher.page.$eval('#story', (e) =>
+             (e.hidden ? null : { moves: Number(e.dataset.moves), finished: e.dataset.finished }));
+           if (shown && shown.finished === 'false' && shown.moves >= 1) {
+             seenLive = true;
+           }
+           if (shown?.finished === 'true') {
+             break;
+           }
+           const screen = await readScreen(seat);
+           const prompt = screen.cursor ? screen.text[screen.cursor.row - 1] : '';
+           const busy = await seat.page.$eval('#screen', (e) => e.getAttribute('aria-busy'));
+           if (busy === 'false' && /New maximum=/.test(prompt)) {
+             await typeScript(seat, '4\r');
+           } else if (busy === 'false' && /WHAT IS YOUR MOVE\?/.test(prompt)) {
+             await typeScript(seat, `${offeredSquare(screen.text)}\r`);
+           } else if (busy === 'false' && /ANOTHER GAME\?/.test(prompt)) {
+             await typeScript(seat, 'N\r');
+           } else if (busy === 'false' && screen.cursor && /\?/.test(prompt)) {
+             await typeScript(seat, '\r');
+           }
+           await new Promise((done) => setTimeout(done, 100));
+         }
+         assert.ok(seenLive, 'the watcher saw the chart during the game');
+         // the seat sees the same story, beside its screen
+         await until(seat, () => document.getElementById('story').dataset.finished === 'true');
+         const roomFolder = join(data, 'rooms', room.room);
+         const kept = readdirSync(roomFolder).map((name) => join(roomFolder, name))
+             .find((file) => readFileSync(file, 'utf8').startsWith('novaroute record'));
+         const expected = worthsOf(kept);
+         assert.equal(expected.length, 5, 'four moves and the end');
+         sameWorths(await drawn(watcher), expected);
+         sameWorths(await drawn(seat), expected);
+         const names = await watcher.page.$$eval('#story .story-chart text.story-name',
+                                                 (labels) => labels.map((e) => e.textContent));
+         assert.ok(names.includes('ANN'), names.join());
+         assert.deepEqual([...seat.errors, ...watcher.errors], []);
+       } finally {
+         server.kill();
+       }
+     });
 });
