@@ -132,8 +132,8 @@ std::optional<std::string> load_page(const std::filesystem::path& folder,
       return "the page has no " + std::string(name) + " in " + folder.string();
     }
   }
-  page["room.js"] =
-      tables_script() + server::protocol_script() + page["remote.js"];
+  page["room.js"] = tables_script() + server::protocol_script() +
+                    page["remote.js"] + "\n" + page["friends.js"];
   page["lobby.js"] = page["novaroute.js"] + "\n" + page["friends.js"];
   return std::nullopt;
 }

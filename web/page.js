@@ -322,7 +322,8 @@ const keeper = createKeeper({
 Object.assign(window.novaroute.page,
               { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge,
                 replayAt, replaySeek, replayEnded: () => keeper.replayEnded(), storyRecord: () => storyRecord,
-                storyTold: (json) => story.show(json) });
+                storyTold: (json) => story.show(json),
+                putAside: keeper.putAside });
 window.novaroute.game.then((instance) => {
   game = instance;
   const keeps = '_web_check_record' in instance;

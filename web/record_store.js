@@ -187,8 +187,11 @@ export function createKeeper(page) {
     return `aside-${new Date().toISOString()}`;
   }
 
-  // The kept game is put aside and the page starts again.
-  async function newGame() {
+  // The kept game goes with the games put aside; nothing is kept in play.
+  async function putAside() {
+    if (!db) {
+      return;
+    }
     await written();
     const game = await read(db, 'game');
     mirror(null);
@@ -198,6 +201,11 @@ export function createKeeper(page) {
       }
       store.delete('game');
     });
+  }
+
+  // The kept game is put aside and the page starts again.
+  async function newGame() {
+    await putAside();
     window.location.reload();
   }
 
@@ -382,6 +390,7 @@ export function createKeeper(page) {
     // the game's record as kept so far
     record: () => record,
     replayEnded: () => replayEnded(),
+    putAside,
     opened: (file) => opened(file).catch((error) => page.say(`${file.name} cannot be read: ${error}.`)),
     // what the bar says while nothing more pressing is to be said
     standing: () => (failure ? [failure] : standing.length ? standing : ['']),

@@ -22,6 +22,12 @@ function createNovaroute(options) {
   var noticeTimer = 0;
   var serverNotice = '';  // the room's own line, until the server clears it
   var connected = false;
+  var answers = 0;       // the answers the room has taken, as it last said
+  var held = [];         // keys typed while the link was down
+  var names = [];        // the players', once the game has them
+  var trouble = '';      // why the link is down, and when the next try is
+  var gaveUp = false;    // a retry cannot help: the page has said why
+  var turnNote = false;  // the note says it is not this seat's turn
 
   // The room's state in the page's bar, outside the screen.
   var bar = document.createElement('span');
@@ -38,15 +44,20 @@ function createNovaroute(options) {
   }
 
   function seatName(n) {
-    return 'seat ' + n;
+    return names[n - 1] || 'seat ' + n;
   }
 
   function showBar() {
     var parts = [];
     if (!connected) {
-      parts.push('Connecting to the room…');
+      parts.push(trouble || 'Connecting to the room…');
+      if (held.length) {
+        parts.push(held.length + (held.length > 1 ? ' keys' : ' key') +
+                   ' typed meanwhile, sent when the link is back');
+      }
     } else if (status) {
-      parts.push(seat ? 'You are ' + seatName(seat) + ' of ' + status.players
+      parts.push(seat ? 'You are ' + (names[seat - 1] ? names[seat - 1] + ', ' : '') +
+                        'seat ' + seat + ' of ' + status.players
                       : 'Watching');
       if (status.ended) {
         parts.push('the game has ended');
@@ -80,8 +91,9 @@ function createNovaroute(options) {
     bar.dataset.away = status ? status.away : 0;
   }
 
-  function say(text) {
+  function say(text, aboutTurn) {
     notice = text;
+    turnNote = !!aboutTurn;
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(function () {
       notice = '';
@@ -101,6 +113,34 @@ function createNovaroute(options) {
                  view.getUint8(7));
   }
 
+  // Keys typed while the link was down, stamped with the answer they
+  // were typed at: the room takes them only if it still waits there.
+  function sendHeld() {
+    for (var k = 0; k < held.length; k += 64) {
+      var part = held.slice(k, k + 64);
+      var bytes = new Uint8Array(5 + 2 * part.length);
+      bytes[0] = TAG.lateKeys;
+      new DataView(bytes.buffer).setUint32(1, answers, true);
+      part.forEach(function (code, n) {
+        bytes[5 + 2 * n] = code & 255;
+        bytes[6 + 2 * n] = code >> 8;
+      });
+      socket.send(bytes);
+    }
+    held = [];
+  }
+
+  // A link that closed before the room let it in: the page asks the
+  // server over plain HTTP what a WebSocket cannot tell.
+  function probe() {
+    return fetch(window.location.pathname, { method: 'HEAD', cache: 'no-store' })
+      .then(function (response) {
+        return response.status;
+      }, function () {
+        return 0;
+      });
+  }
+
   function send(bytes) {
     if (socket && socket.readyState === WebSocket.OPEN) {
       socket.send(bytes);
@@ -115,13 +155,16 @@ function createNovaroute(options) {
                            window.location.pathname);
     socket.binaryType = 'arraybuffer';
     var fatal = null;
+    var opened = false;
     socket.onopen = function () {
+      opened = true;
       var hello = new Uint8Array(1 + token.length);
       hello[0] = TAG.hello;
       for (var k = 0; k < token.length; ++k) {
         hello[1 + k] = token.charCodeAt(k);
       }
       socket.send(hello);
+      sendHeld();
     };
     socket.onmessage = function (event) {
       var view = new DataView(event.data);
@@ -129,6 +172,9 @@ function createNovaroute(options) {
         return;
       }
       var tag = view.getUint8(0);
+      if (tag !== TAG.error) {
+        trouble = '';
+      }
       if (tag === TAG.frame) {
         connected = true;
         backoff = 250;
@@ -139,6 +185,10 @@ function createNovaroute(options) {
         status = { players: view.getUint8(2), turn: view.getUint8(3),
                    away: view.getUint8(4), computers: view.getUint8(5),
                    ended: view.getUint8(6) !== 0 };
+        if (turnNote && seat && status.turn === seat) {
+          notice = '';  // the turn it waited for has come
+          turnNote = false;
+        }
         showBar();
         // for the page's own modules: the turn's notice, the kept rooms
         window.dispatchEvent(new CustomEvent('novaroute-room', {
@@ -150,7 +200,23 @@ function createNovaroute(options) {
           finished.resolve();
         }
       } else if (tag === TAG.refused) {
-        say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s');
+        say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s', true);
+      } else if (tag === TAG.answers) {
+        answers = view.getUint32(1, true);
+      } else if (tag === TAG.lateRefused) {
+        var lost = view.getUint16(1, true);
+        page.beep();
+        say((lost > 1 ? lost + ' keys' : 'A key') + ' typed while the link ' +
+            'was down ' + (lost > 1 ? 'were' : 'was') + ' not taken: the game ' +
+            'had gone on');
+      } else if (TAG.names !== undefined && tag === TAG.names) {
+        var bytes = new Uint8Array(event.data);
+        var found = [];
+        for (var at = 1; at < bytes.length; at += 1 + bytes[at]) {
+          found.push(new TextDecoder().decode(bytes.subarray(at + 1, at + 1 + bytes[at])));
+        }
+        names = found;
+        showBar();
       } else if (tag === TAG.beep) {
         page.beep();
       } else if (tag === TAG.story) {
@@ -168,29 +234,75 @@ function createNovaroute(options) {
     socket.onclose = function () {
       connected = false;
       socket = null;
-      if (fatal) {
-        bar.textContent = 'The server refused this link: ' + fatal + '.';
-        finished.reject(fatal);
+      if (fatal && !/try again|try later/.test(fatal)) {
+        giveUp('The server refused this link: ' + fatal + '.', fatal, finished);
         return;
       }
       if (status && status.ended) {
         return;
       }
-      showBar();
       var wait = backoff * (0.75 + Math.random() / 2);
       backoff = Math.min(backoff * 2, 8000);
-      setTimeout(function () {
-        connect(finished);
-      }, wait);
+      var next = 'next try in ' + Math.max(1, Math.round(wait / 1000)) + ' s';
+      var retry = function () {
+        setTimeout(function () {
+          connect(finished);
+        }, wait);
+      };
+      if (fatal) {
+        trouble = fatal[0].toUpperCase() + fatal.slice(1) + ': ' + next + '.';
+        showBar();
+        retry();
+        return;
+      }
+      if (opened) {
+        trouble = 'The link to the room was lost: ' + next + '.';
+        showBar();
+        retry();
+        return;
+      }
+      probe().then(function (answer) {
+        if (answer === 404) {
+          giveUp('This server has no such room or seat: check the link you ' +
+                 'were given.', 'no such room', finished);
+          return;
+        }
+        trouble = answer === 503 ? 'The server is full: ' + next + '.'
+          : answer === 0 ? 'The server cannot be reached: ' + next + '.'
+          : 'The server did not take the link: ' + next + '.';
+        showBar();
+        retry();
+      });
     };
+  }
+
+  // Says why no more tries, and stops.
+  function giveUp(text, why, finished) {
+    gaveUp = true;
+    if (held.length) {
+      text += ' The ' + held.length + ' keys typed meanwhile were not sent.';
+      held = [];
+      page.beep();
+    }
+    bar.textContent = text;
+    bar.dataset.connected = 'no';
+    finished.reject(why);
   }
 
   function keys() {
     page.nextKey(function (code) {
-      if (seat) {
-        if (!send(new Uint8Array([TAG.keys, code & 255, code >> 8]))) {
-          say('Not connected: that key was not sent');
+      if (seat && !gaveUp) {
+        if (held.length || !send(new Uint8Array([TAG.keys, code & 255, code >> 8]))) {
+          if (held.length < 256) {
+            held.push(code);
+            showBar();
+          } else {
+            page.beep();
+            say('Not connected, and too many keys held: that key was not kept');
+          }
         }
+      } else if (seat) {
+        page.beep();
       }
       keys();
     });

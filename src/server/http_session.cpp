@@ -166,9 +166,16 @@ void HttpSession::hand_over(std::size_t share, const Request& request) {
 }
 
 void HttpSession::serve_file(const Request& request, const Route& route) {
+  const RoomEntry* entry =
+      route.room.empty() ? nullptr : rooms_.find(route.room);
+  // A seat the room has not is no page either: the page asks, when its
+  // link fails, whether there is anything to try again for.
   if (route.kind != Route::FILE &&
-      (route.kind == Route::NONE || rooms_.find(route.room) == nullptr)) {
-    reply(request, http::status::not_found, "not found\n", "text/plain");
+      (route.kind == Route::NONE || entry == nullptr ||
+       (route.kind == Route::SEAT && route.seat > entry->settings.humans()))) {
+    reply(request, http::status::not_found,
+          route.room.empty() ? "not found\n" : std::string(NO_SUCH_SEAT) + "\n",
+          "text/plain; charset=utf-8");
     return;
   }
   const std::string name = page_file_for(route);

@@ -74,6 +74,9 @@ constexpr std::string_view SERVER_FULL = "the server is full, try later";
 // A seat's link whose token or code is not the seat's.
 constexpr std::string_view WRONG_TOKEN = "this link's seat key is wrong";
 constexpr std::string_view WRONG_CODE = "this seat's code is wrong";
+// A room's link that leads nowhere.
+constexpr std::string_view NO_SUCH_SEAT =
+    "This server has no such room or seat: check the link you were given.";
 
 Bytes encode_refused(int turn);
 Bytes encode_answers(std::uint32_t answers);

@@ -228,21 +228,25 @@ describe('the game server', () => {
     assert.match(title, /NOVAROUTE: seat 2/);
   });
 
-  it("the page's Play with friends makes a room and shows its links", async () => {
+  it("the page's Play with friends makes a room, goes into seat 1 and shows its links", async () => {
     const lobby = await openLink(`${base}/`);
     await lobby.page.click('#friends');
     await lobby.page.select('#friends-panel select', '3');
     await lobby.page.click('#friends-panel button');
-    await lobby.page.waitForFunction(
-        () => document.querySelectorAll('#friends-links .room-link').length === 4,
-        { timeout: 10000 });
+    await lobby.page.waitForFunction(() => /\/seat\/1$/.test(window.location.pathname),
+                                     { timeout: 10000 });
+    await waitForBar(lobby, (state) => /seat 1 of 3/.test(state.text));
+    await lobby.page.click('#friends');
     const links = await lobby.page.$$eval('#friends-links .room-link',
                                            (anchors) => anchors.map((a) => a.href));
-    assert.match(links[0], /\/room\/[0-9a-f]{16}\/seat\/1#[0-9a-f]{32}$/);
-    assert.match(links[2], /\/seat\/3#/);
-    assert.match(links[3], /\/room\/[0-9a-f]{16}\/watch$/);
-    const seat = await openLink(links[2]);
-    await waitForBar(seat, (state) => /You are seat 3 of 3/.test(state.text));
+    // the friends' seats, the watch link, then the host's own
+    assert.equal(links.length, 4);
+    assert.match(links[0], /\/room\/[0-9a-f]{16}\/seat\/2#[0-9a-f]{32}$/);
+    assert.match(links[1], /\/seat\/3#/);
+    assert.match(links[2], /\/room\/[0-9a-f]{16}\/watch$/);
+    assert.equal(links[3], lobby.page.url());
+    const seat = await openLink(links[1]);
+    await waitForBar(seat, (state) => /seat 3 of 3/.test(state.text));
     assert.deepEqual(lobby.errors, []);
   });
 
