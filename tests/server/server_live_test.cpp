@@ -727,6 +727,9 @@ TEST_F(LiveServerTest, ClosedRoomsHoldNoThreadOrFileAndLeaveTheLimit) {
   const auto links = server_->make_room(2);
   {
     Seat one(links[0]);
+    // Keys typed before the seat's prompt are refused: while the first
+    // answer is synced on a loaded disk, the prompt is still to come.
+    ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
     one.type("ANN\r");
     ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
   }
