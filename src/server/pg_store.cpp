@@ -32,10 +32,15 @@ CREATE TABLE IF NOT EXISTS novaroute_rooms (
   written timestamptz NOT NULL DEFAULT now(),
   owner text,
   fence bigint NOT NULL DEFAULT 0,
-  lease_until timestamptz);
+  lease_until timestamptz);  -- version 2's, left unused
 ALTER TABLE novaroute_rooms
   ADD COLUMN IF NOT EXISTS wanted boolean NOT NULL DEFAULT false;
 UPDATE novaroute_schema SET version = 2 WHERE version = 1;
+CREATE TABLE IF NOT EXISTS novaroute_nodes (
+  node text PRIMARY KEY,
+  lease_until timestamptz NOT NULL);
+CREATE INDEX IF NOT EXISTS novaroute_rooms_owner ON novaroute_rooms (owner);
+UPDATE novaroute_schema SET version = 3 WHERE version = 2;
 CREATE TABLE IF NOT EXISTS novaroute_lines (
   room text NOT NULL REFERENCES novaroute_rooms (id) ON DELETE CASCADE,
   at bigint NOT NULL,
@@ -43,6 +48,12 @@ CREATE TABLE IF NOT EXISTS novaroute_lines (
   PRIMARY KEY (room, at));
 COMMIT;
 )";
+
+// This server's lease renewed, or made: its name $1, its length $2 ms.
+constexpr const char* BEAT =
+    "INSERT INTO novaroute_nodes (node, lease_until) VALUES ($1, now() + "
+    "$2 * interval '1 millisecond') ON CONFLICT (node) DO UPDATE SET "
+    "lease_until = EXCLUDED.lease_until";
 
 // The SQL state of a unique key already taken.
 constexpr std::string_view UNIQUE_VIOLATION = "23505";
@@ -157,9 +168,11 @@ class Pool {
   std::vector<Conn> idle_;
 };
 
-// The rooms this server holds, each by a lease in its row with a fencing
-// number that every append checks in its own statement: once another
-// server has taken the room, nothing this one sends gets in.
+// The rooms this server holds, each by its name and a fencing number in
+// the room's row, which every append checks in its own statement: once
+// another server has taken the room, nothing this one sends gets in. The
+// lease is the server's, one row renewed for all its rooms: renewing a
+// row a room would hold up that room's appends.
 class Leases {
  public:
   Leases(std::shared_ptr<Pool> pool, int lease_ms)
@@ -169,14 +182,21 @@ class Leases {
 
   const std::string& node() const { return node_; }
   const std::string& lease_ms() const { return lease_ms_; }
+  void beat() { pool_->run(BEAT, {node_, lease_ms_}); }
 
-  // Takes a room free or lapsed; else asks its holder to hand it over.
+  // Takes a room free or whose holder's lease lapsed, renewing this
+  // server's; else asks its holder to hand it over.
   bool take(const std::string& id) {
+    // A lapsed lease of this server's is renewed with it; a live one is
+    // left alone, since writing its row would hold up the other takes.
     const Result taken = pool_->run(
-        "UPDATE novaroute_rooms SET owner = $2, fence = fence + 1, "
-        "wanted = false, lease_until = now() + $3 * interval '1 millisecond' "
-        "WHERE id = $1 AND (owner IS NULL OR owner = $2 OR "
-        "lease_until <= now()) RETURNING fence",
+        "WITH beat AS (UPDATE novaroute_nodes SET lease_until = now() + "
+        "$3 * interval '1 millisecond' WHERE node = $2 AND lease_until <= "
+        "now()) "
+        "UPDATE novaroute_rooms r SET owner = $2, fence = fence + 1, "
+        "wanted = false WHERE id = $1 AND (owner IS NULL OR owner = $2 OR "
+        "NOT EXISTS (SELECT 1 FROM novaroute_nodes n WHERE n.node = r.owner "
+        "AND n.lease_until > now())) RETURNING fence",
         {id, node_, lease_ms_}, -1, 0, "room " + id + ": ");
     if (PQntuples(taken.get()) == 1) {
       const std::lock_guard lock(mutex_);
@@ -198,7 +218,7 @@ class Leases {
       held_.erase(found);
     }
     pool_->run(
-        "UPDATE novaroute_rooms SET owner = NULL, lease_until = NULL "
+        "UPDATE novaroute_rooms SET owner = NULL "
         "WHERE id = $1 AND owner = $2 AND fence = $3",
         {id, node_, fence});
   }
@@ -207,25 +227,21 @@ class Leases {
     const auto found = held_.find(id);
     return found == held_.end() ? "0" : found->second;
   }
-  // Renews every lease still held: the rooms another server took or
-  // wants, which this one must let go. A lease that lapsed while the
-  // database was away and that nobody took since (the owner is still this
-  // server, so its fencing number too) is renewed as well.
+  // Renews the lease: the rooms another server took or wants, which this
+  // one must let go. A lease that lapsed while the database was away is
+  // renewed as well, keeping the rooms nobody took since (the owner is
+  // still this server, so the fencing number too).
   std::vector<std::string> renew() {
     std::map<std::string, std::string> held;
     {
       const std::lock_guard lock(mutex_);
       held = held_;
     }
-    std::vector<std::string> lost;
-    if (held.empty()) {
-      return lost;
-    }
+    pool_->run(BEAT, {node_, lease_ms_});
     const Result renewed = pool_->run(
-        "UPDATE novaroute_rooms SET "
-        "lease_until = now() + $2 * interval '1 millisecond' "
-        "WHERE owner = $1 RETURNING id, fence, wanted",
-        {node_, lease_ms_});
+        "SELECT id, fence, wanted FROM novaroute_rooms WHERE owner = $1",
+        {node_});
+    std::vector<std::string> lost;
     std::map<std::string, std::string> kept;
     for (int row = 0; row < PQntuples(renewed.get()); ++row) {
       if (PQgetvalue(renewed.get(), row, 2)[0] != 't') {
@@ -280,7 +296,8 @@ class PgStore : public record::Store {
     // finds its lines, or it finds the new fence and adds nothing.
     const Result result = pool_->run(
         "WITH held AS (UPDATE novaroute_rooms SET written = now() "
-        "WHERE id = $1 AND owner = $4 AND fence = $5 AND lease_until > now() "
+        "WHERE id = $1 AND owner = $4 AND fence = $5 AND EXISTS (SELECT 1 "
+        "FROM novaroute_nodes WHERE node = $4 AND lease_until > now()) "
         "RETURNING 1) "
         "INSERT INTO novaroute_lines (room, at, lines) "
         "SELECT $1, $2, $3 WHERE EXISTS (SELECT 1 FROM held)",
@@ -485,6 +502,7 @@ class PgRoomStore : public RoomStore {
   }
   bool shared() const override { return true; }
   const std::string& node() const { return leases_->node(); }
+  void beat() { leases_->beat(); }
 
  private:
   std::shared_ptr<Pool> pool_;
@@ -546,6 +564,7 @@ std::shared_ptr<RoomStore> pg_room_store(const std::string& url,
          ", this server's " + std::to_string(PG_SCHEMA_VERSION));
   }
   auto store = std::make_shared<PgRoomStore>(std::move(pool), lease_ms);
+  store->beat();
   std::fprintf(stderr,
                "novaroute-server: rooms in PostgreSQL, schema version %d; "
                "this server holds its rooms as %s\n",

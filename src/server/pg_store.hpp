@@ -40,6 +40,6 @@ std::shared_ptr<RoomStore> pg_room_store(
     const PgCalls& calls = system_pg_calls());
 
 // The schema version the store's tables have.
-constexpr int PG_SCHEMA_VERSION = 2;
+constexpr int PG_SCHEMA_VERSION = 3;
 
 }  // namespace server

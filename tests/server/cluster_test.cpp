@@ -76,7 +76,7 @@ int name_both(Seat& one, Seat& two) {
 TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
   Node& first = node();
   Node& second = node();
-  EXPECT_NE(first.log().find("schema version 2"), std::string::npos)
+  EXPECT_NE(first.log().find("schema version 3"), std::string::npos)
       << first.log();
   const auto links = make_room(first.port(), 2);
   ASSERT_EQ(links.size(), 3U);
@@ -145,10 +145,12 @@ class LocalCluster {
       for (int n = 1; n <= 3; ++n) {
         std::fprintf(stderr, "--- node %d:\n%s", n, log(n).c_str());
       }
-      std::fprintf(stderr, "--- leases:\n%s\n",
-                   query("SELECT id, owner, fence, lease_until, wanted, now() "
-                         "FROM novaroute_rooms")
-                       .c_str());
+      std::fprintf(
+          stderr, "--- leases:\n%s\n",
+          query("SELECT id, owner, fence, n.lease_until, wanted, now() "
+                "FROM novaroute_rooms LEFT JOIN novaroute_nodes n "
+                "ON n.node = owner")
+              .c_str());
     }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);

@@ -215,9 +215,9 @@ TEST_F(PgStoreTest, ALinkCutAtAnyCallOfALeaseKeepsOneHolder) {
       if (!store_->take(id)) {
         // Not let go: the lease lapses.
         database_->query(
-            "UPDATE novaroute_rooms SET lease_until = now() "
-            "WHERE id = '" +
-            id + "'");
+            "UPDATE novaroute_nodes SET lease_until = now() WHERE node = "
+            "(SELECT owner FROM novaroute_rooms WHERE id = '" +
+            id + "')");
         ASSERT_TRUE(store_->take(id));
       }
       EXPECT_THROW(log->append("two\n"), record::StoreError);
