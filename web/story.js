@@ -195,10 +195,11 @@ export function createStory(holder) {
         return;
       }
       const told = JSON.parse(json);
+      shownJson = json;
       if (!told.worth.length) {
+        holder.hidden = true;
         return;
       }
-      shownJson = json;
       story = told;
       holder.hidden = false;
       holder.dataset.moves = story.worth.length - 1;
@@ -207,6 +208,7 @@ export function createStory(holder) {
     },
     hide() {
       holder.hidden = true;
+      shownJson = '';
     },
     showMove,
   };

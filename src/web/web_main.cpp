@@ -165,10 +165,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_tell_story(int answers) {
       record.blocks.resize(static_cast<std::size_t>(answers));
       record.finished = false;
     }
+    // Before the first move there is no story, and no chart.
     const std::vector<run::GameStory> stories = run::story_of(record);
-    if (!stories.empty()) {
-      web_story_told(run::story_json(stories.back()).c_str());
-    }
+    web_story_told(
+        run::story_json(stories.empty() ? run::GameStory{} : stories.back())
+            .c_str());
   } catch (const record::RecordError&) {
   }
 }

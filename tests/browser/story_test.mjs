@@ -242,6 +242,8 @@ describe('the story', () => {
     await lands('Right', () => pressKey(game, 'ArrowRight'), 6);
     await lands('Left', () => pressKey(game, 'ArrowLeft'), 5);
     await lands('the slider back', slide(2), 2);
+    // no move yet, no chart
+    await waitUntil(game, () => document.getElementById('story').hidden);
     await lands('the slider on', slide(total - 2), total - 2);
     await lands('the button back', button('ArrowLeft'), total - 3);
     await lands('the button on', button('ArrowRight'), total - 2);
