@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -959,6 +960,102 @@ TEST_F(LiveServerTest,
   late.send(server::encode_hello(token_of(links[mover == 1 ? 1 : 0])));
   late.send(server::encode_late_keys(1, keys_of("X")));
   EXPECT_TRUE(late.read_until('X'));
+}
+
+// novaroute-join on a terminal of its own (a pty), as `--join` runs it:
+// what it prints before its screen, until `wanted` is in it or it ends.
+struct JoinRun {
+  std::string output;
+  int status = -1;  // its exit status; -1 while it still ran
+};
+JoinRun run_join_until(const std::string& argument,
+                       const std::string& wanted,
+                       std::chrono::milliseconds limit = 10s) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    execl(NOVAROUTE_JOIN_BINARY, NOVAROUTE_JOIN_BINARY, argument.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  JoinRun run;
+  bool ended = false;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    pollfd fd{terminal, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) {
+      continue;
+    }
+    char chunk[512];
+    const ssize_t got = read(terminal, chunk, sizeof chunk);
+    ended = got <= 0;
+    run.output.append(chunk,
+                      static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (run.output.find(wanted) != std::string::npos) {
+      break;
+    }
+  }
+  int status = 0;
+  if (!ended && waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return run;
+  }
+  if (ended) {
+    waitpid(pid, &status, 0);
+  }
+  if (WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  close(terminal);
+  return run;
+}
+
+TEST_F(LiveServerTest,
+       JoinSaysWhereItConnectsAndWhyInPlainLinesBeforeItsScreen) {
+  start();
+  const auto links = server_->make_room(2);
+  const std::string room = path_of(links[1]);
+
+  // Nothing listens there: said, with the next try, and tried again.
+  const int nobody = server_->port();
+  server_->stop(SIGKILL);
+  const std::string unreachable = "http://127.0.0.1:" + std::to_string(nobody) +
+                                  room + "#" + token_of(links[1]);
+  const JoinRun waiting = run_join_until(unreachable, "trying again in", 10s);
+  EXPECT_NE(waiting.output.find("novaroute: connecting to 127.0.0.1:" +
+                                std::to_string(nobody) + "…"),
+            std::string::npos)
+      << waiting.output;
+  EXPECT_NE(waiting.output.find("the server cannot be reached (Connection "
+                                "refused); trying again in"),
+            std::string::npos)
+      << waiting.output;
+  EXPECT_EQ(waiting.status, -1);  // still trying
+
+  server_->start(nobody);
+  struct Case {
+    std::string argument;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {server_->base() + room + "#" + std::string(32, '0'),
+       std::string(server::WRONG_TOKEN)},
+      {server_->base() + "/room/0123456789abcdef/seat/1#" +
+           std::string(32, '0'),
+       "this server has no such room or seat"},
+      {"2222222222@127.0.0.1:" + std::to_string(nobody),
+       "no room has this code"},
+  };
+  for (const Case& c : cases) {
+    // Said, and the end: no try could help.
+    const JoinRun refused = run_join_until(c.argument, "\x01");
+    EXPECT_NE(refused.output.find(c.said), std::string::npos)
+        << c.argument << ":\n"
+        << refused.output;
+    EXPECT_EQ(refused.status, 1) << c.argument;
+  }
 }
 
 TEST_F(LiveServerTest, ThePageIsServedAtTheTopAndAtEveryLink) {
