@@ -150,7 +150,7 @@ CodeFound find_code(const CodeAt& code) {
     http::request<http::string_body> request(http::verb::post, "/join", 11);
     request.set(http::field::host, where);
     request.set(http::field::content_type, "application/json");
-    request.body() = "{\"code\": \"" + code.code + "\"}";
+    request.body() = R"({"code": ")" + code.code + R"("})";
     request.prepare_payload();
     http::write(stream, request);
     beast::flat_buffer buffer;
