@@ -67,6 +67,11 @@ class Platform {
     sleep_ms(slept);
     return slept;
   }
+  // A clock for how long the program's own work takes, in milliseconds from
+  // any start, never read into a record; nothing where the platform has
+  // none (a test's, a record being replayed), and then a computer that
+  // could think while it waits does a fixed amount of work.
+  virtual std::optional<double> steady_ms() { return std::nullopt; }
   virtual void beep() = 0;
   // The game took a whole answer, shown as in the frame. A platform that
   // keeps the game makes what was read up to here durable now.
@@ -101,6 +106,7 @@ class PassThrough : public Platform {
   std::optional<Key> poll_key() override { return below_.poll_key(); }
   TimeOfDay time_of_day() override { return below_.time_of_day(); }
   void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
+  std::optional<double> steady_ms() override { return below_.steady_ms(); }
   void beep() override { below_.beep(); }
   void answer_accepted(const Frame& frame) override {
     below_.answer_accepted(frame);

@@ -274,6 +274,13 @@ std::optional<console::Key> Replayer::poll_key() {
   return std::nullopt;
 }
 
+std::optional<double> Replayer::steady_ms() {
+  if (in_tail() || handed_over_) {
+    return live_.steady_ms();
+  }
+  return std::nullopt;
+}
+
 console::TimeOfDay Replayer::time_of_day() {
   if (in_tail()) {
     return live_.time_of_day();

@@ -36,6 +36,7 @@ class Recorder : public console::Platform {
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
   int pause_for_key(int milliseconds, int slice_ms) override;
+  std::optional<double> steady_ms() override { return below_.steady_ms(); }
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;
@@ -99,6 +100,8 @@ class Replayer : public console::Platform {
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
   int pause_for_key(int milliseconds, int slice_ms) override;
+  // The live clock once the game is live; while the record plays, none.
+  std::optional<double> steady_ms() override;
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;

@@ -1,5 +1,7 @@
 #include "run/seats.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace run {
@@ -15,15 +17,19 @@ constexpr double BEAT_KEYS = 6.0;
 
 void Seats::seat(int player, strategy::Strategy& strategy) {
   strategies_[static_cast<std::size_t>(player)] = &strategy;
-  if (typist_ != nullptr) {
-    strategy.set_breather([typist = typist_] { typist->rest(); });
-  }
+  prepare(strategy);
 }
 
 void Seats::seat_for_replay(int player, strategy::Strategy& strategy) {
   replay_strategies_[static_cast<std::size_t>(player)] = &strategy;
+  prepare(strategy);
+}
+
+void Seats::prepare(strategy::Strategy& strategy) const {
   if (typist_ != nullptr) {
     strategy.set_breather([typist = typist_] { typist->rest(); });
+    strategy.set_clock([typist = typist_] { return typist->steady_ms(); },
+                       typist_->wait_ms(KEYS_A_SECOND));
   }
 }
 
@@ -118,10 +124,16 @@ void Seats::answer_move(game::Game& game) const {
   const int player = game.state.current_player;
   if (at(player) != nullptr) {
     type_answer(game, player, [&](strategy::Strategy& computer) {
+      // The time it took to think is part of the thought the move is held
+      // for: the rhythm stays as it was however long the search.
+      const std::optional<double> start = typist_->steady_ms();
       std::string answer = computer.move_answer(game.state);
+      const std::optional<double> end = typist_->steady_ms();
+      const int spent = start && end ? static_cast<int>(*end - *start) : 0;
+      const int wait =
+          typist_->wait_ms(KEYS_A_SECOND * computer.thought()) - spent;
       return std::vector<console::TypedLine>{
-          {std::move(answer),
-           typist_->wait_ms(KEYS_A_SECOND * computer.thought())}};
+          {std::move(answer), std::max(0, wait)}};
     });
   }
 }

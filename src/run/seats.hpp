@@ -43,6 +43,8 @@ class Seats {
   void type_answer(game::Game& game, int player, Answer answer) const;
 
   void tell(int player) const;
+  // Hands the computer its breather and the platform's clock.
+  void prepare(strategy::Strategy& strategy) const;
   // Every computer at the table, once each.
   template <typename Show>
   void show_computers(const game::GameState& state, Show show) const;

@@ -47,6 +47,7 @@ class Typist : public console::Platform {
   std::optional<console::Key> poll_key() override;
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
+  std::optional<double> steady_ms() override { return keyboard_.steady_ms(); }
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;

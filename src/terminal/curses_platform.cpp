@@ -383,6 +383,12 @@ std::optional<console::Key> CursesPlatform::poll_key() {
   return std::nullopt;
 }
 
+std::optional<double> CursesPlatform::steady_ms() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 console::TimeOfDay CursesPlatform::time_of_day() {
   return console::local_time_of_day();
 }

@@ -64,6 +64,7 @@ class CursesPlatform : public console::Platform {
   std::optional<console::Key> poll_key() override;
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
+  std::optional<double> steady_ms() override;
   void beep() override;
 
   // The next key, or nullopt as soon as `fd` is readable: for a program

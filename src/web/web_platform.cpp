@@ -69,6 +69,10 @@ void WebPlatform::sleep_ms(int milliseconds) {
   woke_ms_ = emscripten_get_now();
 }
 
+std::optional<double> WebPlatform::steady_ms() {
+  return emscripten_get_now();
+}
+
 void WebPlatform::beep() {
   web_beep();
 }

@@ -22,6 +22,7 @@ class WebPlatform : public console::Platform {
   std::optional<console::Key> poll_key() override;
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
+  std::optional<double> steady_ms() override;
   void beep() override;
 
  private:

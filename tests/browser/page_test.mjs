@@ -283,7 +283,8 @@ describe('page', () => {
   it('gives the page the thread back while a hard computer thinks', async () => {
     // A search gives the thread back with timeouts of no delay; a pause or
     // a key typed at the pace waits longer. Two of the first in a row
-    // bound a stretch of thinking the page waited through.
+    // bound a stretch of thinking the page waited through. At this pace
+    // the hard level searches for about a third of a second a move.
     const init = () => {
       window.waits = [];
       const plain = window.setTimeout;
@@ -293,7 +294,7 @@ describe('page', () => {
       };
     };
     const game = await openGame(session, {
-      time: CLOCK, init, query: '?computer=2&level=hard&pace=5',
+      time: CLOCK, init, query: '?computer=2&level=hard&pace=40',
     });
     await typeScript(game, '2\r');
     await waitUntil(game,

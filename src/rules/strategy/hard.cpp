@@ -18,10 +18,17 @@
 namespace strategy {
 namespace {
 
-// How far each sample looks: this many rounds of the table.
-constexpr int ROUNDS = 3;
-// Samples per answer at most.
-constexpr int MOST_SAMPLES = 400;
+// How far each sample looks, and how many samples an answer gets at most.
+struct Search {
+  int rounds;  // of the table
+  int most_samples;
+};
+// The first version: three rounds ahead.
+constexpr Search FIRST_SEARCH = {3, 400};
+
+// The second: as often as its time allows. Looking further ahead did no
+// better in the arena, at budgets up to about 250 ms a decision.
+constexpr Search SECOND_SEARCH = {3, 1 << 20};
 // A lead of this part of the players' mean worth is worth about three to
 // one; early in the game a lead counts for less (GROW at the start).
 constexpr double SPREAD = 0.06;
@@ -72,27 +79,24 @@ double chance(const game::GameState& state, int me, bool over) {
   return 1.0 / (1.0 + std::exp(-(mine - rival) / scale));
 }
 
-// A root is the state at the end of the searcher's turn for one answer
-// (`over` when that turn ended the game).
-struct Root {
-  game::GameState state;
-  bool over = false;
-};
-
 // Each answer's mean chance of winning over the samples. Every answer sees
 // the same dice in each sample, so that their differences are the
 // answers', not luck's. The samples come in rounds, and after each round
 // but the last only the better half of the answers goes on: the turns go
 // to telling the close ones apart. An answer left behind stands below
 // every answer kept.
+// `enough`, asked after each sample with the turns played so far, may end
+// the search early.
 std::vector<double> compare(const std::vector<Root>& roots,
+                            const Search& search,
                             int budget,
                             int me,
                             const LeadParts& lead_part,
                             Dice& dice,
-                            const std::function<void()>& breathe) {
+                            const std::function<void()>& breathe,
+                            const std::function<bool(long)>& enough) {
   const game::GameState& first = roots.front().state;
-  const int depth = std::clamp(ROUNDS * first.player_count, 1,
+  const int depth = std::clamp(search.rounds * first.player_count, 1,
                                std::max(1, turns_left(first) + 1));
   const std::size_t answers = roots.size();
   int rounds = 1;
@@ -106,10 +110,12 @@ std::vector<double> compare(const std::vector<Root>& roots,
   std::vector<std::size_t> kept(answers);
   std::iota(kept.begin(), kept.end(), std::size_t{0});
   game::GameState state;
-  for (int round = 0; round < rounds; ++round) {
+  long played = 0;
+  bool stopped = false;
+  for (int round = 0; round < rounds && !stopped; ++round) {
     const int more = std::clamp(plays / rounds / static_cast<int>(kept.size()),
-                                1, std::max(1, MOST_SAMPLES - samples));
-    for (int s = 0; s < more; ++s) {
+                                1, std::max(1, search.most_samples - samples));
+    for (int s = 0; s < more && !stopped; ++s) {
       const std::uint64_t seed = dice.next();
       for (const std::size_t k : kept) {
         bool going = !roots[k].over;
@@ -117,15 +123,17 @@ std::vector<double> compare(const std::vector<Root>& roots,
         Dice future(seed);
         for (int turn = 0; going && turn < depth; ++turn) {
           going = play_turn(state, me, lead_part, future);
+          ++played;
           // A breath at every turn played out: the front end decides how
           // often it really stops.
           breathe();
         }
         total[k] += chance(state, me, !going);
       }
+      ++samples;
+      stopped = enough && enough(played);
     }
-    samples += more;
-    if (round + 1 < rounds) {
+    if (round + 1 < rounds && !stopped) {
       std::stable_sort(
           kept.begin(), kept.end(),
           [&](std::size_t a, std::size_t b) { return total[a] > total[b]; });
@@ -174,6 +182,37 @@ LeadParts HardPlayer::lead_parts() const {
   return parts;
 }
 
+std::vector<double> HardPlayer::search(const std::vector<Root>& roots,
+                                       int me,
+                                       bool held) {
+  const auto breather = [this] { breathe(); };
+  if (version_ == 1) {
+    return compare(roots, FIRST_SEARCH, budget_, me, lead_parts(), dice_,
+                   breather, nullptr);
+  }
+  // Purchases are not held for a thought: the least work, which fits in
+  // the time of their first key.
+  const int floor = std::min(budget_, BUDGET);
+  const double allowed_ms = held ? ms_a_second() * LEAST_THOUGHT : 0.0;
+  const std::optional<double> start = steady_ms();
+  if (allowed_ms <= 0.0 || !start) {
+    // Nobody waits, or no clock to tell the time by: the budget's work.
+    return compare(roots, SECOND_SEARCH, held ? budget_ : floor, me,
+                   lead_parts(), dice_, breather, nullptr);
+  }
+  // As long as the move is held anyway, between the least work and what a
+  // core does in that time: a clock that stands still gives the most, the
+  // same game every time.
+  const int ceiling = std::max(
+      floor, static_cast<int>(std::min(TURNS_A_MS * allowed_ms, 1.0e9)));
+  return compare(roots, SECOND_SEARCH, ceiling, me, lead_parts(), dice_,
+                 breather, [&](long played) {
+                   const std::optional<double> now = steady_ms();
+                   return played >= floor &&
+                          (!now || *now - *start >= allowed_ms);
+                 });
+}
+
 std::string HardPlayer::move_answer(const game::GameState& state) {
   breathe();
   const int me = state.current_player;
@@ -192,8 +231,7 @@ std::string HardPlayer::move_answer(const game::GameState& state) {
     const bool over = !end_turn(after);
     roots.push_back({std::move(after), over});
   }
-  const std::vector<double> mean =
-      compare(roots, budget_, me, lead_parts(), dice_, [this] { breathe(); });
+  const std::vector<double> mean = search(roots, me, true);
   const std::size_t pick = choose(mean, dice_, doubt_);
   return square_text(state.candidates[static_cast<int>(pick) + 1]);
 }
@@ -217,8 +255,7 @@ std::vector<std::string> HardPlayer::purchase_answers(
     const bool over = !end_turn(after);
     roots.push_back({std::move(after), over});
   }
-  const std::vector<double> mean =
-      compare(roots, budget_, me, lead_parts(), dice_, [this] { breathe(); });
+  const std::vector<double> mean = search(roots, me, false);
   double doubt = 0.0;
   return plan_answers(state, plans[choose(mean, dice_, doubt)]);
 }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "rules/strategy/dice.hpp"
+#include "rules/strategy/playout.hpp"
 #include "rules/strategy/rivals.hpp"
 #include "rules/strategy/strategy.hpp"
 
@@ -17,19 +19,29 @@ namespace strategy {
 // valued with the dividends still to come. The answer whose outcomes stand
 // best against the best rival wins; near-equal ones are picked among with
 // the dice.
+//
+// Its second version searches on while the move would be held anyway: for
+// the least of its thought at the game's pace, between the budget's work
+// and what a core does in that time.
 class HardPlayer : public Strategy {
  public:
   // Turns played out for one decision, over all its answers and samples:
-  // about 15 ms on one core.
+  // about 15 to 20 ms on one core.
   static constexpr int BUDGET = 4800;
+  // Turns one core plays out in a millisecond.
+  static constexpr double TURNS_A_MS = 250.0;
+  // The least thought() says.
+  static constexpr double LEAST_THOUGHT = 1.0;
 
-  explicit HardPlayer(std::uint64_t seed = 0, int budget = BUDGET)
-      : dice_(seed), budget_(budget) {}
+  explicit HardPlayer(std::uint64_t seed = 0,
+                      int budget = BUDGET,
+                      int version = 2)
+      : dice_(seed), budget_(budget), version_(version) {}
   std::string_view name() const override { return "hard"; }
   std::string move_answer(const game::GameState& state) override;
   std::vector<std::string> purchase_answers(
       const game::GameState& state) override;
-  double thought() const override { return 1.0 + 0.8 * doubt_; }
+  double thought() const override { return LEAST_THOUGHT + 0.8 * doubt_; }
   std::uint64_t own_state() const override { return dice_.state(); }
   void set_own_state(std::uint64_t state) override { dice_.set_state(state); }
   void watch_move(const game::GameState& state) override {
@@ -41,10 +53,14 @@ class HardPlayer : public Strategy {
 
  private:
   std::array<double, game::MAX_PLAYERS + 1> lead_parts() const;
+  // Each root's mean chance of winning for `me`; `held` when the answer is
+  // held for a thought before it is typed.
+  std::vector<double> search(const std::vector<Root>& roots, int me, bool held);
 
   RivalStyles styles_;
   Dice dice_;
   int budget_;
+  int version_;
   double doubt_ = 0.0;
 };
 

@@ -26,12 +26,18 @@ struct Version {
 // Every version of every level, the current one last of its level. A level
 // changed in a way that changes its answers gets a new line here, and its
 // old code stays reachable from the old line.
-constexpr std::array<Version, 4> VERSIONS = {{
+std::unique_ptr<Strategy> first_hard(std::uint64_t seed) {
+  return std::make_unique<HardPlayer>(seed, HardPlayer::BUDGET, 1);
+}
+
+constexpr std::array<Version, 5> VERSIONS = {{
     {Level::EASY, 1, make<EasyPlayer>},
     // The one computer there was before the levels.
     {Level::NORMAL, 0, make<FirstComputer>},
     {Level::NORMAL, 1, make<ComputerPlayer>},
-    {Level::HARD, 1, make<HardPlayer>},
+    {Level::HARD, 1, first_hard},
+    // Thinks while its move is held.
+    {Level::HARD, 2, make<HardPlayer>},
 }};
 
 }  // namespace

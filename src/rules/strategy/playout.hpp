@@ -15,6 +15,13 @@ bool draw_offers(game::GameState& state, Dice& dice);
 // is over.
 bool end_turn(game::GameState& state);
 
+// A root of a search: the state at the end of the searcher's turn for one
+// answer (`over` when that turn ended the game).
+struct Root {
+  game::GameState state;
+  bool over = false;
+};
+
 // For each player, the part of its turns played as the lead baseline plays,
 // the rest as the normal level.
 using LeadParts = std::array<double, game::MAX_PLAYERS + 1>;

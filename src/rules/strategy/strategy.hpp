@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,15 +45,31 @@ class Strategy {
     breather_ = std::move(breather);
   }
 
+  // A clock for how long its work takes (nothing where the platform has
+  // none), and how many milliseconds a second of thought() lasts at the
+  // game's pace (0 where nobody waits): a player may think for as long as
+  // its answer is held anyway.
+  void set_clock(std::function<std::optional<double>()> steady_ms,
+                 double ms_a_second) {
+    steady_ms_ = std::move(steady_ms);
+    ms_a_second_ = ms_a_second;
+  }
+
  protected:
   void breathe() const {
     if (breather_) {
       breather_();
     }
   }
+  std::optional<double> steady_ms() const {
+    return steady_ms_ ? steady_ms_() : std::nullopt;
+  }
+  double ms_a_second() const { return ms_a_second_; }
 
  private:
   std::function<void()> breather_;
+  std::function<std::optional<double>()> steady_ms_;
+  double ms_a_second_ = 0.0;
 };
 
 // What a computer seat types at "WHAT IS YOUR NAME": a short name of its

@@ -93,6 +93,60 @@ TEST(Levels, ItsOwnStatePutBackItAnswersAsBefore) {
   }
 }
 
+// The hard level thinks while its move is held, for the least of its
+// thought at the pace: never less than its budget's work, and no more than
+// a core does in that time, so that a clock that stands still gives the
+// same answer every time. With no clock, nobody waiting or for purchases
+// (which are not held) it does its budget's work.
+TEST(Levels, TheHardLevelThinksForAsLongAsItsMoveIsHeld) {
+  struct Case {
+    const char* what;
+    bool clock;
+    double tick_ms;  // the clock moves on this much at each reading
+    double ms_a_second;
+    long least_turns;
+    long most_turns;
+  };
+  // A budget of about 100 turns; 8 ms a second allows 250 * 8 = 2000.
+  const Case cases[] = {
+      {"no clock", false, 0.0, 8.0, 50, 300},
+      {"nobody waits", true, 0.0, 0.0, 50, 300},
+      {"a clock that stands still", true, 0.0, 8.0, 1900, 2300},
+      {"a clock that runs", true, 1.0, 8.0, 100, 1000},
+  };
+  test::GameFixture fixture(2);
+  five_equal_squares(fixture);
+  const game::GameState& state = fixture.game.state;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> answers;
+    for (int again = 0; again < 2; ++again) {
+      strategy::HardPlayer hard(5, 100);
+      long breaths = 0;
+      hard.set_breather([&breaths] { ++breaths; });
+      double now = 0.0;
+      if (c.clock) {
+        hard.set_clock(
+            [&now, &c]() -> std::optional<double> {
+              now += c.tick_ms;
+              return now;
+            },
+            c.ms_a_second);
+      }
+      answers.push_back(hard.move_answer(state));
+      // A breath at every turn played out, and one before the search.
+      EXPECT_GE(breaths - 1, c.least_turns);
+      EXPECT_LE(breaths - 1, c.most_turns);
+      breaths = 0;
+      (void)hard.purchase_answers(state);
+      EXPECT_LE(breaths - 1, 300) << "purchases";
+    }
+    if (c.tick_ms == 0.0) {
+      EXPECT_EQ(answers[0], answers[1]);
+    }
+  }
+}
+
 // Each level's versions: the ones that play now, and the ones kept for the
 // records that were made before (no version is made up).
 TEST(Levels, VersionsKeptForRecordsOfBefore) {
@@ -102,10 +156,10 @@ TEST(Levels, VersionsKeptForRecordsOfBefore) {
     const char* name;  // nullptr: this program does not have it
   };
   const Case cases[] = {
-      {Level::EASY, 1, "easy"},     {Level::NORMAL, 1, "normal"},
-      {Level::HARD, 1, "hard"},     {Level::NORMAL, 0, "first"},
-      {Level::EASY, 0, nullptr},    {Level::HARD, 2, nullptr},
-      {Level::NORMAL, -1, nullptr},
+      {Level::EASY, 1, "easy"},  {Level::NORMAL, 1, "normal"},
+      {Level::HARD, 1, "hard"},  {Level::NORMAL, 0, "first"},
+      {Level::HARD, 2, "hard"},  {Level::EASY, 0, nullptr},
+      {Level::HARD, 3, nullptr}, {Level::NORMAL, -1, nullptr},
   };
   for (const Case& c : cases) {
     const auto computer = strategy::make_computer_at(c.level, c.version, 3);
@@ -114,9 +168,10 @@ TEST(Levels, VersionsKeptForRecordsOfBefore) {
       EXPECT_EQ(computer->name(), c.name);
     }
   }
-  for (const Level level : {Level::EASY, Level::NORMAL, Level::HARD}) {
+  for (const Level level : {Level::EASY, Level::NORMAL}) {
     EXPECT_EQ(strategy::current_version(level), 1);
   }
+  EXPECT_EQ(strategy::current_version(Level::HARD), 2);
 }
 
 TEST(Levels, EasySpendsPartOfItsCashAndNeverSells) {
