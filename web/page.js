@@ -5,10 +5,11 @@
 // keeps the page for play with no network; record_store.js keeps the game;
 // turn_notice.js tells a room's seat that its turn has come; story.js
 // draws the game's story beside the screen, replay.js a replay's buttons
-// and slider.
+// and slider; my_games.js lists the games and rooms this browser keeps.
 import { beep, wakeAudio } from './audio.js';
 import { codeOfEvent, codeOfName, codesOfText, setKeyTables } from './keys.js';
 import { createKeypad } from './keypad.js';
+import { startMyGames } from './my_games.js';
 import { startOffline } from './offline.js';
 import { ENDED, MODE, createKeeper } from './record_store.js';
 import { createReplayControls } from './replay.js';
@@ -121,7 +122,7 @@ function pollKey() {
 }
 
 function onKeyDown(event) {
-  if (helpEl.open || event.target.closest?.('button, dialog')) {
+  if (document.querySelector('dialog[open]') || event.target.closest?.('button, dialog')) {
     return;  // the page's own controls keep their keys
   }
   if (!running) {
@@ -167,7 +168,8 @@ typingEl.addEventListener('beforeinput', (event) => {
 // The keyboard goes to the text field, where text input arrives; a touch
 // device's keyboard opens only from its key.
 function takeKeyboard() {
-  if (!touch.matches && !helpEl.open && document.activeElement !== typingEl &&
+  if (!touch.matches && !document.querySelector('dialog[open]') &&
+      document.activeElement !== typingEl &&
       String(window.getSelection()) === '') {
     typingEl.focus({ preventScroll: true });
   }
@@ -318,7 +320,13 @@ const keeper = createKeeper({
   check: () => game.ccall('web_check_record', 'number', [], []),
   touch: () => touch.matches,
   stop: () => document.getElementById('stop-button').click(),
+  module: (page) => window.createNovaroute({ page }),
 });
+let keeping = false;
+startMyGames({ bar: document.getElementById('bar'), games: () => (keeping ? keeper.games : null) })
+  .addEventListener('close', takeKeyboard);
+const newButton = document.getElementById('new-button');
+newButton.addEventListener('click', () => keeper.newGame());
 Object.assign(window.novaroute.page,
               { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge,
                 replayAt, replaySeek, replayEnded: () => keeper.replayEnded(), storyRecord: () => storyRecord,
@@ -329,6 +337,8 @@ window.novaroute.game.then((instance) => {
   const keeps = '_web_check_record' in instance;
   document.getElementById('open-button').hidden = !keeps;
   document.getElementById('download-button').hidden = !keeps;
+  newButton.hidden = !keeps;
+  keeping = keeps;
   keeper.begin({ keeps });
 }, (error) => {
   say(`The game cannot start in this browser: ${error}.`);

@@ -104,7 +104,8 @@ const isEnd = (record) => /^[0-9a-f]{8} end\n$/.test(record.slice(record.lastInd
 
 // `page` is what the keeper does with the page: say(text, ...choices) in
 // its bar, run(mode) a run of the program (a promise of how it ended),
-// touch() whether it is a touch device and stop() what Ctrl+C does.
+// touch() whether it is a touch device, stop() what Ctrl+C does and
+// module(page) another instance of the game's module for that page.
 export function createKeeper(page) {
   let db = null;
   let bytes = new Uint8Array(0);  // the record the program reads
@@ -183,8 +184,16 @@ export function createKeeper(page) {
     });
   }
 
-  function asideName() {
-    return `aside-${new Date().toISOString()}`;
+  // Named by the time, and never one already kept: two put aside within
+  // one tick of the clock stay two.
+  async function asideName() {
+    const name = `aside-${new Date().toISOString()}`;
+    for (let n = 1; ; ++n) {
+      const free = n === 1 ? name : `${name}-${n}`;
+      if (await read(db, free) === undefined) {
+        return free;
+      }
+    }
   }
 
   // The kept game goes with the games put aside; nothing is kept in play.
@@ -194,10 +203,11 @@ export function createKeeper(page) {
     }
     await written();
     const game = await read(db, 'game');
+    const aside = await asideName();
     mirror(null);
     await change(db, (store) => {
       if (game !== undefined) {
-        store.put(game, asideName());
+        store.put(game, aside);
       }
       store.delete('game');
     });
@@ -267,10 +277,11 @@ export function createKeeper(page) {
       return null;
     }
     const game = await read(db, 'game');
+    const aside = await asideName();
     mirror(null);
     await change(db, (store) => {
       if (game !== undefined) {
-        store.put(game, asideName());
+        store.put(game, aside);
       }
       store.put(text(file.content), 'game');
       store.delete('opened');
@@ -363,6 +374,98 @@ export function createKeeper(page) {
     play(MODE.GO_ON);
   }
 
+  // A second instance of the game's module reads the kept records for the
+  // list: the one that plays may be in the middle of a wait, and must not
+  // be called into then.
+  let checking = null;
+  function checker() {
+    if (!checking) {
+      const seen = { bytes: new Uint8Array(0), told: '', about: null };
+      const bridge = {
+        bytes: () => seen.bytes,
+        keep() {},
+        told(line, what) {
+          seen.told = what;
+        },
+        noted() {},
+        about(names, turn, move, moves) {
+          seen.about = { names: names.split('\n').slice(0, -1), turn, move, moves };
+        },
+      };
+      checking = page.module({ record: bridge }).then((instance) => (kept) => {
+        seen.bytes = encoder.encode(kept);
+        seen.told = '';
+        seen.about = { names: [], turn: 0, move: -1, moves: 0 };
+        const found = instance.ccall('web_check_record', 'number', [], []);
+        return { found, told: seen.told, about: seen.about };
+      });
+    }
+    return checking;
+  }
+
+  // The games this browser keeps, for "My games": the one in play, those
+  // put aside (newest first), the last finished ones, each described by a
+  // replay of its record.
+  async function list() {
+    if (!db) {
+      return [];
+    }
+    const keys = await request(db.transaction(STORE).objectStore(STORE).getAllKeys());
+    const wanted = (key) => key === 'game' || /^(aside|last)-/.test(key);
+    const order = (key) => (key === 'game' ? 0 : key.startsWith('aside-') ? 1 : 2);
+    const sorted = keys.filter(wanted).sort((a, b) => order(a) - order(b) ||
+        (order(a) === 1 ? b.localeCompare(a) : a.localeCompare(b)));
+    const games = [];
+    for (const key of sorted) {
+      const kept = key === 'game' && record ? record : await read(db, key);
+      if (typeof kept !== 'string') {
+        continue;
+      }
+      const { found, told: why, about } = (await checker())(kept);
+      games.push({
+        key,
+        kind: key === 'game' ? 'playing' : key.startsWith('aside-') ? 'aside' : 'finished',
+        time: key.startsWith('aside-') ? key.slice('aside-'.length) : '',
+        ended: found === FOUND.HAS_ENDED,
+        bad: found === FOUND.BAD ? why : '',
+        ...about,
+      });
+    }
+    return games;
+  }
+
+  // A game put aside goes on in place of the one in play, which is put
+  // aside; a finished one is played back.
+  async function reopen(key) {
+    await written();
+    const kept = await read(db, key);
+    if (typeof kept !== 'string') {
+      return;
+    }
+    if (key.startsWith('last-')) {
+      await change(db, (store) => store.put({ name: 'The finished game', content: encoder.encode(kept) },
+                                            'opened'));
+    } else {
+      const game = await read(db, 'game');
+      const aside = await asideName();
+      mirror(null);
+      await change(db, (store) => {
+        store.delete(key);
+        if (game !== undefined) {
+          store.put(game, aside);
+        }
+        store.put(kept, 'game');
+      });
+    }
+    window.location.reload();
+  }
+
+  async function forget(key) {
+    if (key !== 'game') {
+      await change(db, (store) => store.delete(key));
+    }
+  }
+
   async function download() {
     let kept = record;
     if (!kept && db) {
@@ -391,6 +494,8 @@ export function createKeeper(page) {
     record: () => record,
     replayEnded: () => replayEnded(),
     putAside,
+    newGame: () => newGame(),
+    games: { list, reopen, forget },
     opened: (file) => opened(file).catch((error) => page.say(`${file.name} cannot be read: ${error}.`)),
     // what the bar says while nothing more pressing is to be said
     standing: () => (failure ? [failure] : standing.length ? standing : ['']),
@@ -424,6 +529,7 @@ export function createKeeper(page) {
       noted(what) {
         noted = what;
       },
+      about() {},  // for the list, which has a module of its own
     },
   };
 }

@@ -18,6 +18,7 @@ function createNovaroute(options) {
   var socket = null;
   var backoff = 250;
   var status = null;
+  var game = null;  // the players' names and the move, once they are seated
   var notice = '';
   var noticeTimer = 0;
   var serverNotice = '';  // the room's own line, until the server clears it
@@ -100,6 +101,37 @@ function createNovaroute(options) {
       showBar();
     }, 3000);
     showBar();
+  }
+
+  // For the page's own modules: the turn's notice, the kept rooms.
+  function announce() {
+    if (!status) {
+      return;
+    }
+    window.dispatchEvent(new CustomEvent('novaroute-room', {
+      detail: { seat: seat, players: status.players, turn: status.turn,
+                away: status.away, computers: status.computers,
+                ended: status.ended, link: window.location.href,
+                names: game ? game.names : [], move: game ? game.move : -1,
+                moves: game ? game.moves : 0 }
+    }));
+  }
+
+  // Names come as the screen's code page 437 bytes.
+  function readGame(view) {
+    var read = { move: view.getUint16(1, true), moves: view.getUint16(3, true),
+                 names: [] };
+    var at = 6;
+    for (var n = 0; n < view.getUint8(5) && at < view.byteLength; ++n) {
+      var size = view.getUint8(at);
+      var name = '';
+      for (var k = 1; k <= size && at + k < view.byteLength; ++k) {
+        name += String.fromCodePoint(tables.glyphs[view.getUint8(at + k)]);
+      }
+      read.names.push(name);
+      at += 1 + size;
+    }
+    return read;
   }
 
   function frame(view) {
@@ -190,15 +222,13 @@ function createNovaroute(options) {
           turnNote = false;
         }
         showBar();
-        // for the page's own modules: the turn's notice, the kept rooms
-        window.dispatchEvent(new CustomEvent('novaroute-room', {
-          detail: { seat: seat, players: status.players, turn: status.turn,
-                    away: status.away, computers: status.computers,
-                    ended: status.ended, link: window.location.href }
-        }));
+        announce();
         if (status.ended) {
           finished.resolve();
         }
+      } else if (tag === TAG.game) {
+        game = readGame(view);
+        announce();
       } else if (tag === TAG.refused) {
         say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s', true);
       } else if (tag === TAG.answers) {

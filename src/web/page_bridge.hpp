@@ -57,4 +57,8 @@ void web_story_told(const char* json);
 // One more thing to say of a record that goes on: a record of before
 // whose screens' digests are set aside.
 void web_record_noted(const char* text);
+// Who plays the page's record, for its list of games: the names, one a
+// line, whose turn it is (0 for nobody's), the move (game::move_number)
+// and the game's length.
+void web_record_about(const char* names, int turn, int move, int max_moves);
 }

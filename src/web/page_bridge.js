@@ -72,4 +72,7 @@ mergeInto(LibraryManager.library, {
   web_record_noted: function (text) {
     Module.page.record.noted(UTF8ToString(text));
   },
+  web_record_about: function (names, turn, move, maxMoves) {
+    Module.page.record.about(UTF8ToString(names), turn, move, maxMoves);
+  },
 });

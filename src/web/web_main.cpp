@@ -116,6 +116,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_check_record() {
   if (loaded->screens_set_aside) {
     web_record_noted(loaded->screens_set_aside->c_str());
   }
+  std::string names;
+  for (int player = 1; player <= state.player_count; ++player) {
+    names += state.players[player].name + "\n";
+  }
+  // the move and the turn once every player has a name
+  const bool seated =
+      state.player_count > 0 && !state.players[state.player_count].name.empty();
+  const bool finished = loaded->checked.end == run::Replayed::FINISHED;
+  web_record_about(names.c_str(),
+                   seated && !finished ? state.current_player : 0,
+                   seated ? game::move_number(state) : -1, state.max_moves);
   return loaded->checked.end == run::Replayed::FINISHED ? HAS_ENDED : GOES_ON;
 }
 

@@ -169,6 +169,55 @@ describe('friends apart, in the page', () => {
     }
   });
 
+  it('finds a room again from the list after its page was closed', async () => {
+    const room = await makeRoom(2);
+    const context = await browser.createBrowserContext();
+    const seats = [await openLink(room.seats[0], { context }),
+                   await openLink(room.seats[1], { context: await browser.createBrowserContext() })];
+    await waitForText(seats[0], /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+    await typeScript(seats[0], 'ANN\r');
+    await waitForText(seats[1], /PLAYER {2}2 WHAT IS YOUR NAME\?/);
+    await typeScript(seats[1], 'BOB\r');
+    await waitForText(seats[0], /WHAT IS YOUR MOVE\?/);
+    const turn = await seats[0].page.$eval('#room', (bar) => Number(bar.dataset.turn));
+    const mover = ['ANN', 'BOB'][turn - 1];
+    // the names come with the move: wait for the list to have them
+    await seats[0].page.waitForFunction(
+      () => /ANN/.test(localStorage.getItem('novaroute-rooms') ?? ''), { polling: 50 });
+    await seats[0].page.close();
+
+    const lobby = await openLink(`${base}/`, { context });
+    const shown = async () => {
+      await lobby.page.click('#my-games-button');
+      await lobby.page.waitForSelector('#my-games[open] [data-list="rooms"]');
+      return lobby.page.$$eval('#my-games [data-list="rooms"] li[data-link]',
+                               (items) => items.map((item) => ({ link: item.dataset.link,
+                                                                 text: item.textContent })));
+    };
+    const listed = await shown();
+    assert.equal(listed.length, 1);
+    assert.equal(listed[0].link, room.seats[0]);
+    assert.match(listed[0].text, new RegExp(`^ANN, BOB · move 0 of 48 · ${mover}’s turn` +
+                                            'seat 1 of 2 at 127\\.0\\.0\\.1:'));
+    // Reopen goes back into the seat, token and all.
+    await Promise.all([lobby.page.waitForNavigation(),
+                       lobby.page.click('#my-games li[data-link] button')]);
+    await lobby.page.waitForFunction(
+      () => /You are seat 1 of 2/.test(document.getElementById('room')?.textContent),
+      { timeout: 15000, polling: 50 });
+    assert.equal(lobby.page.url(), room.seats[0]);
+
+    // Forgotten, it is gone from the list.
+    await lobby.page.goto(`${base}/`);
+    await shown();
+    await lobby.page.click('#my-games li[data-link] button:nth-of-type(2)');
+    await lobby.page.waitForFunction(
+      () => !document.querySelector('#my-games li[data-link]'), { polling: 50 });
+    assert.deepEqual(lobby.errors, []);
+    await context.close();
+    await seats[1].page.browserContext().close();
+  });
+
   it('asks for notifications only from a click, and only at a seat', async () => {
     const room = await makeRoom(2);
     const context = await browser.createBrowserContext();
