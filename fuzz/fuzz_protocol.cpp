@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check(server::encode_status(*status) ==
           server::Bytes(bytes.begin(), bytes.end()));
   }
+  if (const auto move = server::decode_move(bytes)) {
+    check(server::encode_move(*move) ==
+          server::Bytes(bytes.begin(), bytes.end()));
+  }
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto request = server::parse_room_request(text)) {

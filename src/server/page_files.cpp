@@ -65,6 +65,7 @@ std::string protocol_script() {
       {"lateKeys", Tag::LATE_KEYS},
       {"lateRefused", Tag::LATE_REFUSED},
       {"story", Tag::STORY},
+      {"move", Tag::MOVE},
   };
   std::ostringstream out;
   out << "var NOVAROUTE_PROTOCOL = {tags: {";

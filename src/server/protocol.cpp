@@ -204,6 +204,20 @@ Bytes encode_story(std::string_view json) {
   return out;
 }
 
+Bytes encode_move(const MoveCount& count) {
+  Bytes out = encode_tag(Tag::MOVE);
+  put_u16(out, static_cast<std::uint16_t>(count.move));
+  put_u16(out, static_cast<std::uint16_t>(count.max_moves));
+  return out;
+}
+
+std::optional<MoveCount> decode_move(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() != 5 || bytes[0] != static_cast<std::uint8_t>(Tag::MOVE)) {
+    return std::nullopt;
+  }
+  return MoveCount{bytes[1] | (bytes[2] << 8), bytes[3] | (bytes[4] << 8)};
+}
+
 Bytes encode_names(const std::vector<std::string>& names) {
   Bytes out = encode_tag(Tag::NAMES);
   for (const std::string& name : names) {

@@ -37,6 +37,7 @@ enum class Tag : std::uint8_t {
   CHAT_OPEN = 'O',    // whether the room's chat is on
   NAMES = 'P',        // the players' names, once the game knows them
   STORY = 'Y',        // the game's story so far (run/story_json.hpp)
+  MOVE = 'G',         // the move and the game's length, from the first move
 };
 
 // A frame's cells are packed as the page draws them (console::pack_cell).
@@ -104,6 +105,16 @@ Bytes encode_chat_open(bool open);
 Bytes encode_names(const std::vector<std::string>& names);
 // The story's JSON as it is, for the page's chart.
 Bytes encode_story(std::string_view json);
+
+// How far the game is, as a list of games says it: the move
+// (game::move_number) of the game's length.
+struct MoveCount {
+  int move = 0;
+  int max_moves = 0;
+  friend bool operator==(const MoveCount&, const MoveCount&) = default;
+};
+Bytes encode_move(const MoveCount& count);
+std::optional<MoveCount> decode_move(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<std::string>> decode_names(
     std::span<const std::uint8_t> bytes);
 

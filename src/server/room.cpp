@@ -42,6 +42,7 @@
 #include "run/story_json.hpp"
 #include "server/room_log.hpp"
 #include "state/game.hpp"
+#include "state/move_number.hpp"
 
 namespace server {
 namespace {
@@ -472,15 +473,18 @@ void Room::move_asked(const game::GameState& state) {
   }
   teller_.move_asked(state);
   tell_story();
+  count_move(state);
 }
 
 void Room::purchases_asked(const game::GameState& state) {
   teller_.purchases_asked(state);
+  count_move(state);
 }
 
 void Room::game_ended(const game::GameState& state) {
   teller_.game_ended(state);
   tell_story();
+  count_move(state);
 }
 
 void Room::tell_story() {
@@ -494,6 +498,15 @@ void Room::tell_story() {
   story_ = run::story_json(told.stories().back());
   output_.story = story_;
   output_changed();
+}
+
+void Room::count_move(const game::GameState& state) {
+  const MoveCount count{game::move_number(state), state.max_moves};
+  if (count != move_) {
+    move_ = count;
+    output_.move = count;
+    output_changed();
+  }
 }
 
 void Room::type(int seat, std::span<const console::Key> keys) {

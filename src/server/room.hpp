@@ -61,6 +61,7 @@ struct RoomOutput {
   std::optional<std::string> notice;              // a new line for everyone
   std::optional<std::vector<std::string>> names;  // when they changed
   std::optional<std::string> story;               // after every move
+  std::optional<MoveCount> move;                  // when it changed
 };
 
 // One game on the server. Its core runs on a stack of its own, on the
@@ -146,6 +147,7 @@ class Room : private run::Turns {
   void game_ended(const game::GameState& state) override;
   // The story as it stands, for the room's clients.
   void tell_story();
+  void count_move(const game::GameState& state);
   std::optional<console::Key> take_key(bool wait);
   bool accepted(const Typed& typed);
   void publish(const console::Frame& frame);
@@ -186,6 +188,7 @@ class Room : private run::Turns {
   std::vector<std::string> names_;
   run::StoryTeller teller_;
   std::string story_;
+  MoveCount move_;  // as last told
   FrameState screen_;
   bool shown_ = false;  // screen_ is the core's
   RoomOutput output_;

@@ -354,6 +354,9 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   if (!entry.story.empty()) {
     session.send(encode_story(entry.story));
   }
+  if (entry.move) {
+    session.send(encode_move(*entry.move));
+  }
   load_chat(entry);
   session.send(encode_chat_open(entry.chat.open));
   for (const ChatLine& line : entry.chat.lines) {
@@ -573,6 +576,10 @@ void Rooms::flush(const std::string& id) {
   if (output.story) {
     entry->story = std::move(*output.story);
     tell_all(*entry, encode_story(entry->story));
+  }
+  if (output.move) {
+    entry->move = output.move;
+    tell_all(*entry, encode_move(*entry->move));
   }
   if (output.notice) {
     auto notice = std::make_shared<const Bytes>(encode_notice(*output.notice));

@@ -60,6 +60,7 @@ struct RoomEntry {
   ChatRoom chat;
   std::vector<std::string> names;  // the players', once the game knows them
   std::string story;               // the game's so far, as JSON
+  std::optional<MoveCount> move;   // as the clients have it
 
   // A seat's token or code against its digest; a watcher shows none.
   bool token_fits(int seat, const std::string& token) const;

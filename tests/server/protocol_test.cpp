@@ -59,6 +59,18 @@ TEST(Frames, StatusTravelsWhole) {
   EXPECT_FALSE(server::decode_status(Bytes{'S', 1}));
 }
 
+TEST(Frames, TheMoveTravelsWholeAndNothingElseReadsAsOne) {
+  for (const server::MoveCount count :
+       {server::MoveCount{0, 48}, {47, 48}, {300, 1000}}) {
+    EXPECT_EQ(server::decode_move(server::encode_move(count)), count);
+  }
+  const std::vector<Bytes> bad = {
+      {}, {'G', 0, 0, 48}, {'G', 0, 0, 48, 0, 0}, {'S', 0, 0, 48, 0}};
+  for (const Bytes& bytes : bad) {
+    EXPECT_FALSE(server::decode_move(bytes)) << bytes.size() << " bytes";
+  }
+}
+
 TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
   const std::string token(32, 'a');
   struct Case {

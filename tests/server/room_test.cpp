@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ class RoomFixture : public ::testing::Test {
       for (const auto& [seat, turn] : output.refused) {
         refused_.emplace_back(seat, turn);
       }
+      if (output.names) {
+        names_ = *output.names;
+      }
+      if (output.move) {
+        moves_.push_back(*output.move);
+      }
       if (done(screen_text(room_->screen()))) {
         return true;
       }
@@ -93,6 +100,9 @@ class RoomFixture : public ::testing::Test {
   boost::asio::thread_pool disk_{2};
   std::unique_ptr<server::Room> room_;
   std::vector<std::pair<int, int>> refused_;
+  // as the room told them
+  std::vector<std::string> names_;
+  std::vector<server::MoveCount> moves_;
 };
 
 TEST_F(RoomFixture, EachSeatNamesItselfAndTheOtherSeatsKeysAreDropped) {
@@ -195,6 +205,60 @@ TEST_F(RoomFixture, ARoomOpenedAgainOnItsRecordShowsTheScreenItStoppedAt) {
   ASSERT_TRUE(
       wait_for([&before](const std::string& s) { return s == before; }));
   EXPECT_EQ(room_->turn(), mover);
+}
+
+// The first square the map offers (a '*'), as its row and column.
+std::string offered_square(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    rows.push_back(line);
+  }
+  for (std::size_t row = 1; row <= 9 && 2 * row < rows.size(); ++row) {
+    for (std::size_t column = 0; column < 12; ++column) {
+      if (rows[2 * row].size() > 4 + 3 * column &&
+          rows[2 * row][4 + 3 * column] == '*') {
+        return std::to_string(row) + static_cast<char>('A' + column);
+      }
+    }
+  }
+  return "";
+}
+
+TEST_F(RoomFixture,
+       TheRoomTellsTheMoveOfTheGamesLengthOnceThePlayersAreSeated) {
+  open(2, 0);
+  ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  type(1, "ANN\r");
+  ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  EXPECT_TRUE(moves_.empty()) << "told before the players are seated";
+  type(2, "BOB\r");
+  ASSERT_TRUE(wait_for_text("WHAT IS YOUR MOVE"));
+  ASSERT_EQ(moves_, (std::vector{server::MoveCount{0, 48}}));
+  EXPECT_EQ(names_, (std::vector<std::string>{"ANN", "BOB"}));
+
+  // The host makes the game 5 moves long; the mover places a square.
+  room_->type(1, std::vector<console::Key>{console::Key::F1});
+  const int mover = room_->turn();
+  type(mover, "M\r");
+  ASSERT_TRUE(wait_for_text("New maximum="));
+  type(1, "5\r");
+  ASSERT_TRUE(wait_for([](const std::string& s) {
+    return s.find("New maximum") == std::string::npos &&
+           s.find("WHAT IS YOUR MOVE") != std::string::npos &&
+           !offered_square(s).empty();
+  }));
+  type(mover, offered_square(screen_text(room_->screen())) + "\r");
+  ASSERT_TRUE(wait_for(
+      [&](const std::string&) { return moves_.back().max_moves == 5; }));
+  const server::MoveCount last = moves_.back();
+
+  // Opened again on its record, it tells the same.
+  room_.reset();
+  moves_.clear();
+  open(2, 0);
+  ASSERT_TRUE(wait_for([&](const std::string&) { return !moves_.empty(); }));
+  EXPECT_EQ(moves_.back(), last);
 }
 
 std::string read_file(const std::filesystem::path& file) {
