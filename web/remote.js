@@ -18,7 +18,8 @@ function createNovaroute(options) {
   var socket = null;
   var backoff = 250;
   var status = null;
-  var game = null;  // the players' names and the move, once they are seated
+  var names = [];  // the players', once they are seated
+  var move = null;  // the move and the game's length, from the first move
   var notice = '';
   var noticeTimer = 0;
   var serverNotice = '';  // the room's own line, until the server clears it
@@ -112,23 +113,19 @@ function createNovaroute(options) {
       detail: { seat: seat, players: status.players, turn: status.turn,
                 away: status.away, computers: status.computers,
                 ended: status.ended, link: window.location.href,
-                names: game ? game.names : [], move: game ? game.move : -1,
-                moves: game ? game.moves : 0 }
+                names: names, move: move ? move.move : -1,
+                moves: move ? move.moves : 0 }
     }));
   }
 
-  // Names come as the screen's code page 437 bytes.
-  function readGame(view) {
-    var read = { move: view.getUint16(1, true), moves: view.getUint16(3, true),
-                 names: [] };
-    var at = 6;
-    for (var n = 0; n < view.getUint8(5) && at < view.byteLength; ++n) {
+  // Each name in UTF-8 after its length.
+  function readNames(view) {
+    var read = [];
+    for (var at = 1; at < view.byteLength; ) {
       var size = view.getUint8(at);
-      var name = '';
-      for (var k = 1; k <= size && at + k < view.byteLength; ++k) {
-        name += String.fromCodePoint(tables.glyphs[view.getUint8(at + k)]);
-      }
-      read.names.push(name);
+      read.push(new TextDecoder().decode(
+          new Uint8Array(view.buffer, view.byteOffset + at + 1,
+                         Math.min(size, view.byteLength - at - 1))));
       at += 1 + size;
     }
     return read;
@@ -226,8 +223,11 @@ function createNovaroute(options) {
         if (status.ended) {
           finished.resolve();
         }
-      } else if (tag === TAG.game) {
-        game = readGame(view);
+      } else if (tag === TAG.names) {
+        names = readNames(view);
+        announce();
+      } else if (tag === TAG.move && view.byteLength === 5) {
+        move = { move: view.getUint16(1, true), moves: view.getUint16(3, true) };
         announce();
       } else if (tag === TAG.refused) {
         say('Not your turn: it is ' + seatName(view.getUint8(1)) + '’s', true);
