@@ -18,7 +18,6 @@ function createNovaroute(options) {
   var socket = null;
   var backoff = 250;
   var status = null;
-  var names = [];  // the players', once they are seated
   var move = null;  // the move and the game's length, from the first move
   var notice = '';
   var noticeTimer = 0;
@@ -118,19 +117,6 @@ function createNovaroute(options) {
     }));
   }
 
-  // Each name in UTF-8 after its length.
-  function readNames(view) {
-    var read = [];
-    for (var at = 1; at < view.byteLength; ) {
-      var size = view.getUint8(at);
-      read.push(new TextDecoder().decode(
-          new Uint8Array(view.buffer, view.byteOffset + at + 1,
-                         Math.min(size, view.byteLength - at - 1))));
-      at += 1 + size;
-    }
-    return read;
-  }
-
   function frame(view) {
     var count = view.getUint32(8, true);
     var cells = new Array(count);
@@ -223,9 +209,6 @@ function createNovaroute(options) {
         if (status.ended) {
           finished.resolve();
         }
-      } else if (tag === TAG.names) {
-        names = readNames(view);
-        announce();
       } else if (tag === TAG.move && view.byteLength === 5) {
         move = { move: view.getUint16(1, true), moves: view.getUint16(3, true) };
         announce();
@@ -247,6 +230,7 @@ function createNovaroute(options) {
         }
         names = found;
         showBar();
+        announce();
       } else if (tag === TAG.beep) {
         page.beep();
       } else if (tag === TAG.story) {

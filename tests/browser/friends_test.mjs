@@ -203,7 +203,7 @@ describe('friends apart, in the page', () => {
     await Promise.all([lobby.page.waitForNavigation(),
                        lobby.page.click('#my-games li[data-link] button')]);
     await lobby.page.waitForFunction(
-      () => /You are seat 1 of 2/.test(document.getElementById('room')?.textContent),
+      () => /You are (ANN, )?seat 1 of 2/.test(document.getElementById('room')?.textContent),
       { timeout: 15000, polling: 50 });
     assert.equal(lobby.page.url(), room.seats[0]);
 
