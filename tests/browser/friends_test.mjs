@@ -218,6 +218,34 @@ describe('friends apart, in the page', () => {
     await seats[1].page.browserContext().close();
   });
 
+  it("fits a phone's bar at 390 px with no label cut, and offers Stop for Ctrl+C", async () => {
+    const room = await makeRoom(2);
+    const context = await browser.createBrowserContext();
+    const seat = await openLink(room.seats[1], {
+      context, viewport: { width: 390, height: 844, isMobile: true, hasTouch: true },
+    });
+    await seat.page.waitForSelector('#notify-button', { timeout: 15000 });
+    const cut = await seat.page.$$eval('#bar > *', (items) => items
+      .filter((item) => item.getClientRects().length > 0)
+      .map((item) => {
+        const box = item.getBoundingClientRect();
+        return { id: item.id, text: item.textContent, box: [box.left, box.right],
+                 cut: item.scrollWidth > item.clientWidth + 1 || box.left < 0 ||
+                      box.right > window.innerWidth + 0.5 };
+      }));
+    assert.ok(cut.length >= 4, JSON.stringify(cut));
+    assert.deepEqual(cut.filter((item) => item.cut), []);
+    assert.ok(cut.some((item) => item.id === 'stop-button'), 'Stop on a touch device');
+    // the help names Stop, not Ctrl+C
+    const help = await seat.page.$$eval('#help tr', (rows) => rows
+      .filter((row) => row.getClientRects().length > 0 || getComputedStyle(row).display !== 'none')
+      .map((row) => row.textContent));
+    assert.ok(help.some((row) => /^Stop/.test(row)), JSON.stringify(help));
+    assert.ok(!help.some((row) => /Ctrl\+C/.test(row)), JSON.stringify(help));
+    assert.deepEqual(seat.errors, []);
+    await context.close();
+  });
+
   it('asks for notifications only from a click, and only at a seat', async () => {
     const room = await makeRoom(2);
     const context = await browser.createBrowserContext();
