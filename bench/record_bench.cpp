@@ -60,7 +60,9 @@ const std::string& whole_hard_game() {
         {console::char_key('2'), console::char_key(13), console::char_key('N'),
          console::char_key(13)});
     keyboard.set_time(bench::SCRIPT_TIME);
-    const run::Options options{.computers = 2, .level = strategy::Level::HARD};
+    run::Options options;
+    options.computers = 2;
+    options.level = strategy::Level::HARD;
     record::Recorder recorder(
         keyboard, [&made](std::string_view lines) { made += lines; },
         run::header_for(options));

@@ -199,9 +199,7 @@ Bytes encode_chat_open(bool open) {
 }
 
 Bytes encode_story(std::string_view json) {
-  Bytes out = encode_tag(Tag::STORY);
-  out.insert(out.end(), json.begin(), json.end());
-  return out;
+  return tagged_text(Tag::STORY, json);
 }
 
 Bytes encode_move(const MoveCount& count) {
