@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -14,13 +15,24 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "console/keys.hpp"
+#include "console/utf8.hpp"
+#include "server/chat.hpp"
 #include "server/client.hpp"
 #include "terminal/curses_platform.hpp"
+#include "terminal/side_panel.hpp"
 
 namespace {
 
 constexpr console::Key CTRL_C = console::char_key(3);
+constexpr console::Key BACKSPACE = console::char_key(8);
+constexpr console::Key TAB = console::char_key(9);
+constexpr console::Key ENTER = console::char_key(13);
+constexpr console::Key ESC = console::char_key(27);
+constexpr console::Key DEL = console::char_key(127);
+// Chat lines kept for the panel, more than any terminal shows.
+constexpr std::size_t KEPT_CHAT = 200;
 
 constexpr const char* USAGE =
     "usage: novaroute-join URL\n"
@@ -34,7 +46,7 @@ constexpr const char* USAGE =
 
 // The room's state goes in the terminal's title, outside the game's
 // screen: whose turn it is, who is away and what the server says.
-std::string title_of(const server::Status& status,
+std::string title_of(const terminal::PanelState& room,
                      const server::ClientNews& news,
                      const std::string& notice) {
   if (!news.connected) {
@@ -45,17 +57,25 @@ std::string title_of(const server::Status& status,
            std::to_string((news.retry_ms + 999) / 1000) + " s";
   }
   std::string title = "NOVAROUTE: ";
-  title += status.seat > 0 ? "seat " + std::to_string(status.seat) : "watching";
-  if (status.ended) {
-    title += ", the game has ended";
-  } else if (status.turn > 0 && status.turn == status.seat) {
-    title += ", your turn";
-  } else if (status.turn > 0) {
-    title += ", seat " + std::to_string(status.turn) + "'s turn";
+  if (room.seat == 0) {
+    title += "watching";
+  } else {
+    title += "seat " + std::to_string(room.seat);
+    const auto at = static_cast<std::size_t>(room.seat - 1);
+    if (at < room.names.size() && !room.names[at].empty()) {
+      title += " (" + room.names[at] + ")";
+    }
   }
-  for (int seat = 1; seat <= status.players; ++seat) {
-    if ((status.away & (1 << (seat - 1))) != 0) {
-      title += ", seat " + std::to_string(seat) + " away";
+  if (room.ended) {
+    title += ", the game has ended";
+  } else if (room.turn > 0 && room.turn == room.seat) {
+    title += ", your turn";
+  } else if (room.turn > 0) {
+    title += ", " + terminal::seat_name(room, room.turn) + "'s turn";
+  }
+  for (int seat = 1; seat <= room.players; ++seat) {
+    if ((room.away & (1 << (seat - 1))) != 0) {
+      title += ", " + terminal::seat_name(room, seat) + " away";
     }
   }
   if (!notice.empty()) {
@@ -102,6 +122,53 @@ std::optional<server::ClientNews> reach(server::RoomClient& client) {
   }
 }
 
+// The character a key types into a line of chat, if any.
+std::optional<char32_t> typed_char(console::Key key) {
+  const auto value = static_cast<std::uint16_t>(key);
+  if (console::is_char(key)) {
+    const std::uint8_t code = console::char_code(key);
+    if (code >= 0x20 && code != 0x7f) {
+      return console::CP437_TO_UNICODE[code];
+    }
+    return std::nullopt;
+  }
+  if (value >= console::TYPED_GLYPH_BASE &&
+      value < console::TYPED_GLYPH_BASE + 256) {
+    return console::CP437_TO_UNICODE[value - console::TYPED_GLYPH_BASE];
+  }
+  return std::nullopt;
+}
+
+// A key while a line of chat is typed: it edits the line, sends it
+// (Enter) or leaves it (Esc, Tab). The host's /off and /on turn the chat
+// off and on.
+void chat_key(console::Key key,
+              terminal::PanelState& room,
+              server::RoomClient& client) {
+  if (key == ENTER) {
+    std::string line;
+    for (const char32_t c : room.draft) {
+      console::append_utf8(line, c);
+    }
+    if (room.seat == 1 && (line == "/off" || line == "/on")) {
+      client.switch_chat(line == "/on");
+    } else if (!line.empty() && room.chat_open) {
+      client.say(line);
+    }
+    room.draft.clear();
+    room.typing = false;
+  } else if (key == ESC || key == TAB) {
+    room.typing = false;
+  } else if (key == BACKSPACE || key == DEL) {
+    if (!room.draft.empty()) {
+      room.draft.pop_back();
+    }
+  } else if (const auto c = typed_char(key);
+             c && room.draft.size() < server::CHAT_CHARS) {
+    room.draft.push_back(*c);
+  }
+}
+
 int join_room(const server::Link& link) {
   server::RoomClient client(link);
   std::optional<server::ClientNews> first = reach(client);
@@ -111,24 +178,62 @@ int join_room(const server::Link& link) {
   std::string error;
   {
     terminal::CursesPlatform platform;
-    server::Status status;
+    terminal::PanelState room;
+    room.seat = link.seat;
     std::string notice;
     std::string title;
+    platform.set_panel([&room](int lines, int columns) {
+      return terminal::panel_text(room, lines, columns);
+    });
     for (;;) {
       const bool opening = first.has_value();
       server::ClientNews news =
           opening ? std::move(*first) : client.take_news();
       first.reset();
       news.frame = news.frame || opening;
+      bool panel_changed = room.connected != news.connected;
+      room.connected = news.connected;
       if (news.frame) {
         const server::FrameState state = client.screen();
         platform.present({state.screen, state.cursor, state.border});
       }
       if (news.status) {
-        status = *news.status;
+        // The bell when this seat's turn starts, as a player looking away
+        // from the terminal hears it.
+        const bool mine = news.status->turn == link.seat && link.seat > 0 &&
+                          !news.status->ended;
+        if (mine && room.turn != link.seat) {
+          platform.beep();
+        }
+        room.players = news.status->players;
+        room.turn = news.status->turn;
+        room.away = news.status->away;
+        room.computers = news.status->computers;
+        room.ended = news.status->ended;
+        panel_changed = true;
       }
       if (news.notice) {
         notice = *news.notice;
+        room.notice = notice;
+        panel_changed = true;
+      }
+      if (news.names) {
+        room.names = *news.names;
+        panel_changed = true;
+      }
+      if (news.chat_open) {
+        room.chat_open = *news.chat_open;
+        panel_changed = true;
+      }
+      for (const server::ChatLine& line : news.chat) {
+        room.chat.push_back(
+            {line.seat == server::SERVER_SPEAKER ? "" : line.name, line.text});
+        panel_changed = true;
+      }
+      if (room.chat.size() > KEPT_CHAT) {
+        room.chat.erase(
+            room.chat.begin(),
+            room.chat.end() - static_cast<std::ptrdiff_t>(KEPT_CHAT));
       }
       // A key dropped as not this seat's: the terminal's only signal
       // inside the screen is the beep.
@@ -143,10 +248,12 @@ int join_room(const server::Link& link) {
         error = news.error;
         break;
       }
-      if (const std::string now = title_of(status, news, notice);
-          now != title) {
+      if (const std::string now = title_of(room, news, notice); now != title) {
         title = now;
         platform.set_title(title);
+      }
+      if (panel_changed) {
+        platform.refresh_panel();
       }
       // Asleep until a key or news from the room.
       std::vector<console::Key> keys;
@@ -158,7 +265,20 @@ int join_room(const server::Link& link) {
           quit = true;
           break;
         }
-        keys.push_back(*key);
+        // Tab opens a line of chat where the panel shows; otherwise it is
+        // the game's, as every key is. A terminal made too small for the
+        // panel leaves the line.
+        room.typing = room.typing && platform.panel_shown();
+        if (room.typing) {
+          chat_key(*key, room, client);
+          platform.refresh_panel();
+        } else if (*key == TAB && platform.panel_shown() &&
+                   (room.chat_open || room.seat == 1)) {
+          room.typing = true;
+          platform.refresh_panel();
+        } else {
+          keys.push_back(*key);
+        }
       }
       if (quit) {
         break;

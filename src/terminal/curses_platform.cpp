@@ -423,6 +423,16 @@ void CursesPlatform::present(const console::Frame& frame) {
   }
 }
 
+void CursesPlatform::set_panel(FrameRenderer::PanelText text) {
+  renderer_->set_panel(std::move(text));
+}
+
+void CursesPlatform::refresh_panel() {
+  if (active_) {
+    renderer_->refresh_panel();
+  }
+}
+
 void CursesPlatform::on_resized() {
   // curses resized its windows and would clear the screen at its next
   // refresh, perhaps in the middle of a key wait: it does so now, and sends

@@ -73,6 +73,11 @@ class CursesPlatform : public console::Platform {
   std::optional<console::Key> wait_key_or(int fd);
   // The terminal window's title (OSC 2), outside the game's screen.
   void set_title(std::string_view title);
+  // A panel beside or below the game's screen where the terminal has room
+  // (FrameRenderer::set_panel), and its text changed.
+  void set_panel(FrameRenderer::PanelText text);
+  void refresh_panel();
+  bool panel_shown() const { return renderer_->panel_shown(); }
 
   // Leave curses: cooked mode and echo, the cursor visible in its usual
   // shape, normal colours, the alternate screen left. Safe to call twice.

@@ -30,7 +30,7 @@ FrameRenderer::FrameRenderer(int fd,
   painter_.resize(lines, columns);
   lines_ = lines;
   columns_ = columns;
-  placement_ = place_screen(lines_, columns_, last_screen_.width);
+  place(last_screen_.width);
   for (std::size_t attribute = 0; attribute < styles_.size(); ++attribute) {
     styles_[attribute] =
         cell_style(static_cast<std::uint8_t>(attribute), depth_);
@@ -44,7 +44,7 @@ void FrameRenderer::present(const console::Frame& frame) {
   const console::Screen& screen = frame.screen;
   const bool fitted = fits();
   if (!have_frame_ || screen.width != last_screen_.width) {
-    placement_ = place_screen(lines_, columns_, screen.width);
+    place(screen.width);
     full_redraw_ = true;
   }
   last_row_in_use_ = last_row_in_use(screen, frame.cursor);
@@ -84,7 +84,7 @@ void FrameRenderer::resize(int lines, int columns) {
   painter_.resize(lines, columns);
   lines_ = lines;
   columns_ = columns;
-  placement_ = place_screen(lines_, columns_, last_screen_.width);
+  place(last_screen_.width);
   full_redraw_ = true;
   message_rows_ = 0;
   show();
@@ -96,6 +96,60 @@ void FrameRenderer::repaint() {
   message_rows_ = 0;
   shown_shape_ = Shape::NONE;
   show();
+}
+
+void FrameRenderer::place(int width) {
+  if (panel_) {
+    const PanelPlacement placed = place_with_panel(lines_, columns_, width);
+    placement_ = placed.screen;
+    panel_area_ = placed.panel;
+  } else {
+    placement_ = place_screen(lines_, columns_, width);
+    panel_area_ = {};
+  }
+}
+
+void FrameRenderer::set_panel(PanelText text) {
+  panel_ = std::move(text);
+  place(last_screen_.width);
+  full_redraw_ = true;
+  message_rows_ = 0;
+  show();
+}
+
+void FrameRenderer::refresh_panel() {
+  if (!active_ || !fits() || !have_frame_ || panel_area_.lines == 0) {
+    return;
+  }
+  if (full_redraw_) {
+    show();
+    return;
+  }
+  changes_.clear();
+  add_panel_cells();
+  painter_.hide_cursor();
+  painter_.paint_all(changes_, style_at_cursor(last_cursor_));
+  place_cursor();
+  write_out();
+}
+
+void FrameRenderer::add_panel_cells() {
+  // Asked for again each time: the terminal's size may have changed.
+  const std::vector<std::u32string> panel_lines =
+      panel_(panel_area_.lines, panel_area_.columns);
+  const CellStyle plain;
+  for (int line = 0; line < panel_area_.lines; ++line) {
+    const auto row = static_cast<std::size_t>(line);
+    for (int column = 0; column < panel_area_.columns; ++column) {
+      const auto at = static_cast<std::size_t>(column);
+      const char32_t glyph =
+          row < panel_lines.size() && at < panel_lines[row].size()
+              ? panel_lines[row][at]
+              : U' ';
+      changes_.push_back(
+          {panel_area_.top + line, panel_area_.left + column, glyph, plain});
+    }
+  }
 }
 
 void FrameRenderer::give_back() {
@@ -147,17 +201,24 @@ void FrameRenderer::show() {
     // touched twice the memory.
     changes_.reserve(static_cast<std::size_t>(lines_) *
                      static_cast<std::size_t>(columns_));
+    const PanelArea& panel = panel_area_;
     for (int line = 0; line < lines_; ++line) {
       for (int column = 0; column < columns_; ++column) {
         const int row = line - placement_.top;
         const int cell = column - placement_.left;
+        const bool in_panel =
+            line >= panel.top && line < panel.top + panel.lines &&
+            column >= panel.left && column < panel.left + panel.columns;
         if (row >= 0 && row < placement_.rows && cell >= 0 &&
             cell < last_screen_.width) {
           add_screen_cell(row, cell);
-        } else {
+        } else if (!in_panel) {
           changes_.push_back({line, column, U' ', border});
         }
       }
+    }
+    if (panel.lines > 0) {
+      add_panel_cells();
     }
     // Cleared in the style of most blanks: where the terminal erases in
     // the colours set, those need not be written again.

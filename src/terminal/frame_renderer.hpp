@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,17 @@ class FrameRenderer {
            (placement_.rows == console::SCREEN_ROWS || !last_row_in_use_);
   }
 
+  // Text for a panel beside or below the screen (place_with_panel), asked
+  // for whenever the panel is drawn: `lines` rows of at most `columns`
+  // glyphs, each one cell wide. Empty: no panel, the screen centred.
+  using PanelText =
+      std::function<std::vector<std::u32string>(int lines, int columns)>;
+  void set_panel(PanelText text);
+  // The panel's text changed: its cells that differ are drawn.
+  void refresh_panel();
+  // Whether a panel shows now (the terminal has room for it).
+  bool panel_shown() const { return fits() && panel_area_.lines > 0; }
+
   // Leaves the terminal's attributes and cursor as they were before the
   // game, on a blank bottom line. Nothing is drawn afterwards, until
   // take_back().
@@ -52,6 +64,8 @@ class FrameRenderer {
   enum class Shape { NONE, UNDERLINE, BLOCK };
 
   void show();
+  void place(int width);
+  void add_panel_cells();
   void add_screen_cell(int row, int column);
   // The style most blanks among these cells have, if any is blank.
   static std::optional<CellStyle> commonest_blank(
@@ -79,6 +93,8 @@ class FrameRenderer {
   console::CursorState last_cursor_;
   int last_border_ = 0;
   Placement placement_;
+  PanelText panel_;
+  PanelArea panel_area_;
   bool last_row_in_use_ = false;  // by the last frame
   bool full_redraw_ = true;
   int message_rows_ = 0;  // the rows the request shown asks for; 0: none

@@ -15,6 +15,23 @@ Placement place_screen(int lines, int columns, int width) {
   return {true, (lines - ROWS) / 2, (columns - width) / 2, ROWS};
 }
 
+PanelPlacement place_with_panel(int lines, int columns, int width) {
+  PanelPlacement placed{place_screen(lines, columns, width), {}};
+  if (!placed.screen.fits) {
+    return placed;
+  }
+  // One blank column or line between the game and the panel.
+  if (columns >= width + 1 + PANEL_MIN_COLUMNS) {
+    placed.screen.left = 0;
+    placed.panel = {0, width + 1, lines, columns - width - 1};
+  } else if (lines >= console::SCREEN_ROWS + 1 + PANEL_MIN_LINES) {
+    placed.screen.top = 0;
+    placed.panel = {console::SCREEN_ROWS + 1, 0,
+                    lines - console::SCREEN_ROWS - 1, columns};
+  }
+  return placed;
+}
+
 bool last_row_in_use(const console::Screen& screen,
                      const console::CursorState& cursor) {
   constexpr int ROW = console::SCREEN_ROWS;

@@ -20,6 +20,25 @@ struct Placement {
 };
 Placement place_screen(int lines, int columns, int width);
 
+// The screen placed as above, with room kept for a side panel (the room's
+// status and chat at --join): beside the screen, which then stands at the
+// left, where the terminal is wide enough; else below it where the
+// terminal is tall enough; else none, and the screen as place_screen has
+// it.
+struct PanelArea {
+  int top = 0;
+  int left = 0;
+  int lines = 0;  // 0: no panel
+  int columns = 0;
+};
+constexpr int PANEL_MIN_COLUMNS = 24;
+constexpr int PANEL_MIN_LINES = 4;
+struct PanelPlacement {
+  Placement screen;
+  PanelArea panel;
+};
+PanelPlacement place_with_panel(int lines, int columns, int width);
+
 // Whether the screen's last row shows anything: a mark, a coloured ground
 // or the cursor.
 bool last_row_in_use(const console::Screen& screen,

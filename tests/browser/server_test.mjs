@@ -219,8 +219,9 @@ describe('the game server', () => {
     }
     execFileSync('tmux', [...TMUX, 'send-keys', 'B', 'O', 'B', 'Enter']);
     const rows = await waitForText(page, /WHAT IS YOUR MOVE\?/);
-    // the terminal shows the page's screen, centred in its 80 x 30
-    const shown = capture().split('\n').map((row) => row.slice(20).trimEnd());
+    // the terminal shows the page's screen at the left of its 80 x 30,
+    // the room's panel beside it
+    const shown = capture().split('\n').map((row) => row.slice(0, 40).trimEnd());
     const map = rows.slice(0, 20).join('\n');
     assert.ok(shown.join('\n').includes(map), `the terminal shows:\n${capture()}`);
     const title = execFileSync('tmux', [...TMUX, 'display', '-p', '#{pane_title}'],

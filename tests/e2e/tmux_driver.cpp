@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -412,7 +413,15 @@ TmuxSession::TmuxSession(const std::string& program, SessionOptions options)
   args.insert(args.end(), command.begin(), command.end());
   tmux(args);
   // Without an open pipe the last output before an exit can be lost.
-  tmux({"pipe-pane", "-t", "main", "cat > /dev/null"}, false);
+  tmux({"pipe-pane", "-t", "main",
+        options_.keep_output ? "cat > '" + dir_ + "/output'"
+                             : "cat > /dev/null"},
+       false);
+}
+
+std::string TmuxSession::output() const {
+  std::ifstream in(dir_ + "/output", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TmuxSession::~TmuxSession() {

@@ -70,6 +70,8 @@ struct SessionOptions {
   // `stty -a` of the pane's terminal once it has ended; the pane stays open
   // afterwards, so its cursor and screen show what the program left.
   bool check_terminal_after_exit = false;
+  // Keep every byte the program writes, for output().
+  bool keep_output = false;
 };
 
 // Whether tmux can be used here; tests skip when it cannot.
@@ -103,6 +105,8 @@ class TmuxSession {
   void kill_pane();
 
   PaneScreen capture();
+  // The bytes the program wrote so far (with keep_output).
+  std::string output() const;
   // Polls the pane until the predicate holds or the time runs out; the last
   // capture stays available through last().
   bool wait_for(const std::function<bool(const PaneScreen&)>& predicate,

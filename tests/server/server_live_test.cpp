@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/tmux_driver.hpp"
 #include "server/chat.hpp"
 #include "server/client.hpp"
 #include "server/protocol.hpp"
@@ -645,13 +646,13 @@ TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
 }
 
 TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
-  if (!std::filesystem::exists(NOVAROUTE_FAKETIME_LIB)) {
+  if (!std::filesystem::exists(NOVAROUTE_FAKETIME_MT_LIB)) {
     GTEST_SKIP() << "libfaketime is not installed";
   }
   // The time of day stands still; the pauses and timers run on the
   // monotonic clock, which libfaketime leaves alone.
   const std::vector<std::string> clock = {
-      std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_LIB,
+      std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_MT_LIB,
       "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1",
       // a sanitized build's runtime wants to be loaded first
       "ASAN_OPTIONS=verify_asan_link_order=0"};
@@ -1165,6 +1166,91 @@ TEST_F(LiveServerTest, TheHostAloneTurnsChatOffAndItStaysOffAcrossARestart) {
   EXPECT_EQ(watcher.chat()[1].text, "still on");
   watcher.settle();
   EXPECT_EQ(watcher.chat().size(), 2u);
+}
+
+// What the pane shows from column `left` on, row by row (from 1).
+std::string pane_part(const e2e::PaneScreen& pane, int left, int width) {
+  std::string text;
+  for (int row = 1; row <= pane.height; ++row) {
+    text += pane.area(row, left, width, 1).row_trimmed(1) + '\n';
+  }
+  return text;
+}
+
+int bells(const std::string& output) {
+  return static_cast<int>(std::count(output.begin(), output.end(), '\a'));
+}
+
+TEST_F(LiveServerTest,
+       AJoinTerminalOf80By24ShowsTheRoomAndItsChatBesideTheGame) {
+  if (!e2e::tmux_available()) {
+    GTEST_SKIP() << "no tmux";
+  }
+  start();
+  const auto links = server_->make_room(2);
+  e2e::SessionOptions options;
+  options.args = {links[1]};
+  options.width = 80;
+  options.height = 24;
+  options.keep_output = true;
+  e2e::TmuxSession join(NOVAROUTE_JOIN_BINARY, options);
+  // After the tmux server has started: it would keep a copy of the
+  // seat's socket, which then never closed when the seat leaves.
+  auto seat_one = std::make_unique<Seat>(links[0]);
+  Seat& one = *seat_one;
+  const auto beside = [&join](std::string_view text) {
+    return join.wait_for([text](const e2e::PaneScreen& pane) {
+      return pane_part(pane, 42, 39).find(text) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(beside("NOVAROUTE room, you are seat 2")) << join.last().dump();
+  ASSERT_TRUE(beside("seat 1's turn.")) << join.last().dump();
+  ASSERT_TRUE(
+      one.wait_for_status([](const server::Status& s) { return s.away == 0; }));
+  EXPECT_EQ(bells(join.output()), 0);
+  // The game plays at the left, its 24 rows as the room's screen has them.
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  one.type("ANN\r");
+  ASSERT_TRUE(beside("Your turn.")) << join.last().dump();
+  ASSERT_TRUE(join.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  EXPECT_EQ(bells(join.output()), 1);  // the turn's bell, once
+  // The game's rows at the left, as the room's screen has them.
+  std::istringstream rows(one.text());
+  std::string room_screen;
+  for (std::string row; std::getline(rows, row);) {
+    room_screen += row.substr(0, row.find_last_not_of(' ') + 1) + '\n';
+  }
+  const std::string game = pane_part(join.last(), 1, 40);
+  EXPECT_EQ(game, room_screen.substr(0, game.size()));
+
+  join.send_text("BOB");
+  join.send_keys({"Enter"});
+  ASSERT_TRUE(beside("NOVAROUTE room, you are BOB")) << join.last().dump();
+  // Whoever moves first: the panel names them.
+  ASSERT_TRUE(join.wait_for([](const e2e::PaneScreen& pane) {
+    const std::string side = pane_part(pane, 42, 39);
+    return side.find("ANN's turn.") != std::string::npos ||
+           side.find("Your turn.") != std::string::npos;
+  })) << join.last().dump();
+
+  one.say("hello BOB, shall we trade?");
+  ASSERT_TRUE(beside("ANN: hello BOB, shall we trade?")) << join.last().dump();
+  join.send_keys({"Tab"});
+  join.send_text("hi ANN");
+  ASSERT_TRUE(beside("> hi ANN_")) << join.last().dump();
+  join.send_keys({"Enter"});
+  ASSERT_TRUE(one.wait_for_chat(2));
+  EXPECT_EQ(one.chat()[1], (server::ChatLine{2, "BOB", "hi ANN"}));
+  ASSERT_TRUE(beside("BOB: hi ANN")) << join.last().dump();
+  // The line's keys never reached the game: nothing was refused or typed.
+  one.settle();
+  EXPECT_EQ(one.text().find("hi ANN"), std::string::npos);
+
+  // Seat 1 leaves: the panel says so; and the link's own state.
+  seat_one.reset();
+  ASSERT_TRUE(beside("ANN away")) << join.last().dump();
+  server_->stop(SIGKILL);
+  ASSERT_TRUE(beside("Link: connecting to the room...")) << join.last().dump();
 }
 
 TEST_F(LiveServerTest, OutOfOpenFilesItRefusesWhatDoesNotFitAndServesTheRest) {

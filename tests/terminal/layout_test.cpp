@@ -91,3 +91,42 @@ TEST(TooSmallMessage, AsksForTheSizeAndFitsTheWidth) {
 }
 
 }  // namespace
+
+TEST(PlaceWithPanel, BesideWhereWideBelowWhereTallElseNone) {
+  struct Case {
+    int lines;
+    int columns;
+    int width;
+    terminal::Placement screen;
+    terminal::PanelArea panel;
+  };
+  const Case cases[] = {
+      // the usual 80 x 24: the game at the left, 39 columns beside it
+      {24, 80, 40, {true, 0, 0, 24}, {0, 41, 24, 39}},
+      {50, 120, 40, {true, 12, 0, 25}, {0, 41, 50, 79}},
+      {25, 65, 40, {true, 0, 0, 25}, {0, 41, 25, 24}},
+      // too narrow beside: below, from the line after the screen's gap
+      {25, 64, 40, {true, 0, 12, 25}, {}},
+      {30, 64, 40, {true, 0, 12, 25}, {26, 0, 4, 64}},
+      {40, 40, 40, {true, 0, 0, 25}, {26, 0, 14, 40}},
+      // exactly the screen: no panel, as without one
+      {25, 40, 40, {true, 0, 0, 25}, {}},
+      {24, 40, 40, {true, 0, 0, 24}, {}},
+      {30, 90, 80, {true, 0, 5, 25}, {26, 0, 4, 90}},
+      {23, 80, 40, {}, {}},  // too small for the game: nothing
+  };
+  for (const auto& c : cases) {
+    const auto placed = terminal::place_with_panel(c.lines, c.columns, c.width);
+    const auto where = std::to_string(c.lines) + " x " +
+                       std::to_string(c.columns) + ", width " +
+                       std::to_string(c.width);
+    EXPECT_EQ(placed.screen.fits, c.screen.fits) << where;
+    EXPECT_EQ(placed.screen.top, c.screen.top) << where;
+    EXPECT_EQ(placed.screen.left, c.screen.left) << where;
+    EXPECT_EQ(placed.screen.rows, c.screen.fits ? c.screen.rows : 25) << where;
+    EXPECT_EQ(placed.panel.top, c.panel.top) << where;
+    EXPECT_EQ(placed.panel.left, c.panel.left) << where;
+    EXPECT_EQ(placed.panel.lines, c.panel.lines) << where;
+    EXPECT_EQ(placed.panel.columns, c.panel.columns) << where;
+  }
+}
