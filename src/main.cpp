@@ -37,6 +37,7 @@ constexpr const char* USAGE =
     "       novaroute --resume [FILE] [--record FILE]\n"
     "       novaroute --replay FILE [--pace MS]\n"
     "       novaroute --story [FILE]\n"
+    "       novaroute --list\n"
 #ifdef NOVAROUTE_JOIN
     "       novaroute --join URL\n"
 #endif
@@ -66,6 +67,9 @@ constexpr const char* USAGE =
     "  --join URL     play a seat of a room on a game server (or watch it),\n"
     "                 by the link the server gave\n"
 #endif
+    "  --list         list the kept games (in play, put aside, finished)\n"
+    "                 with their players, move and turn, and their files,\n"
+    "                 which --resume FILE goes on with\n"
     "  --help         show this and exit\n"
     "\n"
     "Games are kept in $XDG_STATE_HOME/novaroute (~/.local/state/novaroute).\n";
@@ -90,11 +94,18 @@ struct Parsed {
   std::string record_file;
   std::string join;  // a room's link
   bool help = false;
+  bool list = false;  // --list
   std::string error;  // empty when the command line is good
 };
 
 // Options that do not go together, or go only with another.
 std::string conflicts(const Parsed& parsed) {
+  if (parsed.list &&
+      (parsed.story || parsed.resume || parsed.fresh || parsed.computer_given ||
+       parsed.level_given || parsed.pace_given || !parsed.record_file.empty() ||
+       !parsed.replay_file.empty() || !parsed.join.empty())) {
+    return "'--list' lists the kept games: it takes no other option";
+  }
   if (parsed.story &&
       (parsed.resume || parsed.fresh || parsed.computer_given ||
        parsed.level_given || parsed.pace_given || !parsed.record_file.empty() ||
@@ -127,6 +138,10 @@ Parsed parse(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
+      continue;
+    }
+    if (arg == "--list") {
+      parsed.list = true;
       continue;
     }
     if (arg == "--new") {
@@ -457,6 +472,33 @@ int play_kept(const Parsed& parsed,
       going_on ? &*going_on : nullptr, kept, copy ? &*copy : nullptr);
 }
 
+// The kept games in plain lines, each with the file --resume FILE takes.
+int list_kept() {
+  std::filesystem::path folder;
+  try {
+    folder = terminal::kept_games_folder(std::getenv("XDG_STATE_HOME"),
+                                         std::getenv("HOME"));
+  } catch (const terminal::RecordFileError& error) {
+    std::fprintf(stderr, "novaroute: %s\n", error.what());
+    return 1;
+  }
+  const auto games = terminal::list_kept_games(folder);
+  if (games.empty()) {
+    std::printf("No games are kept in %s.\n", folder.c_str());
+    return 0;
+  }
+  std::printf("Games kept in %s:\n", folder.c_str());
+  for (const terminal::KeptEntry& game : games) {
+    using Kind = terminal::KeptEntry::Kind;
+    const char* kind = game.kind == Kind::IN_PLAY ? "in play"
+                       : game.kind == Kind::ASIDE ? "put aside"
+                                                  : "finished";
+    std::printf("  %-9s  %s\n             %s\n", kind, game.about.c_str(),
+                game.file.c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -474,6 +516,9 @@ int main(int argc, char** argv) {
     return run_join(parsed.join);
   }
   std::setlocale(LC_ALL, "");
+  if (parsed.list) {
+    return list_kept();
+  }
   if (parsed.story) {
     return terminal::tell_story(parsed.story_file);
   }

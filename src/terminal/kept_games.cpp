@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <system_error>
 #include <utility>
+
+#include "console/cp437.hpp"
+#include "console/utf8.hpp"
+#include "state/move_number.hpp"
 
 namespace terminal {
 namespace {
@@ -221,6 +226,79 @@ void KeptGames::write(std::string_view lines) {
     held_.clear();
   }
   file_->append(lines);
+}
+
+std::string kept_game_about(const game::GameState& state, bool finished) {
+  // Names are the game's own code page; a terminal shows UTF-8.
+  const auto shown = [](const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+      console::append_utf8(
+          out, console::CP437_TO_UNICODE[static_cast<unsigned char>(c)]);
+    }
+    return out;
+  };
+  std::string names;
+  for (int p = 1; p <= state.player_count; ++p) {
+    const std::string& name = state.players[p].name;
+    if (name.empty()) {
+      return "still in its set-up";
+    }
+    names += (p == 1                    ? ""
+              : p == state.player_count ? " and "
+                                        : ", ") +
+             shown(name);
+  }
+  if (names.empty()) {
+    return "still in its set-up";
+  }
+  std::string about = names + ", move " +
+                      std::to_string(game::move_number(state)) + " of " +
+                      std::to_string(state.max_moves);
+  if (finished) {
+    about += ", finished";
+  } else if (state.current_player >= 1 &&
+             state.current_player <= state.player_count) {
+    about += ", " + shown(state.players[state.current_player].name) + "'s turn";
+  }
+  return about;
+}
+
+std::vector<KeptEntry> list_kept_games(const fs::path& folder) {
+  std::vector<KeptEntry> entries;
+  const auto add = [&entries](KeptEntry::Kind kind, const fs::path& file) {
+    KeptEntry entry{kind, file, ""};
+    try {
+      const LoadedRecord loaded = load_record(file);
+      entry.about = kept_game_about(loaded.checked.state,
+                                    kind == KeptEntry::Kind::FINISHED);
+    } catch (const RecordFileError& error) {
+      entry.about = std::string("cannot be read: ") + error.what();
+    }
+    entries.push_back(std::move(entry));
+  };
+  std::error_code absent;
+  if (fs::exists(fs::symlink_status(folder / "game.rec", absent))) {
+    add(KeptEntry::Kind::IN_PLAY, folder / "game.rec");
+  }
+  std::vector<fs::path> aside;
+  for (const auto& item : fs::directory_iterator(folder, absent)) {
+    const std::string name = item.path().filename().string();
+    if (name.starts_with("aside-") && name.ends_with(".rec")) {
+      aside.push_back(item.path());
+    }
+  }
+  // Their names hold the time they were put aside.
+  std::sort(aside.rbegin(), aside.rend());
+  for (const fs::path& file : aside) {
+    add(KeptEntry::Kind::ASIDE, file);
+  }
+  for (int n = 1; n <= KeptGames::FINISHED_KEPT; ++n) {
+    if (fs::exists(fs::symlink_status(finished_game(folder, n), absent))) {
+      add(KeptEntry::Kind::FINISHED, finished_game(folder, n));
+    }
+  }
+  return entries;
 }
 
 }  // namespace terminal

@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/record.hpp"
 #include "record/recording.hpp"
 #include "record/store.hpp"
 #include "run/kept_play.hpp"
+#include "state/state.hpp"
 
 namespace terminal {
 
@@ -40,6 +42,22 @@ std::filesystem::path kept_games_folder(const char* xdg_state_home,
 
 // The nth most recent finished game kept in the folder, from 1.
 std::filesystem::path finished_game(const std::filesystem::path& folder, int n);
+
+// A game the folder keeps, as `novaroute --list` tells of it.
+struct KeptEntry {
+  enum class Kind { IN_PLAY, ASIDE, FINISHED };
+  Kind kind = Kind::IN_PLAY;
+  std::filesystem::path file;  // what --resume FILE takes
+  // The players, move N of M and whose turn; or why it cannot be read.
+  std::string about;
+};
+// The game in play, then those put aside (the newest first), then the
+// finished ones (the last first). Each is read and replayed headless, so
+// that what it says is where the game stands; nothing is written.
+std::vector<KeptEntry> list_kept_games(const std::filesystem::path& folder);
+// Where a kept game stands, in UTF-8: "ANN and BOB, move 3 of 48, BOB's
+// turn", the turn left out of a finished game.
+std::string kept_game_about(const game::GameState& state, bool finished);
 
 // The folder of kept games, held (an exclusive lock) for as long as this
 // lives, so that two games started at once never write one record:

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -435,3 +437,63 @@ TEST_F(KeptGame, AReplayPausesStepsAndJumpsByItsKeys) {
 }
 
 }  // namespace
+
+// `novaroute --list` with the test's own folder of kept games.
+std::string listed(const fs::path& state_home) {
+  const std::string command = "XDG_STATE_HOME='" + state_home.string() + "' '" +
+                              NOVAROUTE_BINARY + "' --list 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    std::array<char, 512> chunk{};
+    while (std::fgets(chunk.data(), chunk.size(), pipe) != nullptr) {
+      out += chunk.data();
+    }
+    EXPECT_EQ(pclose(pipe), 0) << out;
+  }
+  return out;
+}
+
+TEST_F(KeptGame, ListTellsOfEachKeptGameWhereItStandsAndItsFile) {
+  EXPECT_EQ(listed(dir_ / "state"),
+            "No games are kept in " + kept("").parent_path().string() + ".\n");
+  {
+    GameSession game(options());
+    game.start_two_player_game("ANN", "BOB");
+    ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
+  }
+  {
+    // The first game goes aside; the next stops in its set-up.
+    GameSession game(options({"--new"}));
+    game.expect_prompt(Prompt::PLAYERS);
+    game.type_line("3");
+    game.expect_prompt(Prompt::NAME);
+    game.type_line("EVE");
+    game.expect_prompt(Prompt::NAME);
+    ASSERT_EQ(kill(game.game_pid(), SIGKILL), 0);
+  }
+  std::ofstream(kept("last-1.rec")) << "not a record\n";
+  fs::path aside;
+  for (const auto& entry : fs::directory_iterator(kept("").parent_path())) {
+    if (entry.path().filename().string().starts_with("aside-")) {
+      aside = entry.path();
+    }
+  }
+  ASSERT_FALSE(aside.empty());
+  const std::string out = listed(dir_ / "state");
+  std::istringstream lines(out);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) {
+    got.push_back(line);
+  }
+  ASSERT_EQ(got.size(), 7U) << out;
+  EXPECT_EQ(got[0], "Games kept in " + kept("").parent_path().string() + ":");
+  EXPECT_EQ(got[1], "  in play    still in its set-up");
+  EXPECT_EQ(got[2], "             " + kept("game.rec").string());
+  // Whoever the dice made first is the one whose turn it is.
+  EXPECT_TRUE(got[3] == "  put aside  ANN and BOB, move 0 of 48, ANN's turn" ||
+              got[3] == "  put aside  ANN and BOB, move 0 of 48, BOB's turn")
+      << got[3];
+  EXPECT_EQ(got[4], "             " + aside.string());
+  EXPECT_TRUE(got[5].starts_with("  finished   cannot be read: ")) << got[5];
+  EXPECT_EQ(got[6], "             " + kept("last-1.rec").string());
+}
