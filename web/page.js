@@ -7,6 +7,7 @@
 // draws the game's story beside the screen, replay.js a replay's buttons
 // and slider; my_games.js lists the games and rooms this browser keeps.
 import { beep, wakeAudio } from './audio.js';
+import { startChat } from './chat.js';
 import { codeOfEvent, codeOfName, codesOfText, setKeyTables } from './keys.js';
 import { createKeypad } from './keypad.js';
 import { startMyGames } from './my_games.js';
@@ -309,6 +310,7 @@ document.getElementById('download-button').addEventListener('click', () => keepe
 document.getElementById('stop-button').addEventListener('click', () => type([codeOfName('Ctrl+c')]));
 
 startTurnNotice(document.getElementById('bar'));
+startChat(document.getElementById('main'));
 startOffline({
   idle: () => !running || keysTaken === 0,
   offer: (activate) => say('A new version of the page is ready.', 'Use it now', activate),

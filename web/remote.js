@@ -44,9 +44,54 @@ function createNovaroute(options) {
     document.body.appendChild(bar);
   }
 
+  var names = [];  // the players', once the game has them
+
   function seatName(n) {
     return names[n - 1] || 'seat ' + n;
   }
+
+  // The room's chat, for chat.js.
+  function tellChat(detail) {
+    detail.seat = seat;
+    window.dispatchEvent(new CustomEvent('novaroute-chat', { detail: detail }));
+  }
+
+  function text(bytes) {
+    return new TextDecoder().decode(bytes);
+  }
+
+  function chatLine(view) {
+    var from = view.getUint8(1);
+    var size = view.getUint8(2);
+    var bytes = new Uint8Array(view.buffer, 3);
+    return { who: from === protocol.serverSpeaker ? ''
+                                                  : text(bytes.subarray(0, size)),
+             text: text(bytes.subarray(size)) };
+  }
+
+  function readNames(view) {
+    var read = [];
+    var bytes = new Uint8Array(view.buffer);
+    for (var at = 1; at < bytes.length; at += 1 + bytes[at]) {
+      read.push(text(bytes.subarray(at + 1, at + 1 + bytes[at])));
+    }
+    return read;
+  }
+
+  window.addEventListener('novaroute-say', function (event) {
+    // whole characters, no more than the server keeps of a line
+    var bytes = new TextEncoder().encode(
+        Array.from(event.detail.text).slice(0, protocol.chatChars).join(''));
+    var message = new Uint8Array(1 + bytes.length);
+    message[0] = TAG.say;
+    message.set(bytes, 1);
+    if (!send(message)) {
+      say('Not connected: that line was not sent');
+    }
+  });
+  window.addEventListener('novaroute-chat-switch', function (event) {
+    send(new Uint8Array([TAG.chatSwitch, event.detail.on ? 1 : 0]));
+  });
 
   function showBar() {
     var parts = [];
@@ -240,6 +285,13 @@ function createNovaroute(options) {
         }
       } else if (tag === TAG.notice) {
         serverNotice = new TextDecoder().decode(new Uint8Array(event.data, 1));
+        showBar();
+      } else if (tag === TAG.chat && view.byteLength >= 3) {
+        tellChat({ line: chatLine(view) });
+      } else if (tag === TAG.chatOpen && view.byteLength === 2) {
+        tellChat({ open: view.getUint8(1) !== 0 });
+      } else if (tag === TAG.names) {
+        names = readNames(view);
         showBar();
       } else if (tag === TAG.error) {
         fatal = new TextDecoder().decode(new Uint8Array(event.data, 1));

@@ -259,4 +259,79 @@ describe('the game server', () => {
     const right = await openLink(room.seats[0]);
     await waitForText(right, /PLAYER {2}1 WHAT IS YOUR NAME\?/);
   });
+  it('chat goes between two pages and a terminal, hostile text shown inert', async () => {
+    const room = await makeRoom(3);
+    const pages = [await openLink(room.seats[0]), await openLink(room.seats[1])];
+    execFileSync('tmux', [...TMUX, 'new-session', '-d', '-s', 'chat', '-x', '80', '-y', '24',
+                          'env', 'TERM=tmux-256color', 'LANG=C.UTF-8', GAME,
+                          '--join', room.seats[2]]);
+    const capture = () => execFileSync('tmux', [...TMUX, 'capture-pane', '-p', '-t', 'chat'],
+                                       { encoding: 'utf8' });
+    async function waitForTerminal(pattern) {
+      const until = Date.now() + 15000;
+      while (!pattern.test(capture())) {
+        assert.ok(Date.now() < until, `no ${pattern} at the terminal:\n${capture()}`);
+        await pause(50);
+      }
+    }
+    const chatLines = (player) => player.page.$$eval('[data-chat-log] li',
+                                                     (items) => items.map((li) => li.textContent));
+    async function waitForChat(player, pattern) {
+      const until = Date.now() + 15000;
+      for (;;) {
+        const found = (await chatLines(player)).find((line) => pattern.test(line));
+        if (found !== undefined) {
+          return found;
+        }
+        assert.ok(Date.now() < until, `no ${pattern} in the chat: ${await chatLines(player)}`);
+        await pause(50);
+      }
+    }
+    await waitForText(pages[0], /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+    await waitForTerminal(/you are seat 3/);
+
+    // Markup, terminal escapes, a title's command, direction overrides and
+    // 10,000 characters, set in the field as a paste would
+    const hostile = '<img src=x onerror="window.pwned=1">\u001b[2J\u001b]2;owned\u0007' +
+                    '\u202eevil\u202c\u2066' + 'x'.repeat(10000);
+    await pages[0].page.evaluate((value) => {
+      const input = document.querySelector('input[name="chat"]');
+      input.value = value;
+      input.form.requestSubmit();
+    }, hostile);
+    for (const player of pages) {
+      const line = await waitForChat(player, /^seat 1: /);
+      const said = line.slice('seat 1: '.length);
+      assert.ok(said.startsWith('<img src=x onerror="window.pwned=1">[2J]2;ownedevilx'), said);
+      assert.doesNotMatch(said, /[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/);
+      assert.ok(Array.from(said).length <= 200, `${Array.from(said).length} characters`);
+      assert.deepEqual(await player.page.evaluate(() => [
+        document.querySelectorAll('[data-chat-log] img, [data-chat-log] [onerror]').length,
+        typeof window.pwned]), [0, 'undefined']);
+    }
+    // the terminal shows it beside the game, whose screen it leaves alone
+    await waitForTerminal(/seat 1: <img src=x/);
+    assert.match(capture(), /PLAYER {2}1 WHAT IS YOUR NAME\?/);
+    const title = execFileSync('tmux', [...TMUX, 'display', '-p', '-t', 'chat', '#{pane_title}'],
+                               { encoding: 'utf8' });
+    assert.doesNotMatch(title, /owned/);
+
+    // the terminal talks: Tab, the line, Enter
+    execFileSync('tmux', [...TMUX, 'send-keys', '-t', 'chat', 'Tab']);
+    execFileSync('tmux', [...TMUX, 'send-keys', '-t', 'chat', '-l', 'hello from the terminal']);
+    execFileSync('tmux', [...TMUX, 'send-keys', '-t', 'chat', 'Enter']);
+    await waitForChat(pages[0], /^seat 3: hello from the terminal$/);
+    await waitForChat(pages[1], /^seat 3: hello from the terminal$/);
+
+    // a page's typing in the field is the chat's, not the game's
+    await pages[1].page.click('input[name="chat"]');
+    await pages[1].page.keyboard.type('hi all');
+    await pages[1].page.keyboard.press('Enter');
+    await waitForTerminal(/seat 2: hi all/);
+    assert.doesNotMatch((await bar(pages[1])).text, /Not your turn/);
+    await waitForText(pages[0], /PLAYER {2}1 WHAT IS YOUR NAME\? *$/m);
+    for (const player of pages) {
+      assert.deepEqual(player.errors, []);
+    }
+  });
 });
