@@ -46,6 +46,11 @@ CREATE TABLE IF NOT EXISTS novaroute_lines (
   at bigint NOT NULL,
   lines bytea NOT NULL,
   PRIMARY KEY (room, at));
+CREATE TABLE IF NOT EXISTS novaroute_chat (
+  room text NOT NULL REFERENCES novaroute_rooms (id) ON DELETE CASCADE,
+  n bigserial,
+  lines text NOT NULL,
+  PRIMARY KEY (room, n));
 COMMIT;
 )";
 
@@ -501,6 +506,20 @@ class PgRoomStore : public RoomStore {
     return log;
   }
   bool shared() const override { return true; }
+  // Whichever server plays the room, its chat is one.
+  std::string read_chat(const std::string& id) override {
+    const Result result = pool_->run(
+        "SELECT lines FROM novaroute_chat WHERE room = $1 ORDER BY n", {id});
+    std::string text;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      text += PQgetvalue(result.get(), row, 0);
+    }
+    return text;
+  }
+  void append_chat(const std::string& id, std::string_view lines) override {
+    pool_->run("INSERT INTO novaroute_chat (room, lines) VALUES ($1, $2)",
+               {id, std::string(lines)});
+  }
   const std::string& node() const { return leases_->node(); }
   void beat() { leases_->beat(); }
 

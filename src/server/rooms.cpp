@@ -630,6 +630,8 @@ void Rooms::lose(const std::string& id) {
                "its clients are sent there\n",
                id.c_str());
   close(entry);
+  // Its chat goes on where the room has gone: read again if it comes back.
+  entry.chat = ChatRoom();
   for (WebsocketSession* client : listed(entry.clients)) {
     client->send_away();
   }

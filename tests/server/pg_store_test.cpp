@@ -95,6 +95,21 @@ TEST_F(PgStoreTest, ASecondServerSharesTheRoomsAndTheirRecords) {
   EXPECT_TRUE(listed[0].recent);
 }
 
+TEST_F(PgStoreTest, ARoomsChatIsOneForEveryServerAndGoesWithTheRoom) {
+  store_->make("r1", two_people());
+  store_->make("r2", two_people());
+  EXPECT_EQ(store_->read_chat("r1"), "");
+  store_->append_chat("r1", "C\t1\tANN\thi\n");
+  store_->append_chat("r2", "C\t2\tBOB\telsewhere\n");
+  const auto other = server::pg_room_store(database_->url(), 60000);
+  other->append_chat("r1", "O\t0\n");
+  EXPECT_EQ(store_->read_chat("r1"), "C\t1\tANN\thi\nO\t0\n");
+  store_->forget("r1");
+  EXPECT_EQ(other->read_chat("r1"), "");
+  EXPECT_THROW(other->append_chat("r1", "O\t1\n"), record::StoreError);
+  EXPECT_EQ(other->read_chat("r2"), "C\t2\tBOB\telsewhere\n");
+}
+
 TEST_F(PgStoreTest, TwoWritersAtOnePlaceNeverBothGetIn) {
   store_->make("r1", two_people());
   ASSERT_TRUE(store_->take("r1"));
