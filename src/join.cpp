@@ -191,8 +191,10 @@ int join_room(const server::Link& link) {
           opening ? std::move(*first) : client.take_news();
       first.reset();
       news.frame = news.frame || opening;
-      bool panel_changed = room.connected != news.connected;
+      bool panel_changed =
+          room.connected != news.connected || room.trouble != news.trouble;
       room.connected = news.connected;
+      room.trouble = news.trouble;
       if (news.frame) {
         const server::FrameState state = client.screen();
         platform.present({state.screen, state.cursor, state.border});

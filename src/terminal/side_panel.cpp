@@ -99,6 +99,9 @@ std::vector<std::u32string> panel_text(const PanelState& state,
                      : std::string("NOVAROUTE room, watching"));
   if (!state.connected) {
     add("Link: connecting to the room...");
+    if (!state.trouble.empty()) {
+      add(state.trouble);
+    }
   } else {
     add("Link: connected");
     if (state.ended) {

@@ -18,7 +18,8 @@ struct PanelState {
   bool ended = false;
   std::vector<std::string> names;  // UTF-8, seat 1 first, once known
   bool connected = false;
-  std::string notice;  // the room's line, or why the link is down
+  std::string trouble;  // why the last try failed, while the link is down
+  std::string notice;   // the room's line, or why the link is down
   struct Said {
     std::string who;   // empty: the server's word to this terminal
     std::string text;  // UTF-8, as the server cleaned it

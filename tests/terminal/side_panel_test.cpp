@@ -75,8 +75,8 @@ TEST(SidePanel, SaysWhoseTurnWhoIsAwayAndTheLinkByName) {
        2,
        0,
        false,
-       {"NOVAROUTE room, you are BOB", "Link: connecting to the room...", "",
-        ""}},
+       {"NOVAROUTE room, you are BOB", "Link: connecting to the room...",
+        "the server cannot be reached", ""}},
   };
   for (const Case& c : cases) {
     terminal::PanelState state = two_seats();
@@ -84,6 +84,7 @@ TEST(SidePanel, SaysWhoseTurnWhoIsAwayAndTheLinkByName) {
     state.turn = c.turn;
     state.away = c.away;
     state.connected = c.connected;
+    state.trouble = c.connected ? "" : "the server cannot be reached";
     const auto lines = shown(state, 5, 39);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), c.top)
         << c.what;
