@@ -44,8 +44,6 @@ function createNovaroute(options) {
     document.body.appendChild(bar);
   }
 
-  var names = [];  // the players', once the game has them
-
   function seatName(n) {
     return names[n - 1] || 'seat ' + n;
   }
@@ -67,15 +65,6 @@ function createNovaroute(options) {
     return { who: from === protocol.serverSpeaker ? ''
                                                   : text(bytes.subarray(0, size)),
              text: text(bytes.subarray(size)) };
-  }
-
-  function readNames(view) {
-    var read = [];
-    var bytes = new Uint8Array(view.buffer);
-    for (var at = 1; at < bytes.length; at += 1 + bytes[at]) {
-      read.push(text(bytes.subarray(at + 1, at + 1 + bytes[at])));
-    }
-    return read;
   }
 
   window.addEventListener('novaroute-say', function (event) {
@@ -290,9 +279,6 @@ function createNovaroute(options) {
         tellChat({ line: chatLine(view) });
       } else if (tag === TAG.chatOpen && view.byteLength === 2) {
         tellChat({ open: view.getUint8(1) !== 0 });
-      } else if (tag === TAG.names) {
-        names = readNames(view);
-        showBar();
       } else if (tag === TAG.error) {
         fatal = new TextDecoder().decode(new Uint8Array(event.data, 1));
       }
