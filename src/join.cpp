@@ -152,8 +152,13 @@ void chat_key(console::Key key,
     }
     if (room.seat == 1 && (line == "/off" || line == "/on")) {
       client.switch_chat(line == "/on");
-    } else if (!line.empty() && room.chat_open) {
+    } else if (!line.empty() && room.chat_open && room.connected) {
       client.say(line);
+    } else if (!line.empty()) {
+      // Said here, since the client drops what it cannot send.
+      room.chat.push_back({"", room.connected
+                                   ? "The host has turned the chat off."
+                                   : "Not connected: that line was not sent."});
     }
     room.draft.clear();
     room.typing = false;
