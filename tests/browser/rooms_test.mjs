@@ -5,34 +5,17 @@
 // it is. The server is the real binary, killed and started again on its
 // port and folder.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
 
-import { SOURCE, readScreen, typeScript } from './harness.mjs';
+import { readScreen, typeScript } from './harness.mjs';
+import {
+  launchChromium, makeRoom as startRoom, skipUnlessServerReady, startServer as startGameServer,
+} from './game_server.mjs';
 
-const SERVER = process.env.NOVAROUTE_SERVER ?? '';
-const SERVER_PAGE = process.env.NOVAROUTE_SERVER_PAGE ?? '';
-const CHROMIUM = process.env.NOVAROUTE_CHROMIUM || '/usr/bin/chromium';
-
-const missing = [];
-if (!existsSync(SERVER) || !existsSync(join(SERVER_PAGE, 'index.html'))) {
-  missing.push('the game server (NOVAROUTE_SERVER, NOVAROUTE_SERVER_PAGE)');
-}
-if (!existsSync(CHROMIUM)) {
-  missing.push(`chromium at ${CHROMIUM}`);
-}
-if (!existsSync(join(SOURCE, 'node_modules', 'puppeteer-core'))) {
-  missing.push('puppeteer-core (npm ci)');
-}
-if (missing.length) {
-  console.log(`skipped: no ${missing.join(', no ')}`);
-  process.exit(77);
-}
+skipUnlessServerReady();
 
 let server;
 let base;
@@ -42,14 +25,7 @@ let data;
 
 // The server on `port` (0: a free one) and the rooms' folder.
 async function startServer() {
-  server = spawn(SERVER, ['--listen', `127.0.0.1:${port}`, '--data', data, '--page',
-                          SERVER_PAGE, '--pace', '0'],
-                 { stdio: ['ignore', 'pipe', 'inherit'] });
-  const first = await new Promise((resolve) => {
-    createInterface({ input: server.stdout }).once('line', resolve);
-  });
-  base = /^listening on (http:\/\/127\.0\.0\.1:([0-9]+))$/.exec(first)[1];
-  port = Number(/:([0-9]+)$/.exec(base)[1]);
+  ({ server, base, port } = await startGameServer(data, port));
 }
 
 function killServer() {
@@ -61,13 +37,7 @@ function killServer() {
 before(async () => {
   data = mkdtempSync(join(tmpdir(), 'novaroute-rooms-'));
   await startServer();
-  const require = createRequire(join(SOURCE, 'package.json'));
-  const puppeteer = (await import(require.resolve('puppeteer-core'))).default;
-  const args = ['--mute-audio'];
-  if (process.getuid?.() === 0) {
-    args.push('--no-sandbox');
-  }
-  browser = await puppeteer.launch({ executablePath: CHROMIUM, args, headless: true });
+  browser = await launchChromium();
 });
 
 after(async () => {
@@ -78,13 +48,7 @@ after(async () => {
   }
 });
 
-async function makeRoom(players, computers = 0) {
-  const response = await fetch(`${base}/rooms`, {
-    method: 'POST', body: JSON.stringify({ players, computers }),
-  });
-  assert.equal(response.status, 201);
-  return response.json();
-}
+const makeRoom = (players, computers = 0) => startRoom(base, players, computers);
 
 async function openLink(url) {
   const page = await browser.newPage();
