@@ -293,8 +293,7 @@ describe('the story', () => {
              pattern.source);
          await screenHas(seat, /WHAT IS YOUR NAME\?/);
          await typeScript(seat, 'ANN\r');
-         // the host shortens the game to four moves, two each
-         await pressKey(seat, 'F1');
+         let shortened = false;
          let seenLive = false;
          for (const ends = Date.now() + 60000; ;) {
            assert.ok(Date.now() < ends, 'the game did not end in a minute');
@@ -311,7 +310,14 @@ describe('the story', () => {
            const busy = await seat.page.$eval('#screen', (e) => e.getAttribute('aria-busy'));
            if (busy === 'false' && /New maximum=/.test(prompt)) {
              await typeScript(seat, '4\r');
+             shortened = true;
            } else if (busy === 'false' && /WHAT IS YOUR MOVE\?/.test(prompt)) {
+             // The host shortens the game to four moves, two each: F1 opens
+             // the dialogue at the next Enter. Pressed at a prompt, since the
+             // room may still be keeping the name when it is typed after it.
+             if (!shortened) {
+               await pressKey(seat, 'F1');
+             }
              await typeScript(seat, `${offeredSquare(screen.text)}\r`);
            } else if (busy === 'false' && /ANOTHER GAME\?/.test(prompt)) {
              await typeScript(seat, 'N\r');
