@@ -22,16 +22,31 @@ void check(bool ok) {
   }
 }
 
+// The bytes a client would send for the message.
+server::Bytes encoded(const server::ClientMessage& message) {
+  using server::Tag;
+  if (message.tag == Tag::HELLO) {
+    return server::encode_hello(message.token);
+  }
+  if (message.tag == Tag::SAY) {
+    return server::encode_say(message.text);
+  }
+  if (message.tag == Tag::CHAT_SWITCH) {
+    return server::encode_chat_switch(message.on);
+  }
+  if (message.tag == Tag::LATE_KEYS) {
+    return server::encode_late_keys(message.answers, message.keys);
+  }
+  return server::encode_keys(message.keys);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   if (const auto message = server::decode_client(bytes)) {
-    const server::Bytes again = message->tag == server::Tag::HELLO
-                                    ? server::encode_hello(message->token)
-                                    : server::encode_keys(message->keys);
-    check(again == server::Bytes(bytes.begin(), bytes.end()));
+    check(encoded(*message) == server::Bytes(bytes.begin(), bytes.end()));
   }
 
   server::FrameState state;
