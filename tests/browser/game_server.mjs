@@ -67,3 +67,14 @@ export async function makeRoom(base, players, computers = 0) {
   assert.equal(response.status, 201);
   return response.json();
 }
+
+// A room's link in a new page of `browser`, with the page's errors kept.
+export async function openLink(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.goto(url);
+  const cdp = await page.createCDPSession();
+  return { page, cdp, errors };
+}

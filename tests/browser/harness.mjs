@@ -313,3 +313,17 @@ export async function readScreen(game, palette = pcPalette()) {
   }
   return { text: raw.text, attr, cursor };
 }
+
+// The first square offered on the map (rows as readScreen gives them): its
+// row's digit and column's letter, or null.
+export function offeredSquare(rows) {
+  for (let row = 1; row <= 9; ++row) {
+    const line = rows[2 * row] ?? '';
+    for (let column = 0; column < 12; ++column) {
+      if (line[4 + 3 * column] === '*') {
+        return `${row}${String.fromCharCode(65 + column)}`;
+      }
+    }
+  }
+  return null;
+}

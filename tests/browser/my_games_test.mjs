@@ -5,8 +5,9 @@
 import assert from 'node:assert/strict';
 import { after, before, it } from 'node:test';
 
-import { launchBrowser, openGame, pressKey, readScreen, skipUnlessReady, typeScript,
-         waitForKeyWait, waitUntil } from './harness.mjs';
+import {
+  launchBrowser, offeredSquare, openGame, pressKey, readScreen, skipUnlessReady, typeScript, waitForKeyWait, waitUntil,
+} from './harness.mjs';
 
 skipUnlessReady();
 
@@ -43,18 +44,6 @@ async function press(game, row, label) {
 async function restarted(game, action) {
   await Promise.all([game.page.waitForNavigation(), action()]);
   await waitForKeyWait(game, 0);
-}
-
-// The first square offered on the map.
-function offeredSquare(rows) {
-  for (let row = 1; row <= 9; ++row) {
-    for (let column = 0; column < 12; ++column) {
-      if ((rows[2 * row] ?? '')[4 + 3 * column] === '*') {
-        return `${row}${String.fromCharCode(65 + column)}`;
-      }
-    }
-  }
-  return null;
 }
 
 it('lists the kept games, goes on with one put aside, plays back a finished one', async () => {

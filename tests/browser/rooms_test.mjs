@@ -10,9 +10,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { readScreen, typeScript } from './harness.mjs';
+import { offeredSquare, readScreen, typeScript } from './harness.mjs';
 import {
-  launchChromium, makeRoom as startRoom, skipUnlessServerReady, startServer as startGameServer,
+  launchChromium, makeRoom as startRoom, openLink as openPage, skipUnlessServerReady,
+  startServer as startGameServer,
 } from './game_server.mjs';
 
 skipUnlessServerReady();
@@ -50,15 +51,7 @@ after(async () => {
 
 const makeRoom = (players, computers = 0) => startRoom(base, players, computers);
 
-async function openLink(url) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.setViewport({ width: 1024, height: 768 });
-  await page.goto(url);
-  const cdp = await page.createCDPSession();
-  return { page, cdp, errors };
-}
+const openLink = (url) => openPage(browser, url);
 
 async function waitForText(player, pattern, timeout = 15000) {
   const until = Date.now() + timeout;
@@ -90,19 +83,6 @@ async function waitForBar(player, pattern, timeout = 15000) {
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-}
-
-// The first square offered on the map: its row's digit and column's letter.
-function offeredSquare(rows) {
-  for (let row = 1; row <= 9; ++row) {
-    const line = rows[2 * row] ?? '';
-    for (let column = 0; column < 12; ++column) {
-      if (line[4 + 3 * column] === '*') {
-        return `${row}${String.fromCharCode(65 + column)}`;
-      }
-    }
-  }
-  return null;
 }
 
 // Both named, at the first move; whose move it is and the screen.

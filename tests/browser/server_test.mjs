@@ -9,9 +9,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { pressKey, readScreen, typeScript } from './harness.mjs';
+import { offeredSquare, pressKey, readScreen, typeScript } from './harness.mjs';
 import {
-  launchChromium, makeRoom as startRoom, skipUnlessServerReady, startServer,
+  launchChromium, makeRoom as startRoom, openLink as openPage, skipUnlessServerReady,
+  startServer,
 } from './game_server.mjs';
 
 skipUnlessServerReady();
@@ -45,15 +46,7 @@ after(async () => {
 
 const makeRoom = (players, computers = 0) => startRoom(base, players, computers);
 
-async function openLink(url) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.setViewport({ width: 1024, height: 768 });
-  await page.goto(url);
-  const cdp = await page.createCDPSession();
-  return { page, cdp, errors };
-}
+const openLink = (url) => openPage(browser, url);
 
 async function text(player) {
   return (await readScreen(player)).text.map((row) => row.trimEnd());
@@ -96,19 +89,6 @@ async function waitForBar(player, holds, timeout = 15000) {
     }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-}
-
-// The first square offered on the map: its row's digit and column's letter.
-function offeredSquare(rows) {
-  for (let row = 1; row <= 9; ++row) {
-    const line = rows[2 * row] ?? '';
-    for (let column = 0; column < 12; ++column) {
-      if (line[4 + 3 * column] === '*') {
-        return `${row}${String.fromCharCode(65 + column)}`;
-      }
-    }
-  }
-  return null;
 }
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -13,8 +13,9 @@ import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, describe, it } from 'node:test';
 
-import { SOURCE, keptGames, launchBrowser, openGame, pressKey, readScreen, scriptKeys,
-         skipUnlessReady, typeScript, waitForKeyWait, waitUntil } from './harness.mjs';
+import {
+  keptGames, launchBrowser, offeredSquare, openGame, pressKey, readScreen, scriptKeys, skipUnlessReady, SOURCE, typeScript, waitForKeyWait, waitUntil,
+} from './harness.mjs';
 
 skipUnlessReady();
 
@@ -77,19 +78,6 @@ function sameWorths(chart, expected) {
     assert.deepEqual(points.map(Math.fround), expected.map((w) => Math.fround(w[p])),
                      `player ${p + 1}`);
   });
-}
-
-// The first square offered on the map: its row's digit and column's letter.
-function offeredSquare(rows) {
-  for (let row = 1; row <= 9; ++row) {
-    const line = rows[2 * row] ?? '';
-    for (let column = 0; column < 12; ++column) {
-      if (line[4 + 3 * column] === '*') {
-        return `${row}${String.fromCharCode(65 + column)}`;
-      }
-    }
-  }
-  return null;
 }
 
 // What the chart drew: each player's worth at every point, by move.
