@@ -559,6 +559,17 @@ double per_key_us(const Figures& figures) {
          static_cast<double>(std::max(1L, figures.stats.keys));
 }
 
+// Key to screen, all keys and the Enters alone.
+void print_latency(const Stats& stats) {
+  std::printf(
+      "  key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+      percentile(stats.times, 0.5), percentile(stats.times, 0.99),
+      percentile(stats.times, 1.0));
+  std::printf("    of them Enter           %zu: p50 %.2f ms, p99 %.2f ms\n",
+              stats.enter_times.size(), percentile(stats.enter_times, 0.5),
+              percentile(stats.enter_times, 0.99));
+}
+
 // A cluster's program is the shell that runs it: its memory and processor
 // time tell nothing.
 void report(const char* name,
@@ -571,13 +582,7 @@ void report(const char* name,
   if (cluster) {
     std::printf("  keys                      %ld sent, %zu timed in %d s\n",
                 stats.keys, stats.times.size(), seconds);
-    std::printf(
-        "  key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-        percentile(stats.times, 0.5), percentile(stats.times, 0.99),
-        percentile(stats.times, 1.0));
-    std::printf("    of them Enter           %zu: p50 %.2f ms, p99 %.2f ms\n",
-                stats.enter_times.size(), percentile(stats.enter_times, 0.5),
-                percentile(stats.enter_times, 0.99));
+    print_latency(stats);
     if (stats.lost > 0) {
       std::printf(
           "  one server killed         %ld links cut, %zu back: p50 %.0f ms, "
@@ -603,13 +608,7 @@ void report(const char* name,
               stats.keys, stats.times.size(), seconds);
   std::printf("  processor time            %.0f ms, %.1f us a key\n",
               figures.cpu_ms, per_key_us(figures));
-  std::printf(
-      "  key to screen             p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-      percentile(stats.times, 0.5), percentile(stats.times, 0.99),
-      percentile(stats.times, 1.0));
-  std::printf("    of them Enter           %zu: p50 %.2f ms, p99 %.2f ms\n",
-              stats.enter_times.size(), percentile(stats.enter_times, 0.5),
-              percentile(stats.enter_times, 0.99));
+  print_latency(stats);
 }
 
 }  // namespace
