@@ -141,6 +141,10 @@ void HttpSession::handle(const Request& request) {
           "text/plain");
     return;
   }
+  if (route.kind == Route::RECORD) {
+    serve_record(request, route);
+    return;
+  }
   serve_file(request, route);
 }
 
@@ -185,6 +189,30 @@ void HttpSession::serve_file(const Request& request, const Route& route) {
     return;
   }
   reply(request, http::status::ok, file->second, content_type(name));
+}
+
+void HttpSession::serve_record(const Request& request, const Route& route) {
+  const RoomEntry* entry = rooms_.find(route.room);
+  if (entry == nullptr || route.seat > entry->settings.humans()) {
+    reply(request, http::status::not_found, std::string(NO_SUCH_SEAT) + "\n",
+          "text/plain; charset=utf-8");
+    return;
+  }
+  // In a field, not the address: addresses end up in logs.
+  std::string_view token = view(request[http::field::authorization]);
+  constexpr std::string_view BEARER = "Bearer ";
+  token = token.starts_with(BEARER) ? token.substr(BEARER.size())
+                                    : std::string_view();
+  const auto record = rooms_.record_of(*entry, route.seat, std::string(token),
+                                       client_address(request));
+  if (const auto* refused = std::get_if<Refusal>(&record)) {
+    reply(request, static_cast<http::status>(refused->status),
+          refused->reason + "\n", "text/plain; charset=utf-8",
+          refused->retry_after);
+    return;
+  }
+  reply(request, http::status::ok, std::get<std::string>(record),
+        "text/plain; charset=utf-8");
 }
 
 void HttpSession::create(const Request& request) {

@@ -45,6 +45,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void create(const Request& request);
   // POST /join: the seat a code opens, or why none.
   void join_by_code(const Request& request);
+  // GET of a room's record: the seat's token in the Authorization field.
+  void serve_record(const Request& request, const Route& route);
   void upgrade(const Request& request, const Route& route);
   void reply(const Request& request,
              boost::beast::http::status status,

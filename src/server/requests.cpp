@@ -70,6 +70,12 @@ Route route_of(std::string_view target) {
              last[0] >= '1' && last[0] <= '4') {
     route.kind = Route::SEAT;
     route.seat = last[0] - '0';
+  } else if (parts.size() == 4 && parts[2] == "watch" && last == "record") {
+    route.kind = Route::RECORD;
+  } else if (parts.size() == 5 && parts[2] == "seat" && last == "record" &&
+             parts[3].size() == 1 && parts[3][0] >= '1' && parts[3][0] <= '4') {
+    route.kind = Route::RECORD;
+    route.seat = parts[3][0] - '0';
   } else if ((parts.size() == 3 || (parts.size() == 4 && parts[2] == "seat")) &&
              plain_name(last)) {
     route.kind = Route::FILE;

@@ -101,6 +101,9 @@ struct RoomsShared {
   std::mutex codes_mutex;
   std::map<std::string, CodeSeat, std::less<>> codes;
   GuessRates guesses{10, 10};
+  // The records downloaded from each address, each counted as a guess
+  // would be: a few at once, then a few a minute.
+  GuessRates downloads{10, 20};
 };
 
 // The rooms of one of the server's threads and what happens to them,
@@ -159,6 +162,14 @@ class Rooms {
   // Wrong codes in hellos count as guesses too: the seconds to wait, or 0.
   int code_wait(std::string_view address);
   void wrong_code(std::string_view address);
+
+  // The room's record so far for a seat's token or code (none for a
+  // watcher) shown from `address`, or why not. A wrong token counts as a
+  // wrong code would.
+  std::variant<std::string, Refusal> record_of(const RoomEntry& entry,
+                                               int seat,
+                                               const std::string& token,
+                                               std::string_view address);
 
  private:
   RoomEntry& add(std::string id, const RoomRequest& counts);

@@ -128,7 +128,8 @@ class LiveServer {
                 const std::string& target,
                 const std::string& body = "",
                 const std::string& from = "127.0.0.1",
-                const std::string& real_ip = "") const {
+                const std::string& real_ip = "",
+                const std::string& token = "") const {
     asio::io_context io;
     beast::tcp_stream stream(io);
     stream.socket().open(Tcp::v4());
@@ -139,6 +140,9 @@ class LiveServer {
     request.set(http::field::host, "127.0.0.1:" + std::to_string(port_));
     if (!real_ip.empty()) {
       request.set("X-Real-IP", real_ip);
+    }
+    if (!token.empty()) {
+      request.set(http::field::authorization, "Bearer " + token);
     }
     request.body() = body;
     request.prepare_payload();
@@ -1093,6 +1097,68 @@ TEST_F(LiveServerTest, ARefusedKeyBeepsOnlyAtTheSeatThatTypedIt) {
   // Seat 2 hears what came after the beep, and never the beep.
   ASSERT_TRUE(two.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
   EXPECT_EQ(two.beeps(), 0);
+}
+
+TEST_F(LiveServerTest, ARoomsRecordGoesOnlyToItsSeatsTokensAndItsWatchers) {
+  start();
+  const auto links = server_->make_room(2);
+  const auto other = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  name_both(one, two);
+  const std::string room = path_of(links[0]).substr(6, 16);
+  const auto kept = [this, &room] {
+    std::ifstream record(data_ / "rooms" / room / "record");
+    return std::string(std::istreambuf_iterator<char>(record), {});
+  };
+  const std::string seat_one = path_of(links[0]) + "/record";
+  const Reply mine = server_->request(http::verb::get, seat_one, "",
+                                      "127.0.0.1", "", token_of(links[0]));
+  EXPECT_EQ(mine.status, 200);
+  EXPECT_NE(mine.body.find("A[N][N]"), std::string::npos) << mine.body;
+  EXPECT_EQ(mine.body, kept());
+  EXPECT_EQ(
+      server_->request(http::verb::get, path_of(links[2]) + "/record").body,
+      kept());
+
+  struct Case {
+    std::string name;
+    std::string target;
+    std::string token;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no token", seat_one, "", 403},
+      {"a wrong one", seat_one, std::string(32, 'f'), 403},
+      {"another seat's", seat_one, token_of(links[1]), 403},
+      {"another room's", seat_one, token_of(other[0]), 403},
+      {"a token at the watch link", path_of(links[2]) + "/record",
+       token_of(links[0]), 403},
+      {"a seat the room has not", path_of(links[0]).substr(0, 28) + "3/record",
+       token_of(links[0]), 404},
+      {"a room there is not", "/room/0123456789abcdef/watch/record", "", 404},
+  };
+  for (const Case& c : cases) {
+    const Reply refused = server_->request(http::verb::get, c.target, "",
+                                           "127.0.0.2", "", c.token);
+    EXPECT_EQ(refused.status, c.status) << c.name;
+    EXPECT_EQ(refused.body.find("novaroute record"), std::string::npos)
+        << c.name;
+  }
+  // Five wrong tokens from there were guesses: five more, and that address
+  // waits, the right token too, while another goes on.
+  for (int k = 0; k < 5; ++k) {
+    server_->request(http::verb::get, seat_one, "", "127.0.0.2");
+  }
+  const Reply held = server_->request(http::verb::get, seat_one, "",
+                                      "127.0.0.2", "", token_of(links[0]));
+  EXPECT_EQ(held.status, 429);
+  EXPECT_FALSE(held.retry_after.empty());
+  EXPECT_EQ(server_
+                ->request(http::verb::get, seat_one, "", "127.0.0.3", "",
+                          token_of(links[0]))
+                .status,
+            200);
 }
 
 TEST_F(LiveServerTest, ChatReachesEveryoneCleanedNamedAndHeldToItsRate) {
