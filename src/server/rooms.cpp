@@ -478,6 +478,16 @@ void Rooms::type(RoomEntry& entry,
   if (allowed > 0) {
     entry.room->type(seat, keys.first(allowed));
   }
+  // The keys over the rate ring as a refused key does, but a flood rings
+  // once a second, not at every key.
+  if (allowed < keys.size() && now - bucket.rang >= std::chrono::seconds(1)) {
+    bucket.rang = now;
+    for (WebsocketSession* client : listed(entry.clients)) {
+      if (client->seat() == seat) {
+        client->send(encode_tag(Tag::BEEP));
+      }
+    }
+  }
 }
 
 void Rooms::type_late(RoomEntry& entry,

@@ -55,6 +55,7 @@ struct RoomEntry {
   struct Bucket {
     double keys = 0.0;
     Clock::time_point filled = Clock::now();
+    Clock::time_point rang;  // when keys over the rate last rang the bell
   };
   std::vector<Bucket> buckets;  // per seat, for the keys' rate
   ChatRoom chat;

@@ -1099,6 +1099,33 @@ TEST_F(LiveServerTest, ARefusedKeyBeepsOnlyAtTheSeatThatTypedIt) {
   EXPECT_EQ(two.beeps(), 0);
 }
 
+TEST_F(LiveServerTest, KeysOverTheRateRingOnceASecondAtTheSeatThatTypedThem) {
+  start({"--keys-per-second", "10"});
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  // Seat 2's keys out of turn are refused, and those over the rate ring.
+  const auto flood = [&two] {
+    for (int k = 0; k < 10; ++k) {
+      two.type("XXXXXXXXXX");
+    }
+  };
+  flood();
+  ASSERT_TRUE(
+      two.wait_for([&two](const std::string&) { return two.beeps() > 0; }));
+  two.settle();
+  EXPECT_EQ(two.beeps(), 1);
+  std::this_thread::sleep_for(1100ms);
+  flood();
+  ASSERT_TRUE(
+      two.wait_for([&two](const std::string&) { return two.beeps() > 1; }));
+  two.settle();
+  EXPECT_EQ(two.beeps(), 2);
+  one.settle();
+  EXPECT_EQ(one.beeps(), 0);
+}
+
 TEST_F(LiveServerTest, ARoomsRecordGoesOnlyToItsSeatsTokensAndItsWatchers) {
   start();
   const auto links = server_->make_room(2);
