@@ -60,12 +60,23 @@
     var panel = element('div', '', document.body);
     panel.id = 'friends-panel';
     panel.hidden = true;
-    panel.style.cssText = 'position: fixed; top: 36px; right: 0.5em; ' +
-        'z-index: 2; max-width: 40em; padding: 0.8em; ' +
+    panel.style.cssText = 'position: fixed; right: 0.5em; ' +
+        'z-index: 2; max-width: min(40em, calc(100vw - 1em)); ' +
+        'box-sizing: border-box; padding: 0.8em; ' +
         'font: 15px/1.5 system-ui, sans-serif; color: #fff; ' +
         'background: rgba(0, 0, 85, 0.96);';
+    // Below the bar, however many lines a phone's width wraps it to.
+    function place() {
+      panel.style.top = (bar === document.body ? 4
+                         : bar.getBoundingClientRect().bottom + 4) + 'px';
+    }
+    place();
+    if (window.ResizeObserver && bar !== document.body) {
+      new ResizeObserver(place).observe(bar);
+    }
     button.addEventListener('click', function () {
       panel.hidden = !panel.hidden;
+      place();
     });
 
     var links = element('div', '', panel);

@@ -211,6 +211,25 @@ describe('friends apart, in the page', () => {
     await context.close();
   });
 
+  it("opens Play with friends below a phone's wrapped bar, within the screen", async () => {
+    const room = await makeRoom(2);
+    const context = await browser.createBrowserContext();
+    for (const [where, url] of [['the top', `${base}/`], ['a seat', room.seats[1]]]) {
+      const page = await openLink(url, {
+        context, viewport: { width: 360, height: 740, isMobile: true, hasTouch: true },
+      });
+      await page.page.waitForSelector('#friends', { timeout: 15000 });
+      await page.page.click('#friends');
+      const [bar, panel] = await page.page.$$eval(['#bar', '#friends-panel'].join(','), (items) =>
+        items.map((item) => item.getBoundingClientRect().toJSON()));
+      assert.ok(bar.height > 40, `${where}: the bar is one line: ${JSON.stringify(bar)}`);
+      assert.ok(panel.top >= bar.bottom, `${where}: ${JSON.stringify({ bar, panel })}`);
+      assert.ok(panel.left >= 0 && panel.right <= 360, `${where}: ${JSON.stringify(panel)}`);
+      assert.deepEqual(page.errors, [], where);
+    }
+    await context.close();
+  });
+
   it('asks for notifications only from a click, and only at a seat', async () => {
     const room = await makeRoom(2);
     const context = await browser.createBrowserContext();
