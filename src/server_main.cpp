@@ -135,6 +135,9 @@ std::optional<std::string> load_page(const std::filesystem::path& folder,
   page["room.js"] = tables_script() + server::protocol_script() +
                     page["remote.js"] + "\n" + page["friends.js"];
   page["lobby.js"] = page["novaroute.js"] + "\n" + page["friends.js"];
+  if (const auto worker = page.find("sw.js"); worker != page.end()) {
+    worker->second = server::worker_with_room(worker->second, page["room.js"]);
+  }
   return std::nullopt;
 }
 

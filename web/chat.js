@@ -96,6 +96,9 @@ export function startChat(main) {
       seat = detail.seat;
       build();
     }
+    if (detail.fresh) {
+      log.replaceChildren();  // the room sends its last lines again
+    }
     if (detail.line) {
       add(detail.line);
     }

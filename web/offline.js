@@ -18,7 +18,10 @@ export function startOffline({ idle, offer }) {
       window.location.reload();
     }
   });
-  workers.register('sw.js').then((registration) => {
+  // A room's page registers the worker of the page at the top, whose
+  // scope holds the rooms too.
+  const top = window.location.pathname.replace(/room\/[0-9a-f]+\/(?:seat\/[1-4]|watch)$/, '');
+  workers.register(new URL('sw.js', new URL(top, window.location.href))).then((registration) => {
     const take = () => {
       const waiting = registration.waiting;
       if (!waiting || !workers.controller) {

@@ -12,7 +12,7 @@ import { codeOfEvent, codeOfName, codesOfText, setKeyTables } from './keys.js';
 import { createKeypad } from './keypad.js';
 import { startMyGames } from './my_games.js';
 import { startOffline } from './offline.js';
-import { ENDED, MODE, createKeeper } from './record_store.js';
+import { ENDED, MODE, createKeeper, saveRecord } from './record_store.js';
 import { createReplayControls } from './replay.js';
 import { createScreen } from './screen.js';
 import { createSpeech } from './speech.js';
@@ -305,7 +305,9 @@ window.addEventListener('drop', (event) => {
     keeper.opened(event.dataTransfer.files[0]);
   }
 });
-document.getElementById('download-button').addEventListener('click', () => keeper.download());
+// a room's record is the server's
+document.getElementById('download-button').addEventListener('click', () => (
+  game?.download ? game.download() : keeper.download()));
 // what Ctrl+C does, for a device without the key
 document.getElementById('stop-button').addEventListener('click', () => type([codeOfName('Ctrl+c')]));
 
@@ -333,12 +335,12 @@ Object.assign(window.novaroute.page,
               { start, present: screen.present, nextKey, pollKey, beep, record: keeper.bridge,
                 replayAt, replaySeek, replayEnded: () => keeper.replayEnded(), storyRecord: () => storyRecord,
                 storyTold: (json) => story.show(json),
-                putAside: keeper.putAside });
+                putAside: keeper.putAside, saveRecord });
 window.novaroute.game.then((instance) => {
   game = instance;
   const keeps = '_web_check_record' in instance;
   document.getElementById('open-button').hidden = !keeps;
-  document.getElementById('download-button').hidden = !keeps;
+  document.getElementById('download-button').hidden = !keeps && !instance.download;
   newButton.hidden = !keeps;
   keeping = keeps;
   keeper.begin({ keeps });

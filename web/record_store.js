@@ -106,6 +106,20 @@ const isEnd = (record) => /^[0-9a-f]{8} end\n$/.test(record.slice(record.lastInd
 // its bar, run(mode) a run of the program (a promise of how it ended),
 // touch() whether it is a touch device, stop() what Ctrl+C does and
 // module(page) another instance of the game's module for that page.
+// Saves a record as a file named after `prefix` and the time.
+export function saveRecord(text, prefix) {
+  const now = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  link.download = `${prefix}-${now.getFullYear()}-${pad(now.getMonth() + 1)}-` +
+      `${pad(now.getDate())}-${pad(now.getHours())}${pad(now.getMinutes())}.rec`;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+}
+
 export function createKeeper(page) {
   let db = null;
   let bytes = new Uint8Array(0);  // the record the program reads
@@ -475,16 +489,7 @@ export function createKeeper(page) {
       page.say('No game is kept yet: its record starts with the first answer.');
       return;
     }
-    const now = new Date();
-    const pad = (n) => String(n).padStart(2, '0');
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([kept], { type: 'text/plain' }));
-    link.download = `novaroute-${now.getFullYear()}-${pad(now.getMonth() + 1)}-` +
-        `${pad(now.getDate())}-${pad(now.getHours())}${pad(now.getMinutes())}.rec`;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    saveRecord(kept, 'novaroute');
   }
 
   return {

@@ -25,6 +25,8 @@ function createNovaroute(options) {
   var connected = false;
   var answers = 0;       // the answers the room has taken, as it last said
   var held = [];         // keys typed while the link was down
+  var heldLines = [];    // chat said meanwhile, as the messages to send
+  var fresh = false;     // the link is new: the room's chat comes whole
   var names = [];        // the players', once the game has them
   var trouble = '';      // why the link is down, and when the next try is
   var gaveUp = false;    // a retry cannot help: the page has said why
@@ -42,6 +44,15 @@ function createNovaroute(options) {
     holder.insertBefore(bar, holder.firstChild);
   } else {
     document.body.appendChild(bar);
+  }
+
+  // The page at the top of the site, where the rooms' pages hang: an app
+  // installed from a room opens there, at its list of games and rooms.
+  var top = new URL(window.location.pathname.replace(
+      /room\/[0-9a-f]+\/(?:seat\/[1-4]|watch)$/, ''), window.location.href);
+  var manifest = document.querySelector('link[rel="manifest"]');
+  if (manifest) {
+    manifest.href = new URL('manifest.webmanifest', top).href;
   }
 
   function seatName(n) {
@@ -74,8 +85,17 @@ function createNovaroute(options) {
     var message = new Uint8Array(1 + bytes.length);
     message[0] = TAG.say;
     message.set(bytes, 1);
-    if (!send(message)) {
+    if (send(message)) {
+      return;
+    }
+    if (gaveUp) {
       say('Not connected: that line was not sent');
+    } else if (heldLines.length < protocol.chatBurst) {
+      heldLines.push(message);
+      showBar();
+    } else {
+      say('Not connected, and ' + heldLines.length + ' lines held already: ' +
+          'that line was not kept');
     }
   });
   window.addEventListener('novaroute-chat-switch', function (event) {
@@ -89,6 +109,10 @@ function createNovaroute(options) {
       if (held.length) {
         parts.push(held.length + (held.length > 1 ? ' keys' : ' key') +
                    ' typed meanwhile, sent when the link is back');
+      }
+      if (heldLines.length) {
+        parts.push(heldLines.length + (heldLines.length > 1 ? ' lines' : ' line') +
+                   ' of chat said meanwhile, sent when the link is back');
       }
     } else if (status) {
       parts.push(seat ? 'You are ' + (names[seat - 1] ? names[seat - 1] + ', ' : '') +
@@ -179,6 +203,15 @@ function createNovaroute(options) {
     held = [];
   }
 
+  // Once the room has let the link in (its status comes last): the chat
+  // said while the link was down, which the room takes or says why not.
+  function sendHeldLines() {
+    heldLines.forEach(function (message) {
+      socket.send(message);
+    });
+    heldLines = [];
+  }
+
   // A link that closed before the room let it in: the page asks the
   // server over plain HTTP what a WebSocket cannot tell.
   function probe() {
@@ -207,6 +240,7 @@ function createNovaroute(options) {
     var opened = false;
     socket.onopen = function () {
       opened = true;
+      fresh = true;
       var hello = new Uint8Array(1 + token.length);
       hello[0] = TAG.hello;
       for (var k = 0; k < token.length; ++k) {
@@ -234,6 +268,7 @@ function createNovaroute(options) {
         status = { players: view.getUint8(2), turn: view.getUint8(3),
                    away: view.getUint8(4), computers: view.getUint8(5),
                    ended: view.getUint8(6) !== 0 };
+        sendHeldLines();
         if (turnNote && seat && status.turn === seat) {
           notice = '';  // the turn it waited for has come
           turnNote = false;
@@ -278,7 +313,9 @@ function createNovaroute(options) {
       } else if (tag === TAG.chat && view.byteLength >= 3) {
         tellChat({ line: chatLine(view) });
       } else if (tag === TAG.chatOpen && view.byteLength === 2) {
-        tellChat({ open: view.getUint8(1) !== 0 });
+        // the first on a new link comes before the chat's last lines
+        tellChat({ open: view.getUint8(1) !== 0, fresh: fresh });
+        fresh = false;
       } else if (tag === TAG.error) {
         fatal = new TextDecoder().decode(new Uint8Array(event.data, 1));
       }
@@ -336,6 +373,10 @@ function createNovaroute(options) {
       held = [];
       page.beep();
     }
+    if (heldLines.length) {
+      text += ' The chat said meanwhile was not sent.';
+      heldLines = [];
+    }
     bar.textContent = text;
     bar.dataset.connected = 'no';
     finished.reject(why);
@@ -374,5 +415,26 @@ function createNovaroute(options) {
     });
   }
 
-  return Promise.resolve({ ccall: play });
+  // The room's record so far, from the server: a seat shows its token in
+  // the request's fields, never in its address.
+  function download() {
+    var room = match ? match[1] : '';
+    fetch(window.location.pathname + '/record', {
+      cache: 'no-store', headers: token ? { Authorization: 'Bearer ' + token } : {},
+    }).then(function (response) {
+      return response.text().then(function (body) {
+        if (!response.ok) {
+          say('The room’s record was not given: ' + (body.trim() || response.status));
+        } else if (!body) {
+          say('No answer is kept yet: the record starts with the first');
+        } else {
+          page.saveRecord(body, 'novaroute-room-' + room);
+        }
+      });
+    }, function () {
+      say('The room’s record was not given: the server cannot be reached');
+    });
+  }
+
+  return Promise.resolve({ ccall: play, download: download });
 }

@@ -6,19 +6,35 @@
 #include "server/chat.hpp"
 #include "server/protocol.hpp"
 #include "server/requests.hpp"
+#include "server/secrets.hpp"
 
 namespace server {
 
 std::string page_file_for(const Route& route) {
   std::string name = route.kind == Route::FILE ? route.file : "index.html";
-  // The room's page takes its game from the server, not from a module,
-  // and is not kept for play without the network.
+  // The room's page takes its game from the server, not from a module.
+  // Its worker is the one at the top, whose scope holds every room.
   if (name == "novaroute.js") {
     name = route.room.empty() ? "lobby.js" : "room.js";
   } else if (!route.room.empty() && name == "sw.js") {
     name.clear();
   }
   return name;
+}
+
+std::string worker_with_room(std::string worker, std::string_view room_script) {
+  constexpr std::string_view FILES = "const FILES = [";
+  constexpr std::string_view CACHE = "const CACHE = 'novaroute-";
+  const auto files = worker.find(FILES);
+  const auto cache = worker.find(CACHE);
+  if (files == std::string::npos || cache == std::string::npos) {
+    return worker;
+  }
+  // A new server's script is a new cache, as a new build's files are.
+  worker.insert(files + FILES.size(), "'room.js', ");
+  worker.insert(cache + CACHE.size(),
+                digest_hex(room_script).substr(0, 8) + "-");
+  return worker;
 }
 
 std::string content_type(std::string_view name) {
@@ -75,6 +91,7 @@ std::string protocol_script() {
     comma = ", ";
   }
   out << "}, roomIdChars: " << ROOM_ID_CHARS << ", chatChars: " << CHAT_CHARS
+      << ", chatBurst: " << static_cast<int>(ChatRate::BURST)
       << ", serverSpeaker: " << SERVER_SPEAKER << ", codeChars: " << CODE_CHARS
       << ", codeAlphabet: '" << CODE_ALPHABET << "'};\n";
   return out.str();

@@ -36,11 +36,11 @@ export function skipUnlessServerReady() {
   }
 }
 
-// The server keeping its rooms in `data`, on `port` (0: a free one): its
-// process, its address and the port it got.
-export async function startServer(data, port = 0) {
+// The server keeping its rooms in `data`, on `port` (0: a free one),
+// serving the page in `page`: its process, its address and the port it got.
+export async function startServer(data, port = 0, page = SERVER_PAGE) {
   const child = spawn(SERVER, ['--listen', `127.0.0.1:${port}`, '--data', data, '--page',
-                               SERVER_PAGE, '--pace', '0'],
+                               page, '--pace', '0'],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
   const first = await new Promise((resolve) => {
     createInterface({ input: child.stdout }).once('line', resolve);

@@ -200,6 +200,35 @@ describe('rooms for friends apart', () => {
     assert.equal(await other.page.evaluate(() => window.beeps), 1);
   });
 
+  it('a line of chat said while the server is down is sent when it is back', async () => {
+    const room = await makeRoom(2);
+    const pages = [await openLink(room.seats[0]), await openLink(room.seats[1])];
+    await nameBoth(pages[0], pages[1]);
+    const chat = (player) => player.page.$$eval('[data-chat-log] li', (lines) =>
+      lines.map((line) => line.textContent));
+    await pages[0].page.type('input[name="chat"]', 'see you');
+    await pages[0].page.keyboard.press('Enter');
+    await pages[1].page.waitForFunction(
+      () => /see you/.test(document.querySelector('[data-chat-log]')?.textContent),
+      { timeout: 10000, polling: 50 });
+    await killServer();
+    await waitForBar(pages[1], /lost|cannot be reached/);
+    await pages[1].page.type('input[name="chat"]', 'back in a minute');
+    await pages[1].page.keyboard.press('Enter');
+    await waitForBar(pages[1], /1 line of chat said meanwhile, sent when the link is back/);
+    await startServer();
+    for (const player of pages) {
+      await player.page.waitForFunction(
+        () => /back in a minute/.test(document.querySelector('[data-chat-log]')?.textContent),
+        { timeout: 20000, polling: 50 });
+    }
+    // each once, though the room sent its chat again to both new links
+    for (const player of pages) {
+      assert.deepEqual(await chat(player), ['ANN: see you', 'BOB: back in a minute']);
+    }
+    assert.deepEqual([...pages[0].errors, ...pages[1].errors], []);
+  });
+
   it('each failure says what it is, and a hopeless link stops trying', async () => {
     const room = await makeRoom(2);
     const id = /\/room\/([0-9a-f]+)\//.exec(room.seats[0])[1];
