@@ -17,6 +17,9 @@ class Store {
  public:
   virtual ~Store() = default;
   virtual void append(std::string_view lines) = 0;
+  // Nothing is appended for a while: a store that keeps a file open
+  // between appends may let it go, and takes it again at the next one.
+  virtual void rest() {}
 };
 
 class StoreError : public std::system_error {

@@ -14,6 +14,8 @@ constexpr long RESERVED = 16;
 constexpr long UNLIMITED = 1L << 20;
 // A network thread's context: its epoll, its wake-up and its timer.
 constexpr long PER_THREAD = 3;
+// Its disk thread, with a log open while it appends.
+constexpr long PER_DISK_THREAD = 1;
 
 }  // namespace
 
@@ -24,13 +26,18 @@ void fit_caps(Config& config, long descriptors) {
                           : std::max(1U, std::thread::hardware_concurrency());
   config.threads =
       static_cast<int>(std::clamp(descriptors / 4 / PER_THREAD, 1L, wanted));
-  const long usable = std::max(
-      2L, descriptors - RESERVED - DISK_THREADS - PER_THREAD * config.threads);
+  const long usable =
+      std::max(2L, descriptors - RESERVED -
+                       (PER_THREAD + PER_DISK_THREAD) * config.threads);
   // An open room holds no file between its answers, but no more of them
   // than could each have a connection.
   const long rooms = std::min<long>(config.max_rooms, usable);
   config.max_rooms = static_cast<int>(std::max(1L, rooms));
-  const long connections = std::min(usable, UNLIMITED);
+  // A quarter at most keeps rooms' logs open, which saves opening them at
+  // each answer; the other rooms open theirs each time.
+  config.open_logs = static_cast<int>(std::min(rooms, usable / 4));
+  const long connections =
+      std::min(std::max(1L, usable - config.open_logs), UNLIMITED);
   if (config.max_connections <= 0 || config.max_connections > connections) {
     config.max_connections = static_cast<int>(std::max(1L, connections));
   }

@@ -320,7 +320,13 @@ void Room::suspend(Wait wait) {
 class Room::Log : public record::Store {
  public:
   Log(Room& room, std::unique_ptr<record::Store> store)
-      : room_(room), store_(std::move(store)) {}
+      : room_(room), store_(std::move(store)) {
+    room_.log_open_ = this;
+  }
+  ~Log() override { room_.log_open_ = nullptr; }
+  Log(const Log&) = delete;
+  Log& operator=(const Log&) = delete;
+  void rest() override { store_->rest(); }
   void append(std::string_view lines) override {
     bool failed = false;
     while (!room_.stopped_logging_) {
@@ -734,6 +740,13 @@ bool Room::ended() const {
 
 bool Room::idle() const {
   return finished_ || (started_ && waiting_ == Wait::KEY && keys_.empty());
+}
+
+void Room::rest() {
+  // Only while it waits for a key: no append is on a disk thread then.
+  if (log_open_ != nullptr && waiting_ == Wait::KEY) {
+    log_open_->rest();
+  }
 }
 
 }  // namespace server

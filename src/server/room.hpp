@@ -110,6 +110,8 @@ class Room : private run::Turns {
   // Nothing is in progress: the game is over, or it waits for a person's
   // key and has none. Closing it then loses nothing but a line being typed.
   bool idle() const;
+  // An idle room lets go of its log's file until its next answer.
+  void rest();
   // The players' names in UTF-8, seat 1 first; empty before the game
   // knows them.
   const std::vector<std::string>& names() const { return names_; }
@@ -194,6 +196,7 @@ class Room : private run::Turns {
   RoomOutput output_;
   bool output_posted_ = false;
 
+  Log* log_open_ = nullptr;  // while the core plays
   // Set while closing: the core's break is no part of its log.
   bool stopped_logging_ = false;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -17,27 +18,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The log's file, opened for each append after the size it last kept
-// (which cuts off what a failed append left) and closed again: an open
-// room holds no descriptor between its answers.
+// The log's file, written after the size it last kept (which cuts off
+// what a failed append left). It stays open while the room plays if one of
+// `open` is free, else it is opened for each append and closed again; a
+// room at rest holds no descriptor.
 class ReopenedFile : public record::Store {
  public:
-  ReopenedFile(fs::path file, std::uintmax_t size)
-      : file_(std::move(file)), size_(size) {}
+  ReopenedFile(fs::path file, std::uintmax_t size, OpenLogs* open)
+      : file_(std::move(file)), size_(size), open_(open) {}
+  ~ReopenedFile() override { rest(); }
+  ReopenedFile(const ReopenedFile&) = delete;
+  ReopenedFile& operator=(const ReopenedFile&) = delete;
+
   void append(std::string_view lines) override {
-    record::FileStore store = record::FileStore::open(file_, size_);
-    store.append(lines);
-    size_ = store.size();
+    if (!file_open_ && open_ != nullptr && open_->take()) {
+      try {
+        file_open_.emplace(record::FileStore::open(file_, size_));
+      } catch (...) {
+        open_->give();
+        throw;
+      }
+    }
+    if (!file_open_) {
+      record::FileStore store = record::FileStore::open(file_, size_);
+      store.append(lines);
+      size_ = store.size();
+      return;
+    }
+    try {
+      file_open_->append(lines);
+    } catch (...) {
+      // The next try opens the file afresh, as one that was never kept open.
+      rest();
+      throw;
+    }
+    size_ = file_open_->size();
+  }
+  void rest() override {
+    if (file_open_) {
+      file_open_.reset();
+      open_->give();
+    }
   }
 
  private:
   fs::path file_;
   std::uintmax_t size_;
+  OpenLogs* open_;
+  std::optional<record::FileStore> file_open_;
 };
 
 class FileRoomLog : public RoomLog {
  public:
-  explicit FileRoomLog(fs::path record) : record_(std::move(record)) {}
+  FileRoomLog(fs::path record, OpenLogs* open)
+      : record_(std::move(record)), open_(open) {}
   std::string name() const override { return record_.string(); }
   std::optional<std::string> read() override {
     std::ifstream in(record_, std::ios::binary);
@@ -51,17 +85,19 @@ class FileRoomLog : public RoomLog {
     const record::FileStore file = fs::exists(record_, absent)
                                        ? record::FileStore::open(record_, keep)
                                        : record::FileStore::create(record_);
-    return std::make_unique<ReopenedFile>(record_, file.size());
+    return std::make_unique<ReopenedFile>(record_, file.size(), open_);
   }
 
  private:
   fs::path record_;
+  OpenLogs* open_;
 };
 
 // Each room a folder of the data folder: its room file and its record.
 class FolderRoomStore : public RoomStore {
  public:
-  explicit FolderRoomStore(const fs::path& data) : top_(data / "rooms") {}
+  FolderRoomStore(const fs::path& data, OpenLogs* open)
+      : top_(data / "rooms"), open_(open) {}
 
   void make(const std::string& id, const RoomMeta& meta) override {
     const fs::path place = top_ / id;
@@ -106,7 +142,7 @@ class FolderRoomStore : public RoomStore {
     return std::nullopt;
   }
   std::unique_ptr<RoomLog> log(const std::string& id) override {
-    return file_room_log(top_ / id / "record");
+    return file_room_log(top_ / id / "record", open_);
   }
   bool shared() const override { return false; }
   std::string read_chat(const std::string& id) override {
@@ -133,16 +169,30 @@ class FolderRoomStore : public RoomStore {
 
  private:
   fs::path top_;
+  OpenLogs* open_;
 };
 
 }  // namespace
 
-std::unique_ptr<RoomLog> file_room_log(fs::path record) {
-  return std::make_unique<FileRoomLog>(std::move(record));
+bool OpenLogs::take() {
+  int left = left_.load(std::memory_order_relaxed);
+  while (left > 0 && !left_.compare_exchange_weak(left, left - 1,
+                                                  std::memory_order_relaxed)) {
+  }
+  return left > 0;
 }
 
-std::unique_ptr<RoomStore> folder_room_store(const fs::path& data) {
-  return std::make_unique<FolderRoomStore>(data);
+void OpenLogs::give() {
+  left_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::unique_ptr<RoomLog> file_room_log(fs::path record, OpenLogs* open) {
+  return std::make_unique<FileRoomLog>(std::move(record), open);
+}
+
+std::unique_ptr<RoomStore> folder_room_store(const fs::path& data,
+                                             OpenLogs* open) {
+  return std::make_unique<FolderRoomStore>(data, open);
 }
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,7 +29,22 @@ class RoomLog {
   virtual std::unique_ptr<record::Store> open(std::uintmax_t keep) = 0;
 };
 
-std::unique_ptr<RoomLog> file_room_log(std::filesystem::path record);
+// How many of the rooms' logs may stay open between their answers, which
+// saves opening each for every answer; shared by every thread's rooms.
+class OpenLogs {
+ public:
+  explicit OpenLogs(int most) : left_(most) {}
+  // False when all are taken: that log is opened for each answer.
+  bool take();
+  void give();
+
+ private:
+  std::atomic<int> left_;
+};
+
+// With `open` null, the file is opened for each answer.
+std::unique_ptr<RoomLog> file_room_log(std::filesystem::path record,
+                                       OpenLogs* open = nullptr);
 
 // A room the store holds, as the server finds it.
 struct KeptRoom {
@@ -75,6 +91,7 @@ class RoomStore {
                            std::string_view /*lines*/) {}
 };
 
-std::unique_ptr<RoomStore> folder_room_store(const std::filesystem::path& data);
+std::unique_ptr<RoomStore> folder_room_store(const std::filesystem::path& data,
+                                             OpenLogs* open = nullptr);
 
 }  // namespace server

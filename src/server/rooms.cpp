@@ -60,7 +60,8 @@ Rooms::Rooms(const Config& config,
              std::size_t share,
              std::size_t shares)
     : config_(config),
-      store_(config.store ? config.store : folder_room_store(config.data)),
+      store_(config.store ? config.store
+                          : folder_room_store(config.data, &shared.logs)),
       io_(io),
       disk_(disk),
       shared_(shared),
@@ -296,10 +297,13 @@ void Rooms::sweep() {
       }
       // A room that waits for a person comes back from its record as it
       // stood; one whose computers play goes on until it waits.
-      if (entry.room && entry.clients.empty() && entry.room->idle() &&
-          now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
-        close(entry);
-        store_->release(entry.id);
+      if (entry.room && entry.clients.empty() && entry.room->idle()) {
+        if (now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
+          close(entry);
+          store_->release(entry.id);
+        } else {
+          entry.room->rest();  // its log's file, until the next answer
+        }
       }
       ++it;
     }

@@ -91,9 +91,10 @@ struct Refusal {
 // What the rooms of all the server's threads share: the count of open
 // rooms, for the limit, and the rates of making them.
 struct RoomsShared {
-  RoomsShared(int per_minute_each, int per_second_all)
-      : rates(per_minute_each, per_second_all) {}
+  RoomsShared(int per_minute_each, int per_second_all, int open_logs)
+      : logs(open_logs), rates(per_minute_each, per_second_all) {}
   std::atomic<int> open{0};
+  OpenLogs logs;  // the rooms' logs kept open, in a folder store
   std::mutex rates_mutex;
   CreationRates rates;
   std::vector<class Rooms*> all;  // each thread's, by share

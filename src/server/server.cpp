@@ -24,13 +24,17 @@ std::size_t threads_for(const Config& config) {
 
 }  // namespace
 
-// A context and its rooms for each thread. The disk's threads go after the
-// rooms, whose work they post back; each context after its rooms; the
-// count of connections after the contexts, with the sessions they hold.
+// A context, a disk thread and the rooms for each network thread. The
+// disk's thread goes after the rooms, whose work it posts back; each
+// context after both; the count of connections after the contexts, with
+// the sessions they hold.
 class Server::Impl {
  public:
   struct Thread {
     boost::asio::io_context io{1};
+    // The rooms' logs of this thread, one after another: waking a thread
+    // of a shared pool for each answer cost more than the appends did.
+    boost::asio::thread_pool disk{1};
     std::optional<Rooms> rooms;
   };
 
@@ -38,12 +42,14 @@ class Server::Impl {
       : config(std::move(given)),
         connections(config.max_connections > 0 ? config.max_connections
                                                : INT_MAX),
-        shared(config.rooms_per_minute, config.rooms_per_second) {
+        shared(config.rooms_per_minute,
+               config.rooms_per_second,
+               config.open_logs) {
     const std::size_t count = threads_for(config);
     for (std::size_t k = 0; k < count; ++k) {
       threads.push_back(std::make_unique<Thread>());
-      threads.back()->rooms.emplace(config, threads.back()->io, disk, shared, k,
-                                    count);
+      Thread& thread = *threads.back();
+      thread.rooms.emplace(config, thread.io, thread.disk, shared, k, count);
     }
     for (auto& thread : threads) {
       shares.push_back({thread->io, *thread->rooms});
@@ -66,7 +72,6 @@ class Server::Impl {
 
   Config config;
   Connections connections;
-  boost::asio::thread_pool disk{DISK_THREADS};
   RoomsShared shared;
   std::vector<std::unique_ptr<Thread>> threads;
   std::vector<Share> shares;

@@ -31,6 +31,9 @@ struct Config {
   int max_watchers = 16;     // per room; a seat's link never counts
   // Open connections at most; 0 leaves it to fit_to_descriptors.
   int max_connections = 0;
+  // The rooms' logs kept open between answers, across all the rooms; the
+  // rest are opened for each answer. Set by fit_to_descriptors.
+  int open_logs = 0;
   int rooms_per_minute = 30;  // made from one address
   int rooms_per_second = 10;  // made from everywhere
   // A room nobody is at closes this long after the last visit, once its

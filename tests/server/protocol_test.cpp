@@ -361,16 +361,18 @@ TEST(Limits, TheCapsFitTheOpenFilesTheServerGot) {
     int threads_asked;
     int threads;
     int rooms;
+    int open_logs;
     int connections;
   };
-  // Besides the rooms and the connections: 16 files kept back, 16 for the
-  // disk's threads and 3 for each network thread.
+  // Besides the rooms and the connections: 16 files kept back, 3 for each
+  // network thread and 1 for its disk thread. Of what is left, a quarter at
+  // most keeps logs open, never more than there are rooms.
   const std::vector<Case> cases = {
-      {64, 2000, 15, 5, 17, 17},
-      {1024, 2000, 15, 15, 947, 947},
-      {1 << 20, 2000, 15, 15, 2000, (1 << 20) - 77},
-      {1 << 20, 10, 1, 1, 10, (1 << 20) - 35},
-      {10, 2000, 4, 1, 2, 2},  // too few to do well: it still starts
+      {64, 2000, 15, 5, 28, 7, 21},
+      {1024, 2000, 15, 15, 948, 237, 711},
+      {1 << 20, 2000, 15, 15, 2000, 2000, (1 << 20) - 2076},
+      {1 << 20, 10, 1, 1, 10, 10, (1 << 20) - 30},
+      {10, 2000, 4, 1, 2, 0, 2},  // too few to do well: it still starts
   };
   for (const Case& c : cases) {
     server::Config config;
@@ -379,6 +381,7 @@ TEST(Limits, TheCapsFitTheOpenFilesTheServerGot) {
     server::fit_caps(config, c.files);
     EXPECT_EQ(config.threads, c.threads) << c.files;
     EXPECT_EQ(config.max_rooms, c.rooms) << c.files;
+    EXPECT_EQ(config.open_logs, c.open_logs) << c.files;
     EXPECT_EQ(config.max_connections, c.connections) << c.files;
   }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "run/kept_play.hpp"
+#include "server/room_log.hpp"
 #include "texts.hpp"
 
 namespace {
@@ -259,6 +260,77 @@ TEST_F(RoomFixture,
   open(2, 0);
   ASSERT_TRUE(wait_for([&](const std::string&) { return !moves_.empty(); }));
   EXPECT_EQ(moves_.back(), last);
+}
+
+// The descriptors of this process open on `file`.
+int open_on(const std::filesystem::path& file) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    count += std::filesystem::read_symlink(fd.path(), error) == file ? 1 : 0;
+  }
+  return count;
+}
+
+// Logs kept open between answers are few: a room that finds none free
+// opens its log for each answer, one at rest or gone gives its back, and
+// every answer is kept whichever way it went.
+TEST_F(RoomFixture, ALogKeptOpenIsGivenBackAtRestAndEveryAnswerIsKept) {
+  server::OpenLogs open_logs(1);
+  const std::filesystem::path a = folder_ / "a";
+  const std::filesystem::path b = folder_ / "b";
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  server::RoomSettings settings;
+  settings.pace_ms = 0;
+  const auto make = [&](const std::filesystem::path& place) {
+    return std::make_unique<server::Room>(
+        settings, server::file_room_log(place / "record", &open_logs), io_,
+        disk_, [] {});
+  };
+  const auto shows = [this](const server::Room& room, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (screen_text(room.screen()).find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > until) {
+        ADD_FAILURE() << "no " << text << " in\n" << screen_text(room.screen());
+        return false;
+      }
+      run_for(5ms);
+    }
+    return true;
+  };
+  room_ = make(a);  // takes the one open log at its first answer
+  ASSERT_TRUE(shows(*room_, "PLAYER  1 WHAT IS YOUR NAME"));
+  auto other = make(b);
+  ASSERT_TRUE(shows(*other, "PLAYER  1 WHAT IS YOUR NAME"));
+  room_->type(1, keys_of("ANN\r"));
+  other->type(1, keys_of("ANN\r"));
+  ASSERT_TRUE(shows(*room_, "PLAYER  2 WHAT IS YOUR NAME"));
+  ASSERT_TRUE(shows(*other, "PLAYER  2 WHAT IS YOUR NAME"));
+  EXPECT_EQ(open_on(a / "record"), 1);
+  EXPECT_EQ(open_on(b / "record"), 0);
+
+  room_->rest();
+  EXPECT_EQ(open_on(a / "record"), 0);
+  other->type(2, keys_of("BOB\r"));
+  ASSERT_TRUE(shows(*other, "WHAT IS YOUR MOVE"));
+  EXPECT_EQ(open_on(b / "record"), 1) << "the log given back is taken";
+  room_->type(2, keys_of("BOB\r"));
+  ASSERT_TRUE(shows(*room_, "WHAT IS YOUR MOVE"));
+  EXPECT_EQ(open_on(a / "record"), 0) << "opened for its answer and closed";
+  const std::vector<std::string> screens = {screen_text(room_->screen()),
+                                            screen_text(other->screen())};
+  other.reset();
+  EXPECT_EQ(open_on(b / "record"), 0);
+  room_.reset();
+
+  // Each opened again on its record stands where it stopped.
+  for (std::size_t k = 0; k < 2; ++k) {
+    room_ = make(k == 0 ? a : b);
+    ASSERT_TRUE(shows(*room_, "WHAT IS YOUR MOVE"));
+    EXPECT_EQ(screen_text(room_->screen()), screens[k]) << k;
+    room_.reset();
+  }
 }
 
 std::string read_file(const std::filesystem::path& file) {
