@@ -152,13 +152,14 @@ void chat_key(console::Key key,
     }
     if (room.seat == 1 && (line == "/off" || line == "/on")) {
       client.switch_chat(line == "/on");
-    } else if (!line.empty() && room.chat_open && room.connected) {
+    } else if (!line.empty() && room.chat_open) {
       client.say(line);
+      if (!room.connected) {
+        room.chat.push_back(
+            {"", "Not connected: that line goes when the link is back."});
+      }
     } else if (!line.empty()) {
-      // Said here, since the client drops what it cannot send.
-      room.chat.push_back({"", room.connected
-                                   ? "The host has turned the chat off."
-                                   : "Not connected: that line was not sent."});
+      room.chat.push_back({"", "The host has turned the chat off."});
     }
     room.draft.clear();
     room.typing = false;
@@ -231,6 +232,9 @@ int join_room(const server::Link& link) {
       if (news.chat_open) {
         room.chat_open = *news.chat_open;
         panel_changed = true;
+      }
+      if (news.chat_again) {
+        room.chat.clear();
       }
       for (const server::ChatLine& line : news.chat) {
         room.chat.push_back(

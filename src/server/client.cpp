@@ -33,6 +33,8 @@ using Tcp = asio::ip::tcp;
 constexpr int FIRST_WAIT_MS = 250;
 constexpr int LONGEST_WAIT_MS = 8000;
 constexpr std::size_t MOST_HELD_KEYS = 256;  // typed while the link is down
+// Said while the link is down: as many as the room takes at once.
+constexpr auto HELD_LINES = static_cast<std::size_t>(ChatRate::BURST);
 
 bool digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -243,6 +245,24 @@ class RoomClient::Impl {
     });
   }
 
+  void say(Bytes bytes) {
+    asio::post(io_, [this, bytes = std::move(bytes)]() mutable {
+      if (send_ && !joining_ && held_lines_.empty()) {
+        send_(std::move(bytes));
+      } else if (held_lines_.size() < HELD_LINES) {
+        held_lines_.push_back(std::move(bytes));
+      } else {
+        const std::lock_guard lock(mutex_);
+        news_.chat.push_back({SERVER_SPEAKER, "",
+                              "Not connected, and " +
+                                  std::to_string(HELD_LINES) +
+                                  " lines held already: that line was not "
+                                  "kept."});
+        tell();
+      }
+    });
+  }
+
   int news_fd() const { return news_pipe_[0]; }
 
   ClientNews take_news() {
@@ -272,6 +292,8 @@ class RoomClient::Impl {
   void connected(std::function<void(Bytes)> send, std::function<void()> stop) {
     send_ = std::move(send);
     stop_ = std::move(stop);
+    joining_ = true;
+    chat_again_ = true;
   }
 
   // After the hello: the keys held while the link was down.
@@ -287,6 +309,15 @@ class RoomClient::Impl {
   void received(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
       return;
+    }
+    // The room has let the link in (its status comes last): the chat said
+    // meanwhile goes now, for the room to take or say why not.
+    if (joining_ && static_cast<Tag>(bytes[0]) == Tag::STATUS && send_) {
+      joining_ = false;
+      for (Bytes& line : held_lines_) {
+        send_(std::move(line));
+      }
+      held_lines_.clear();
     }
     const std::lock_guard lock(mutex_);
     if (!news_.connected) {
@@ -331,6 +362,12 @@ class RoomClient::Impl {
       case Tag::CHAT_OPEN:
         if (bytes.size() == 2) {
           news_.chat_open = bytes[1] != 0;
+          // A new link's first: the room's last lines follow it.
+          if (chat_again_) {
+            chat_again_ = false;
+            news_.chat.clear();
+            news_.chat_again = true;
+          }
         }
         break;
       case Tag::NAMES:
@@ -411,6 +448,9 @@ class RoomClient::Impl {
   bool stopping_ = false;
   std::uint32_t answers_ = 0;       // as the room last said
   std::vector<console::Key> held_;  // typed while the link was down
+  std::vector<Bytes> held_lines_;   // chat said meanwhile
+  bool joining_ = false;            // the link is up, the room not yet in
+  bool chat_again_ = false;         // the room's chat is yet to come whole
   std::function<void(Bytes)> send_;
   std::function<void()> stop_;
 
@@ -599,7 +639,7 @@ void RoomClient::say(std::string_view text) {
          (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) {
     --end;
   }
-  impl_->send(encode_say(text.substr(0, end)));
+  impl_->say(encode_say(text.substr(0, end)));
 }
 
 void RoomClient::switch_chat(bool on) {

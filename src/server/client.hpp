@@ -61,7 +61,9 @@ struct ClientNews {
   std::string error;  // the server refused the link: no more tries
   std::optional<std::string> notice;  // the room's line, when it changed
   std::vector<ChatLine> chat;         // new lines of the room's talk
-  std::optional<bool> chat_open;      // the host's switch, when told
+  // A new link: `chat` holds the room's last lines again, from the first.
+  bool chat_again = false;
+  std::optional<bool> chat_open;  // the host's switch, when told
   std::optional<std::vector<std::string>> names;  // the players', when told
   // Keys typed while the link was down that the room did not take (it had
   // gone on past the answer they were typed at), or that were too many to
@@ -86,7 +88,8 @@ class RoomClient {
   // the count of answers the room had taken when they were typed.
   void send_keys(std::span<const console::Key> keys);
   // A line of chat, cut to what the server takes; and the host's switch.
-  // Dropped while the link is down.
+  // While the link is down a few lines are held, and sent once the room
+  // has let the link back in; a line past those is said not to be kept.
   void say(std::string_view text);
   void switch_chat(bool on);
   // Readable while news waits to be taken: the client sleeps on it, and on

@@ -270,6 +270,9 @@ class Seat {
     if (news.notice) {
       notice_ = *news.notice;
     }
+    if (news.chat_again) {
+      chat_.clear();
+    }
     chat_.insert(chat_.end(), news.chat.begin(), news.chat.end());
     if (news.chat_open) {
       chat_open_ = news.chat_open;
@@ -1227,6 +1230,41 @@ TEST_F(LiveServerTest, ChatReachesEveryoneCleanedNamedAndHeldToItsRate) {
   const std::string kept(std::istreambuf_iterator<char>(record), {});
   EXPECT_NE(kept.find("novaroute record"), std::string::npos);
   EXPECT_EQ(kept.find("well met"), std::string::npos);
+}
+
+TEST_F(LiveServerTest, ChatSaidWhileTheServerIsDownGoesWhenItIsBackAndOnce) {
+  start();
+  const auto links = server_->make_room(2);
+  Seat one(links[0]);
+  Seat two(links[1]);
+  one.say("see you");
+  ASSERT_TRUE(two.wait_for_chat(1));
+  std::this_thread::sleep_for(300ms);  // kept a moment after it is shown
+  const int port = server_->port();
+  server_->stop(SIGKILL);
+  ASSERT_TRUE(one.wait_connected(false));
+  ASSERT_TRUE(two.wait_connected(false));
+  // As many as the room takes at once are held; the next is said not kept.
+  for (int k = 0; k <= 5; ++k) {
+    two.say("back " + std::to_string(k));
+  }
+  ASSERT_TRUE(two.wait_for_chat(2));
+  EXPECT_EQ(two.chat().back().seat, server::SERVER_SPEAKER);
+  EXPECT_NE(two.chat().back().text.find("not kept"), std::string::npos);
+  server_->start(port);
+  // Each new link has the room's chat once, the held lines after it.
+  for (Seat* seat : {&one, &two}) {
+    ASSERT_TRUE(seat->wait_connected(true));
+    ASSERT_TRUE(seat->wait_for_chat(6));
+    seat->settle();
+    std::vector<std::string> said;
+    for (const server::ChatLine& line : seat->chat()) {
+      said.push_back(line.name + ": " + line.text);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "seat 1: see you", "seat 2: back 0", "seat 2: back 1",
+                        "seat 2: back 2", "seat 2: back 3", "seat 2: back 4"}));
+  }
 }
 
 TEST_F(LiveServerTest, TheHostAloneTurnsChatOffAndItStaysOffAcrossARestart) {
