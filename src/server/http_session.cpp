@@ -122,7 +122,21 @@ void HttpSession::handle(const Request& request) {
       hand_over(share, request);
       return;
     }
+    if (rooms_.find(route.room) == nullptr) {
+      // Perhaps another server's, which the store is asked for off this
+      // thread.
+      auto held = std::make_shared<const Request>(request);
+      rooms_.look_up(route.room, [self = shared_from_this(), held, route] {
+        self->answer(*held, route);
+      });
+      return;
+    }
   }
+  answer(request, route);
+}
+
+void HttpSession::answer(const Request& request, const Route& route) {
+  const std::string target(request.target());
   if (websocket::is_upgrade(request)) {
     upgrade(request, route);
     return;
@@ -223,18 +237,23 @@ void HttpSession::create(const Request& request) {
           "application/json");
     return;
   }
-  const auto made = rooms_.create(*asked, client_address(request));
-  if (const auto* refused = std::get_if<Refusal>(&made)) {
-    reply(request, static_cast<http::status>(refused->status),
-          error_answer(refused->reason), "application/json",
-          refused->retry_after);
-    return;
-  }
-  const auto& room = std::get<NewRoom>(made);
-  const auto host = view(request[http::field::host]);
-  reply(request, http::status::created,
-        room_answer(base_url(host), room.id, room.tokens, room.codes),
-        "application/json");
+  auto held = std::make_shared<const Request>(request);
+  rooms_.create(
+      *asked, client_address(request),
+      [self = shared_from_this(), held](const Rooms::Made& made) {
+        if (const auto* refused = std::get_if<Refusal>(&made)) {
+          self->reply(*held, static_cast<http::status>(refused->status),
+                      error_answer(refused->reason), "application/json",
+                      refused->retry_after);
+          return;
+        }
+        const auto& room = std::get<NewRoom>(made);
+        const auto host = view((*held)[http::field::host]);
+        self->reply(
+            *held, http::status::created,
+            room_answer(self->base_url(host), room.id, room.tokens, room.codes),
+            "application/json");
+      });
 }
 
 void HttpSession::join_by_code(const Request& request) {

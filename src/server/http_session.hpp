@@ -40,6 +40,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // A request too long to read whole: its status, and the link closes.
   void refuse_unread(boost::beast::error_code error);
   void handle(const Request& request);
+  // The request once its room, if it names one, is known.
+  void answer(const Request& request, const Route& route);
   void hand_over(std::size_t share, const Request& request);
   void serve_file(const Request& request, const Route& route);
   void create(const Request& request);

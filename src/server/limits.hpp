@@ -6,6 +6,10 @@
 
 namespace server {
 
+// The threads that look up, take and read a shared store's rooms, each
+// with a connection to the database, out of the files kept back.
+constexpr int STORE_THREADS = 4;
+
 // Raises the soft limit of open files to the hard one, then lowers the
 // network's threads (each holds three) and the room and connection caps
 // to what it allows: a connection holds its socket, each network thread

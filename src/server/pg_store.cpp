@@ -99,12 +99,14 @@ class Pool {
   // connection, since after a lost link it is no good. A kept connection
   // found dead, as all of them are after the database restarted, has the
   // kept ones closed and the statement sent again on a new one: each
-  // statement here may run twice, which they allow for.
+  // statement here may run twice, which they allow for; `sent_again`
+  // says whether it was.
   Result run(const char* sql,
              const std::vector<std::string>& values,
              int binary_param = -1,
              int result_format = 0,
-             const std::string& about = "") {
+             const std::string& about = "",
+             bool* sent_again = nullptr) {
     std::vector<const char*> texts;
     std::vector<int> lengths;
     std::vector<int> formats;
@@ -124,6 +126,9 @@ class Pool {
       if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
           (result && state(result.get()) == UNIQUE_VIOLATION)) {
         give_back(std::move(conn));
+        if (sent_again != nullptr) {
+          *sent_again = again;
+        }
         return result;
       }
       if (kept && !again && PQstatus(conn.get()) == CONNECTION_BAD) {
@@ -456,11 +461,32 @@ class PgRoomStore : public RoomStore {
     });
   }
 
+  // A link lost after the commit, or the statement sent again after it,
+  // leaves the room made: read by its ID, its own text says so (the
+  // digests are fresh), and then it is made.
   void make(const std::string& id, const RoomMeta& meta) override {
-    const Result result =
-        pool_->run("INSERT INTO novaroute_rooms (id, meta) VALUES ($1, $2)",
-                   {id, room_file_text(meta)});
-    if (Pool::state(result.get()) == UNIQUE_VIOLATION) {
+    const std::string text = room_file_text(meta);
+    bool again = false;
+    try {
+      const Result result =
+          pool_->run("INSERT INTO novaroute_rooms (id, meta) VALUES ($1, $2)",
+                     {id, text}, -1, 0, "", &again);
+      if (Pool::state(result.get()) != UNIQUE_VIOLATION) {
+        return;
+      }
+    } catch (const record::StoreError&) {
+      bool made = false;
+      try {
+        made = holds(id, text);
+      } catch (const record::StoreError&) {
+        // Still away: not known to be made, so not.
+      }
+      if (!made) {
+        throw;
+      }
+      return;
+    }
+    if (!again || !holds(id, text)) {
       fail("room " + id + " exists");
     }
   }
@@ -499,6 +525,12 @@ class PgRoomStore : public RoomStore {
       return std::nullopt;
     }
     return std::string(PQgetvalue(result.get(), 0, 0));
+  }
+  bool holds(const std::string& id, const std::string& text) {
+    const Result result =
+        pool_->run("SELECT meta FROM novaroute_rooms WHERE id = $1", {id});
+    return PQntuples(result.get()) == 1 &&
+           PQgetvalue(result.get(), 0, 0) == text;
   }
   std::unique_ptr<RoomLog> log(const std::string& id) override {
     auto log = std::make_unique<PgRoomLog>(pool_, leases_, id);

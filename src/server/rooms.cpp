@@ -56,6 +56,7 @@ std::size_t share_of(std::string_view id, std::size_t shares) {
 Rooms::Rooms(const Config& config,
              asio::io_context& io,
              asio::thread_pool& disk,
+             asio::thread_pool& store,
              RoomsShared& shared,
              std::size_t share,
              std::size_t shares)
@@ -64,6 +65,7 @@ Rooms::Rooms(const Config& config,
                           : folder_room_store(config.data, &shared.logs)),
       io_(io),
       disk_(disk),
+      store_pool_(store),
       shared_(shared),
       share_(share),
       shares_(shares),
@@ -91,26 +93,73 @@ RoomEntry* Rooms::find(std::string_view id) {
   if (const auto found = rooms_.find(id); found != rooms_.end()) {
     return &found->second;
   }
-  // A room another server of a shared store made.
-  if (!store_->shared() || !valid_room_id(id)) {
-    return nullptr;
+  return nullptr;
+}
+
+void Rooms::look_up(std::string_view id, std::function<void()> then) {
+  // A room another server of a shared store made is asked for.
+  if (rooms_.contains(id) || !store_->shared() || !valid_room_id(id)) {
+    then();
+    return;
   }
-  std::optional<RoomMeta> meta;
-  try {
-    meta = store_->find(std::string(id));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "novaroute-server: room %s not looked up: %s\n",
-                 std::string(id).c_str(), error.what());
+  store_work(std::string(id), [this, store = store_, id = std::string(id),
+                               then = std::move(then)]() mutable {
+    auto meta = std::make_shared<std::optional<RoomMeta>>();
+    try {
+      *meta = store->find(id);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "novaroute-server: room %s not looked up: %s\n",
+                   id.c_str(), error.what());
+    }
+    return std::function<void()>([this, id, meta, then = std::move(then)] {
+      if (*meta && !rooms_.contains(id)) {
+        RoomMeta& found = **meta;
+        RoomEntry& entry =
+            add(id, {found.players, found.computers, found.level});
+        entry.digests = std::move(found.digests);
+        entry.codes = std::move(found.codes);
+        entry.joined = true;  // another server's: not for this one to end
+      }
+      then();
+    });
+  });
+}
+
+void Rooms::store_work(const std::string& id, StoreWork work) {
+  auto& queue = store_queue_[id];
+  queue.push_back(std::move(work));
+  if (queue.size() == 1) {
+    next_store_work(id);
   }
-  if (!meta) {
-    return nullptr;
+}
+
+void Rooms::next_store_work(const std::string& id) {
+  asio::post(store_pool_, [this, id, work = store_queue_[id].front()] {
+    std::function<void()> then = work();
+    asio::post(io_, [this, id, then = std::move(then)] {
+      if (then) {
+        then();
+      }
+      const auto queue = store_queue_.find(id);
+      queue->second.pop_front();
+      if (queue->second.empty()) {
+        store_queue_.erase(queue);
+      } else {
+        next_store_work(id);
+      }
+    });
+  });
+}
+
+void Rooms::release(const std::string& id) {
+  if (!store_->shared()) {
+    store_->release(id);
+    return;
   }
-  RoomEntry& entry =
-      add(std::string(id), {meta->players, meta->computers, meta->level});
-  entry.digests = std::move(meta->digests);
-  entry.codes = std::move(meta->codes);
-  entry.joined = true;  // another server's: not for this one to end
-  return &entry;
+  store_work(id, [store = store_, id] {
+    store->release(id);
+    return std::function<void()>();
+  });
 }
 
 RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
@@ -124,21 +173,24 @@ RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
   return rooms_.emplace(std::move(id), std::move(entry)).first->second;
 }
 
-std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
-                                             std::string_view address) {
+void Rooms::create(const RoomRequest& request,
+                   std::string_view address,
+                   std::function<void(Made)> then) {
   // Rooms closed while nobody is there cost next to nothing: only the open
   // ones count.
   if (shared_.open >= config_.max_rooms) {
-    return Refusal{503, std::string(SERVER_FULL), 10};
+    then(Refusal{503, std::string(SERVER_FULL), 10});
+    return;
   }
   const int wait = [&] {
     const std::lock_guard lock(shared_.rates_mutex);
     return shared_.rates.take(address, Clock::now());
   }();
   if (wait > 0) {
-    return Refusal{
+    then(Refusal{
         429, "too many new rooms, try again in " + std::to_string(wait) + " s",
-        wait};
+        wait});
+    return;
   }
   NewRoom made;
   do {
@@ -162,20 +214,48 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
     made.codes.push_back(code);
     meta.codes.push_back(digest_hex(code));
   }
+  // A shared store's room opens where the proxy sends its first client.
+  if (store_->shared()) {
+    const std::string id = made.id;
+    store_work(id, [this, store = store_, request, made = std::move(made),
+                    meta = std::move(meta), then = std::move(then)]() mutable {
+      std::string failed;
+      try {
+        store->make(made.id, meta);
+      } catch (const std::exception& error) {
+        failed = error.what();
+      }
+      return std::function<void()>(
+          [this, request, failed, made = std::move(made),
+           meta = std::move(meta), then = std::move(then)]() mutable {
+            if (!failed.empty()) {
+              std::fprintf(stderr, "novaroute-server: no room made: %s\n",
+                           failed.c_str());
+              then(Refusal{503, std::string(SERVER_FULL), 10});
+              return;
+            }
+            if (!rooms_.contains(made.id)) {
+              RoomEntry& entry = add(made.id, request);
+              entry.digests = std::move(meta.digests);
+              entry.codes = std::move(meta.codes);
+              index_codes(entry);
+            }
+            then(std::move(made));
+          });
+    });
+    return;
+  }
   try {
     store_->make(made.id, meta);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "novaroute-server: no room made: %s\n", error.what());
-    return Refusal{503, std::string(SERVER_FULL), 10};
+    then(Refusal{503, std::string(SERVER_FULL), 10});
+    return;
   }
   RoomEntry& entry = add(made.id, request);
   entry.digests = std::move(meta.digests);
   entry.codes = std::move(meta.codes);
   index_codes(entry);
-  // A shared store's room opens where the proxy sends its first client.
-  if (store_->shared()) {
-    return made;
-  }
   if (!open(entry)) {
     {
       const std::lock_guard lock(shared_.codes_mutex);
@@ -190,12 +270,15 @@ std::variant<NewRoom, Refusal> Rooms::create(const RoomRequest& request,
       std::fprintf(stderr, "novaroute-server: room %s not forgotten: %s\n",
                    made.id.c_str(), error.what());
     }
-    return Refusal{503, std::string(SERVER_FULL), 10};
+    then(Refusal{503, std::string(SERVER_FULL), 10});
+    return;
   }
-  return made;
+  then(std::move(made));
 }
 
-bool Rooms::open(RoomEntry& entry, bool* unreachable) {
+bool Rooms::open(RoomEntry& entry,
+                 bool* unreachable,
+                 std::unique_ptr<RoomLog> log) {
   if (entry.room) {
     return true;
   }
@@ -207,7 +290,8 @@ bool Rooms::open(RoomEntry& entry, bool* unreachable) {
                        full);
   try {
     entry.room = std::make_unique<Room>(
-        entry.settings, store_->log(entry.id), io_, disk_,
+        entry.settings, log ? std::move(log) : store_->log(entry.id), io_,
+        disk_,
         [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
   } catch (const record::StoreError& error) {
     std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
@@ -285,7 +369,20 @@ void Rooms::sweep() {
                          boost::beast::websocket::close_code::going_away);
         }
         close(entry);
-        store_->forget(entry.id);
+        if (store_->shared()) {
+          store_work(entry.id, [store = store_, id = entry.id] {
+            try {
+              store->forget(id);
+            } catch (const std::exception& failure) {
+              std::fprintf(stderr,
+                           "novaroute-server: room %s not forgotten: %s\n",
+                           id.c_str(), failure.what());
+            }
+            return std::function<void()>();
+          });
+        } else {
+          store_->forget(entry.id);
+        }
         {
           const std::lock_guard lock(shared_.codes_mutex);
           for (const std::string& code : entry.codes) {
@@ -300,7 +397,7 @@ void Rooms::sweep() {
       if (entry.room && entry.clients.empty() && entry.room->idle()) {
         if (now - entry.visited > std::chrono::seconds(config_.idle_seconds)) {
           close(entry);
-          store_->release(entry.id);
+          release(entry.id);
         } else {
           entry.room->rest();  // its log's file, until the next answer
         }
@@ -311,24 +408,110 @@ void Rooms::sweep() {
   });
 }
 
-std::optional<std::string_view> Rooms::join(RoomEntry& entry,
-                                            WebsocketSession& session) {
+void Rooms::join(RoomEntry& entry,
+                 const std::shared_ptr<WebsocketSession>& session) {
+  const int seat = session->seat();
+  if (seat == 0 && std::count_if(entry.clients.begin(), entry.clients.end(),
+                                 [](const WebsocketSession* other) {
+                                   return other->seat() == 0;
+                                 }) >= config_.max_watchers) {
+    session->admitted("too many watchers");
+    return;
+  }
+  entry.visited = Clock::now();
+  if (!entry.room && store_->shared()) {
+    auto& waiting = opening_[entry.id];
+    waiting.push_back(session);
+    if (waiting.size() == 1) {
+      take_and_open(entry.id);
+    }
+    return;
+  }
+  if (bool unreachable = false; !open(entry, &unreachable)) {
+    release(entry.id);
+    session->admitted(unreachable ? ROOM_MOVING : SERVER_FULL);
+    return;
+  }
+  admit(entry, *session);
+  session->admitted(std::nullopt);
+}
+
+void Rooms::take_and_open(const std::string& id) {
+  struct Taken {
+    bool held = false;
+    std::unique_ptr<RoomLog> log;
+    std::optional<std::string> chat;
+  };
+  store_work(id, [this, store = store_, id] {
+    auto taken = std::make_shared<Taken>();
+    taken->held = store->take(id);
+    if (taken->held) {
+      try {
+        taken->log = store->log(id);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
+                     id.c_str(), error.what());
+      }
+      try {
+        taken->chat = store->read_chat(id);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "novaroute-server: room %s: chat not read: %s\n",
+                     id.c_str(), error.what());
+      }
+    }
+    return std::function<void()>([this, id, taken] {
+      std::vector<std::weak_ptr<WebsocketSession>> waiting;
+      if (const auto found = opening_.find(id); found != opening_.end()) {
+        waiting = std::move(found->second);
+        opening_.erase(found);
+      }
+      RoomEntry* entry = find(id);
+      std::optional<std::string_view> refused;
+      if (!taken->held) {
+        refused = ROOM_MOVING;
+      } else if (entry == nullptr) {
+        refused = "no such room";
+      } else if (!entry->room) {
+        bool unreachable = !taken->log;
+        if (unreachable || !open(*entry, &unreachable, std::move(taken->log))) {
+          refused = unreachable ? ROOM_MOVING : SERVER_FULL;
+        } else if (!entry->chat.loaded) {
+          // Unread, the room goes on without its earlier lines, as at
+          // a folder's.
+          entry->chat.loaded = true;
+          try {
+            if (taken->chat) {
+              read_chat_file(*taken->chat, entry->chat);
+            }
+          } catch (const std::exception& error) {
+            std::fprintf(stderr,
+                         "novaroute-server: room %s: chat not read: %s\n",
+                         id.c_str(), error.what());
+          }
+        }
+      }
+      if (taken->held && (entry == nullptr || !entry->room)) {
+        release(id);
+      }
+      for (const auto& weak : waiting) {
+        const auto session = weak.lock();
+        if (!session || session->closing()) {
+          continue;
+        }
+        if (!refused) {
+          admit(*entry, *session);
+        }
+        session->admitted(refused);
+      }
+    });
+  });
+}
+
+void Rooms::admit(RoomEntry& entry, WebsocketSession& session) {
   const int seat = session.seat();
   const auto same_seat = [seat](const WebsocketSession* other) {
     return other->seat() == seat;
   };
-  if (seat == 0 && std::count_if(entry.clients.begin(), entry.clients.end(),
-                                 same_seat) >= config_.max_watchers) {
-    return "too many watchers";
-  }
-  entry.visited = Clock::now();
-  if (!entry.room && store_->shared() && !store_->take(entry.id)) {
-    return ROOM_MOVING;
-  }
-  if (bool unreachable = false; !open(entry, &unreachable)) {
-    store_->release(entry.id);
-    return unreachable ? ROOM_MOVING : SERVER_FULL;
-  }
   if (seat > 0 && !entry.joined && !store_->shared()) {
     // Kept beside the room file, so that a room played in never expires.
     entry.joined = true;
@@ -376,7 +559,6 @@ std::optional<std::string_view> Rooms::join(RoomEntry& entry,
   }
   entry.away = -1;  // everyone hears the seat come back
   tell_status(entry);
-  return std::nullopt;
 }
 
 void Rooms::leave(RoomEntry& entry, WebsocketSession& session) {
@@ -669,7 +851,10 @@ void Rooms::flush(const std::string& id) {
 void Rooms::lose(const std::string& id) {
   const auto found = rooms_.find(id);
   if (found == rooms_.end() || !found->second.room) {
-    store_->release(id);
+    // One being taken lets go once it is open, if it is still wanted.
+    if (!opening_.contains(id)) {
+      release(id);
+    }
     return;
   }
   RoomEntry& entry = found->second;
@@ -683,7 +868,7 @@ void Rooms::lose(const std::string& id) {
   for (WebsocketSession* client : listed(entry.clients)) {
     client->send_away();
   }
-  store_->release(id);
+  release(id);
 }
 
 void Rooms::tell_status(RoomEntry& entry) {

@@ -7,7 +7,9 @@
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,10 +116,13 @@ struct RoomsShared {
 // `share` of `shares`.
 class Rooms {
  public:
-  // The rooms' logs are synced on threads of `disk`.
+  // The rooms' logs are synced on threads of `disk`; a shared store's
+  // rooms are looked up, taken and read on threads of `store`, so that a
+  // server taking over many rooms goes on answering on this one.
   Rooms(const Config& config,
         boost::asio::io_context& io,
         boost::asio::thread_pool& disk,
+        boost::asio::thread_pool& store,
         RoomsShared& shared,
         std::size_t share,
         std::size_t shares);
@@ -132,16 +137,23 @@ class Rooms {
   // wait for a person, and ends the rooms no seat ever came to.
   void sweep();
 
+  // A room this server knows.
   RoomEntry* find(std::string_view id);
-  // Makes and opens a room for a client at `address`, or says why not.
-  std::variant<NewRoom, Refusal> create(const RoomRequest& request,
-                                        std::string_view address);
+  // `then` on this thread once the room is known, if it is: at once,
+  // unless it is one another server of a shared store made.
+  void look_up(std::string_view id, std::function<void()> then);
+  // Makes and opens a room for a client at `address`, or says why not, to
+  // `then` on this thread (at once, but for a shared store).
+  using Made = std::variant<NewRoom, Refusal>;
+  void create(const RoomRequest& request,
+              std::string_view address,
+              std::function<void(Made)> then);
 
   // The session has shown its token: it joins the room (opened if closed),
-  // or is told why not. A seat always gets in, and takes the place of a
-  // link that seat had; watchers only up to their cap.
-  std::optional<std::string_view> join(RoomEntry& entry,
-                                       WebsocketSession& session);
+  // or is told why not, by its admitted() (at once, unless the room is to
+  // be taken from a shared store first). A seat always gets in, and takes
+  // the place of a link that seat had; watchers only up to their cap.
+  void join(RoomEntry& entry, const std::shared_ptr<WebsocketSession>& session);
   void leave(RoomEntry& entry, WebsocketSession& session);
   void type(RoomEntry& entry, int seat, std::span<const console::Key> keys);
   // A line of chat from the session, to everyone in the room once it is
@@ -178,8 +190,23 @@ class Rooms {
   void index_codes(const RoomEntry& entry);
   // False when the server has not what it takes (descriptors, memory, a
   // thread): that room stays closed, the rest go on. `unreachable` is set
-  // when it was the store that failed, which a client tries again.
-  bool open(RoomEntry& entry, bool* unreachable = nullptr);
+  // when it was the store that failed, which a client tries again. `log`
+  // is the room's record if it was read already.
+  bool open(RoomEntry& entry,
+            bool* unreachable = nullptr,
+            std::unique_ptr<RoomLog> log = nullptr);
+  // The rest of join, once the room is open.
+  void admit(RoomEntry& entry, WebsocketSession& session);
+  // A shared store's room taken and read on the store's threads, then
+  // opened here for the sessions that waited for it.
+  void take_and_open(const std::string& id);
+  // Work of the store's for the room `id`, after the room's earlier work
+  // (so that a letting go and the next taking keep their order), on a
+  // thread of the store's; what it gives back runs on this thread.
+  using StoreWork = std::function<std::function<void()>()>;
+  void store_work(const std::string& id, StoreWork work);
+  void next_store_work(const std::string& id);
+  void release(const std::string& id);
   void close(RoomEntry& entry);
   void flush(const std::string& id);
   // Another server plays the room now: this one closes it and sends its
@@ -194,6 +221,7 @@ class Rooms {
   std::shared_ptr<RoomStore> store_;
   boost::asio::io_context& io_;
   boost::asio::thread_pool& disk_;
+  boost::asio::thread_pool& store_pool_;
   RoomsShared& shared_;
   std::size_t share_;
   std::size_t shares_;
@@ -201,6 +229,13 @@ class Rooms {
   // The chat's lines go to the disk one after another, in their order.
   boost::asio::strand<boost::asio::thread_pool::executor_type> chat_disk_;
   std::map<std::string, RoomEntry, std::less<>> rooms_;
+  // The sessions waiting for their room to be taken, by its ID.
+  std::map<std::string,
+           std::vector<std::weak_ptr<WebsocketSession>>,
+           std::less<>>
+      opening_;
+  // Each room's store work, the first one under way.
+  std::map<std::string, std::deque<StoreWork>, std::less<>> store_queue_;
 };
 
 // Which of `shares` threads holds the room.

@@ -49,7 +49,8 @@ class Server::Impl {
     for (std::size_t k = 0; k < count; ++k) {
       threads.push_back(std::make_unique<Thread>());
       Thread& thread = *threads.back();
-      thread.rooms.emplace(config, thread.io, thread.disk, shared, k, count);
+      thread.rooms.emplace(config, thread.io, thread.disk, store, shared, k,
+                           count);
     }
     for (auto& thread : threads) {
       shares.push_back({thread->io, *thread->rooms});
@@ -74,6 +75,8 @@ class Server::Impl {
   Connections connections;
   RoomsShared shared;
   std::vector<std::unique_ptr<Thread>> threads;
+  // Before the rooms go: its work posts to their threads.
+  boost::asio::thread_pool store{STORE_THREADS};
   std::vector<Share> shares;
   std::optional<Listener> listener;
   std::vector<std::thread> running;

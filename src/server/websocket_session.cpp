@@ -134,20 +134,15 @@ void WebsocketSession::on_read(beast::error_code error) {
              websocket::close_code::policy_error);
       return;
     }
-    if (const auto refused = rooms_.join(*entry, *this)) {
-      if (*refused == ROOM_MOVING) {
-        send_away();
-        return;
-      }
-      refuse(*refused, websocket::close_code::try_again_later);
-      return;
-    }
-    joined_ = true;
-    hello_timer_.cancel();
-  } else if (!joined_) {
+    // Reading goes on once the room has let it in.
+    rooms_.join(*entry, shared_from_this());
+    return;
+  }
+  if (!joined_) {
     refuse("hello first", websocket::close_code::policy_error);
     return;
-  } else if (message->tag == Tag::SAY) {
+  }
+  if (message->tag == Tag::SAY) {
     rooms_.say(*entry, *this, message->text);
   } else if (message->tag == Tag::CHAT_SWITCH) {
     rooms_.switch_chat(*entry, *this, message->on);
@@ -156,6 +151,22 @@ void WebsocketSession::on_read(beast::error_code error) {
   } else if (seat_ > 0) {
     rooms_.type(*entry, seat_, message->keys);
   }
+  if (!closing_) {
+    read();
+  }
+}
+
+void WebsocketSession::admitted(std::optional<std::string_view> refused) {
+  if (refused) {
+    if (*refused == ROOM_MOVING) {
+      send_away();
+      return;
+    }
+    refuse(*refused, websocket::close_code::try_again_later);
+    return;
+  }
+  joined_ = true;
+  hello_timer_.cancel();
   if (!closing_) {
     read();
   }

@@ -6,6 +6,7 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,9 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
               boost::beast::websocket::close_code code);
   // Closes with nothing said, so that the client comes back by itself.
   void send_away();
+  // The room's answer to the hello: in, or why not.
+  void admitted(std::optional<std::string_view> refused);
+  bool closing() const { return closing_; }
 
  private:
   void await_hello();

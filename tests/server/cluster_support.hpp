@@ -89,6 +89,43 @@ inline std::vector<server::Link> make_room(int port, int players) {
   return links;
 }
 
+// GET `path` at 127.0.0.1:`port`: its status, 0 for no answer within
+// `limit`.
+inline int get_status(int port,
+                      const std::string& path,
+                      std::chrono::seconds limit = 10s) {
+  namespace http = boost::beast::http;
+  boost::asio::io_context io;
+  boost::beast::tcp_stream stream(io);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  int status = 0;
+  stream.expires_after(limit);
+  stream.async_connect(
+      boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"),
+                                     static_cast<unsigned short>(port)),
+      [&](boost::beast::error_code error) {
+        if (error) {
+          return;
+        }
+        auto request = std::make_shared<http::request<http::empty_body>>(
+            http::verb::get, path, 11);
+        request->set(http::field::host, "127.0.0.1:" + std::to_string(port));
+        http::async_write(
+            stream, *request,
+            [&, request](boost::beast::error_code e, std::size_t) {
+              if (!e) {
+                http::async_read(stream, buffer, response,
+                                 [&](boost::beast::error_code f, std::size_t) {
+                                   status = f ? 0 : response.result_int();
+                                 });
+              }
+            });
+      });
+  io.run();
+  return status;
+}
+
 // The same link at another port.
 inline server::Link at_port(server::Link link, int port) {
   link.port = std::to_string(port);
@@ -232,10 +269,13 @@ class Seat {
       poll(&fd, 1, static_cast<int>(std::min<long>(left.count(), 100)));
     }
   }
-  bool wait_for_text(const std::string& wanted) {
-    return wait_for([&wanted](const std::string& s, const server::Status&) {
-      return s.find(wanted) != std::string::npos;
-    });
+  bool wait_for_text(const std::string& wanted,
+                     std::chrono::milliseconds limit = 20s) {
+    return wait_for(
+        [&wanted](const std::string& s, const server::Status&) {
+          return s.find(wanted) != std::string::npos;
+        },
+        limit);
   }
   void listen() {
     server::ClientNews news = client_.take_news();

@@ -2,6 +2,7 @@
 // at one is played at another, and a killed server's rooms go on at the
 // others from the database, every answer kept.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 namespace {
 
 using cluster_test::at_port;
+using cluster_test::get_status;
 using cluster_test::make_room;
 using cluster_test::Node;
 using cluster_test::Seat;
@@ -103,6 +105,45 @@ TEST_F(ClusterTest, AKilledServersRoomGoesOnAtAnotherFromTheDatabase) {
   (mover == 1 ? one : two).type("M\r");
   ASSERT_TRUE(one.wait_for_text("MAP OF THE GALAXY"));
   EXPECT_EQ(database_->query("SELECT count(*) FROM novaroute_rooms"), "1");
+}
+
+// A room whose lease waits on the database (its row held by another
+// session): meanwhile the server answers, and its other rooms play on.
+TEST_F(ClusterTest, ARoomWaitingForItsLeaseHoldsUpNothingElse) {
+  Node& server = node({"--threads", "1"});
+  const auto playing = make_room(server.port(), 2);
+  const auto waiting = make_room(server.port(), 2);
+  ASSERT_EQ(playing.size(), 3U);
+  ASSERT_EQ(waiting.size(), 3U);
+  Seat one(playing[0]);
+  Seat two(playing[1]);
+  const int mover = name_both(one, two);
+
+  const std::unique_ptr<PGconn, decltype(&PQfinish)> holder(
+      PQconnectdb(database_->url().c_str()), &PQfinish);
+  const auto run = [&holder](const std::string& sql) {
+    PQclear(PQexec(holder.get(), sql.c_str()));
+  };
+  run("BEGIN");
+  const std::string& path = waiting[0].path;  // /room/ID/seat/1
+  run("SELECT 1 FROM novaroute_rooms WHERE id = '" +
+      path.substr(6, path.find('/', 6) - 6) + "' FOR UPDATE");
+  Seat held(waiting[0]);
+  // Until the server's taking of it waits on the row.
+  for (int tries = 0; database_->query("SELECT count(*) FROM "
+                                       "pg_stat_activity WHERE "
+                                       "wait_event_type = 'Lock'") != "1";
+       ++tries) {
+    ASSERT_LT(tries, 200);
+    std::this_thread::sleep_for(50ms);
+  }
+  (mover == 1 ? one : two).type("M\r");
+  EXPECT_TRUE(one.wait_for_text("MAP OF THE GALAXY", 10s));
+  EXPECT_EQ(get_status(server.port(), "/"), 200);
+  held.listen();
+  EXPECT_EQ(held.text().find("WHAT IS YOUR NAME"), std::string::npos);
+  run("COMMIT");
+  EXPECT_TRUE(held.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
 }
 
 // `make cluster` as a process: its three servers, its PostgreSQL and its

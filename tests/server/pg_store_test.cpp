@@ -195,6 +195,43 @@ TEST_F(PgStoreTest, ALinkCutAtAnyCallKeepsEachAppendOnce) {
   }
 }
 
+// A room made with the link cut at any call, the cut after the commit
+// among them: it is made exactly when the server says so.
+TEST_F(PgStoreTest, ALinkCutAtAnyCallOfAMakingAnswersWhatWasStored) {
+  for (const bool after : {false, true}) {
+    for (int at = 0;; ++at) {
+      SCOPED_TRACE(::testing::Message()
+                   << "cut at call " << at
+                   << (after ? " after it" : " before it"));
+      const std::string id = "m" + std::to_string(at) + (after ? "a" : "b");
+      Dropping calls;
+      const auto cut = server::pg_room_store(database_->url(), 60000, calls);
+      calls.at = calls.calls + at;  // counted from the making's first
+      calls.after = after;
+      bool made = true;
+      try {
+        cut->make(id, two_people());
+      } catch (const record::StoreError&) {
+        made = false;
+      }
+      const auto found = store_->find(id);
+      EXPECT_EQ(found.has_value(), made);
+      if (found) {
+        EXPECT_EQ(found->digests, two_people().digests);
+      }
+      // Another room of the same ID is refused, its own link cut or not.
+      auto other = two_people();
+      other.digests[0] = std::string(64, 'c');
+      if (made) {
+        EXPECT_THROW(cut->make(id, other), record::StoreError);
+      }
+      if (calls.calls <= calls.at) {
+        break;  // every call was cut once
+      }
+    }
+  }
+}
+
 // A lease taken, used and let go with the link cut at any call: while it
 // is held nobody else gets it, once let go (or lapsed, when the letting go
 // was cut off) the next server takes it, and the first adds nothing more.
