@@ -8,9 +8,12 @@
 // its clients getting the frames one seat of the server got, side by side.
 // With --cluster, the same clients play through HAProxy, on servers on
 // one PostgreSQL as cluster/run.sh starts them: one server, then three.
+// --capacity N,N,... first plays one server at each of those room counts,
+// smallest first, until its key-to-screen p99 reaches 50 ms: the last
+// count under it is one server's capacity, set against the three's rooms.
 //   novaroute_server_load SERVER PAGE_DIR [--rooms N] [--seconds S]
 //       [--relay RELAY] [--threads T] [--server-threads T]
-//       [--cluster cluster/run.sh]
+//       [--cluster cluster/run.sh [--capacity N,N,...]]
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -618,7 +621,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s SERVER PAGE_DIR [--rooms N] [--seconds S] "
                  "[--relay RELAY] [--threads T] [--server-threads T] "
-                 "[--cluster RUN_SH]\n",
+                 "[--cluster RUN_SH [--capacity N,N,...]]\n",
                  argv[0]);
     return 2;
   }
@@ -628,6 +631,7 @@ int main(int argc, char** argv) {
   std::string server_threads;
   std::string relay;
   std::string cluster;
+  std::vector<int> capacity;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const std::string value = argv[i + 1];
@@ -643,6 +647,12 @@ int main(int argc, char** argv) {
       relay = value;
     } else if (name == "--cluster") {
       cluster = value;
+    } else if (name == "--capacity") {
+      std::istringstream counts(value);
+      for (std::string count; std::getline(counts, count, ',');) {
+        capacity.push_back(std::stoi(count));
+      }
+      std::sort(capacity.begin(), capacity.end());
     } else {
       std::fprintf(stderr, "unknown option %s\n", name.c_str());
       return 2;
@@ -660,27 +670,58 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
   if (!cluster.empty()) {
+    const int most = std::max(rooms, capacity.empty() ? 0 : capacity.back());
     std::string flags = "--page " + std::string(argv[2]) + " --max-rooms " +
-                        std::to_string(rooms + 10) +
+                        std::to_string(most + 10) +
                         " --idle-close 1 --rooms-per-minute 1000000 "
                         "--rooms-per-second 1000000";
     if (!server_threads.empty()) {
       flags += " --threads " + server_threads;
     }
     setenv("NOVAROUTE_CLUSTER_ARGS", flags.c_str(), 1);
+    bool ended = false;
+    const auto played = [&](const char* nodes, int count, bool failover) {
+      setenv("NOVAROUTE_NODES", nodes, 1);
+      Figures figures = measure({"/bin/sh", cluster, argv[1], "0"}, count,
+                                seconds, threads, nullptr, failover);
+      ended = ended || figures.ended;
+      return figures;
+    };
+    constexpr double P99_MS = 50.0;
+    int carried = 0;  // by one server under that p99
+    for (const int count : capacity) {
+      std::printf(
+          "rooms                       %d (one person, one computer each), "
+          "through HAProxy\n",
+          count);
+      const Figures one = played("1", count, false);
+      report("one server", one, count, seconds, true);
+      if (one.ended || percentile(one.stats.times, 0.99) >= P99_MS) {
+        break;
+      }
+      carried = count;
+    }
     std::printf(
         "rooms                       %d (one person, one computer each), "
         "through HAProxy\n",
         rooms);
-    bool ended = false;
-    for (const char* nodes : {"1", "3"}) {
-      setenv("NOVAROUTE_NODES", nodes, 1);
-      const Figures figures =
-          measure({"/bin/sh", cluster, argv[1], "0"}, rooms, seconds, threads,
-                  nullptr, nodes[0] == '3');
-      report(nodes[0] == '1' ? "one server" : "three servers", figures, rooms,
-             seconds, true);
-      ended = ended || figures.ended;
+    if (capacity.empty()) {
+      report("one server", played("1", rooms, false), rooms, seconds, true);
+    }
+    const Figures three = played("3", rooms, true);
+    report("three servers", three, rooms, seconds, true);
+    if (!capacity.empty()) {
+      const double p99 = percentile(three.stats.times, 0.99);
+      if (carried == 0) {
+        std::printf("one server's capacity     none of those tried\n");
+      } else {
+        std::printf(
+            "one server's capacity     %d rooms at p99 under %.0f ms; three "
+            "servers' %d rooms at p99 %.2f ms: %s %.2f times\n",
+            carried, P99_MS, rooms, p99,
+            p99 < P99_MS ? "under it," : "over it,",
+            static_cast<double>(rooms) / carried);
+      }
     }
     return ended ? 1 : 0;
   }
