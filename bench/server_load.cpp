@@ -1,5 +1,6 @@
 // The game server under load: the real server in its own process, N rooms
-// of one person and one computer seat, each person's seat played through a
+// of one person and one computer seat (or --computers N at --level L,
+// normal unless said), each person's seat played through a
 // WebSocket of its own from this process, at a person's typing speed.
 // Reports the server's memory and threads per idle room and, once every
 // room plays, the time from a key sent to the frame that shows it (p50,
@@ -13,7 +14,8 @@
 // count under it is one server's capacity, set against the three's rooms.
 //   novaroute_server_load SERVER PAGE_DIR [--rooms N] [--seconds S]
 //       [--relay RELAY] [--threads T] [--server-threads T]
-//       [--cluster cluster/run.sh [--capacity N,N,...]]
+//       [--cluster cluster/run.sh [--capacity N,N,...]] [--computers N]
+//       [--level L] [--think-threads T] [--think-ms MS]
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -114,14 +117,23 @@ struct Room {
   std::string token;
 };
 
-Room make_room(int port) {
+// What each room is made with: its computers (the last seats) and their
+// level.
+struct Seating {
+  int computers = 1;
+  std::string level = "normal";
+};
+
+Room make_room(int port, const Seating& seating) {
   asio::io_context io;
   beast::tcp_stream stream(io);
   stream.connect(Tcp::endpoint(asio::ip::make_address("127.0.0.1"),
                                static_cast<unsigned short>(port)));
   http::request<http::string_body> request(http::verb::post, "/rooms", 11);
   request.set(http::field::host, "127.0.0.1");
-  request.body() = R"({"players": 2, "computers": 1})";
+  request.body() = "{\"players\": " + std::to_string(seating.computers + 1) +
+                   ", \"computers\": " + std::to_string(seating.computers) +
+                   ", \"level\": \"" + seating.level + "\"}";
   request.prepare_payload();
   http::write(stream, request);
   beast::flat_buffer buffer;
@@ -398,6 +410,8 @@ struct Figures {
   double cpu_ms = 0.0;  // while measuring
   Stats stats;
   bool ended = false;  // the program ended during the run
+  // The server's lines on its computers' thinking, while measuring.
+  std::vector<std::string> thought;
 };
 
 // Starts the program (its first line says its port), makes the rooms,
@@ -427,11 +441,13 @@ std::vector<pid_t> servers_of(pid_t parent) {
 }
 
 Figures measure(std::vector<std::string> args,
+                const Seating& seating,
                 int rooms,
                 int seconds,
                 int threads,
                 bench::Trace* trace,
-                bool failover = false) {
+                bool failover = false,
+                bool read_log = true) {
   Figures figures;
   int out[2];
   if (pipe(out) != 0) {
@@ -444,8 +460,18 @@ Figures measure(std::vector<std::string> args,
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // Its log goes on to ours, its lines on the computers' thinking kept.
+  // (Not a cluster's: its servers outlive the shell that started them.)
+  int err[2] = {-1, -1};
+  if (read_log && pipe(err) != 0) {
+    std::exit(1);
+  }
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
+  if (read_log) {
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+  }
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) !=
       0) {
@@ -454,6 +480,24 @@ Figures measure(std::vector<std::string> args,
   }
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
+  std::atomic<bool> measuring{false};
+  std::mutex thought_mutex;
+  std::thread said;
+  if (read_log) {
+    close(err[1]);
+    said = std::thread([&, from = err[0]] {
+      std::FILE* log = fdopen(from, "r");
+      char text[1024];
+      while (std::fgets(text, sizeof text, log) != nullptr) {
+        std::fputs(text, stderr);
+        if (measuring && std::strstr(text, "computers thought") != nullptr) {
+          const std::lock_guard lock(thought_mutex);
+          figures.thought.emplace_back(text);
+        }
+      }
+      std::fclose(log);
+    });
+  }
   std::FILE* lines = fdopen(out[0], "r");
   char line[256] = {};
   if (std::fgets(line, sizeof line, lines) == nullptr) {
@@ -465,12 +509,12 @@ Figures measure(std::vector<std::string> args,
 
   // One room first, so that what any room needs once (the libraries'
   // pages, the allocator's arenas) is in the base.
-  std::vector<Room> made = {make_room(port)};
+  std::vector<Room> made = {make_room(port, seating)};
   std::this_thread::sleep_for(2s);
   figures.base_kb = rss_kb(pid);
   figures.base_threads = threads_of(pid);
   for (int k = 1; k < rooms; ++k) {
-    made.push_back(make_room(port));
+    made.push_back(make_room(port, seating));
   }
   // Idle: every room's game waits at its first name prompt, nobody there;
   // the time for the rooms to close.
@@ -488,7 +532,6 @@ Figures measure(std::vector<std::string> args,
   for (int k = 0; k < threads; ++k) {
     contexts.push_back(std::make_unique<asio::io_context>(1));
   }
-  std::atomic<bool> measuring{false};
   std::vector<std::shared_ptr<Player>> players;
   for (std::size_t k = 0; k < made.size(); ++k) {
     const std::size_t at = k % contexts.size();
@@ -539,6 +582,9 @@ Figures measure(std::vector<std::string> args,
   } else {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+  }
+  if (said.joinable()) {
+    said.join();
   }
   for (Stats& some : stats) {
     auto& all = figures.stats;
@@ -612,6 +658,9 @@ void report(const char* name,
   std::printf("  processor time            %.0f ms, %.1f us a key\n",
               figures.cpu_ms, per_key_us(figures));
   print_latency(stats);
+  for (const std::string& line : figures.thought) {
+    std::printf("  thinking: %s", line.c_str() + line.find("computers"));
+  }
 }
 
 }  // namespace
@@ -621,7 +670,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: %s SERVER PAGE_DIR [--rooms N] [--seconds S] "
                  "[--relay RELAY] [--threads T] [--server-threads T] "
-                 "[--cluster RUN_SH [--capacity N,N,...]]\n",
+                 "[--cluster RUN_SH [--capacity N,N,...]] [--computers N] "
+                 "[--level L] [--think-threads T] [--think-ms MS]\n",
                  argv[0]);
     return 2;
   }
@@ -632,6 +682,8 @@ int main(int argc, char** argv) {
   std::string relay;
   std::string cluster;
   std::vector<int> capacity;
+  Seating seating;
+  std::vector<std::string> server_flags;  // handed on as they are
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const std::string value = argv[i + 1];
@@ -653,6 +705,12 @@ int main(int argc, char** argv) {
         capacity.push_back(std::stoi(count));
       }
       std::sort(capacity.begin(), capacity.end());
+    } else if (name == "--computers") {
+      seating.computers = std::clamp(std::stoi(value), 1, 3);
+    } else if (name == "--level") {
+      seating.level = value;
+    } else if (name == "--think-threads" || name == "--think-ms") {
+      server_flags.insert(server_flags.end(), {name, value});
     } else {
       std::fprintf(stderr, "unknown option %s\n", name.c_str());
       return 2;
@@ -678,12 +736,16 @@ int main(int argc, char** argv) {
     if (!server_threads.empty()) {
       flags += " --threads " + server_threads;
     }
+    for (const std::string& flag : server_flags) {
+      flags += " " + flag;
+    }
     setenv("NOVAROUTE_CLUSTER_ARGS", flags.c_str(), 1);
     bool ended = false;
     const auto played = [&](const char* nodes, int count, bool failover) {
       setenv("NOVAROUTE_NODES", nodes, 1);
-      Figures figures = measure({"/bin/sh", cluster, argv[1], "0"}, count,
-                                seconds, threads, nullptr, failover);
+      Figures figures =
+          measure({"/bin/sh", cluster, argv[1], "0"}, seating, count, seconds,
+                  threads, nullptr, failover, false);
       ended = ended || figures.ended;
       return figures;
     };
@@ -691,9 +753,10 @@ int main(int argc, char** argv) {
     int carried = 0;  // by one server under that p99
     for (const int count : capacity) {
       std::printf(
-          "rooms                       %d (one person, one computer each), "
-          "through HAProxy\n",
-          count);
+          "rooms                       %d (one person, %d %s computer%s "
+          "each), through HAProxy\n",
+          count, seating.computers, seating.level.c_str(),
+          seating.computers == 1 ? "" : "s");
       const Figures one = played("1", count, false);
       report("one server", one, count, seconds, true);
       if (one.ended || percentile(one.stats.times, 0.99) >= P99_MS) {
@@ -702,9 +765,10 @@ int main(int argc, char** argv) {
       carried = count;
     }
     std::printf(
-        "rooms                       %d (one person, one computer each), "
+        "rooms                       %d (one person, %d %s computer%s each), "
         "through HAProxy\n",
-        rooms);
+        rooms, seating.computers, seating.level.c_str(),
+        seating.computers == 1 ? "" : "s");
     if (capacity.empty()) {
       report("one server", played("1", rooms, false), rooms, seconds, true);
     }
@@ -739,12 +803,15 @@ int main(int argc, char** argv) {
   if (!server_threads.empty()) {
     args.insert(args.end(), {"--threads", server_threads});
   }
+  args.insert(args.end(), server_flags.begin(), server_flags.end());
   bench::Trace trace;
-  const Figures served = measure(args, rooms, seconds, threads, &trace);
+  const Figures served =
+      measure(args, seating, rooms, seconds, threads, &trace);
   std::filesystem::remove_all(data);
   std::printf(
-      "rooms                       %d (one person, one computer each)\n",
-      rooms);
+      "rooms                       %d (one person, %d %s computer%s each)\n",
+      rooms, seating.computers, seating.level.c_str(),
+      seating.computers == 1 ? "" : "s");
   report("server", served, rooms, seconds);
   if (relay.empty()) {
     return served.ended ? 1 : 0;
@@ -777,7 +844,8 @@ int main(int argc, char** argv) {
   if (!server_threads.empty()) {
     relay_args.insert(relay_args.end(), {"--threads", server_threads});
   }
-  const Figures bare = measure(relay_args, rooms, seconds, threads, nullptr);
+  const Figures bare =
+      measure(relay_args, seating, rooms, seconds, threads, nullptr);
   std::filesystem::remove(kept);
   report("bare relay", bare, rooms, seconds);
   std::printf("server / bare relay\n");

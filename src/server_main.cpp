@@ -21,6 +21,7 @@
 #include "server/pg_store.hpp"
 #endif
 #include "server/server.hpp"
+#include "server/thinking.hpp"
 #include "web/key_names.hpp"
 
 #ifndef NOVAROUTE_SERVER_PAGE_DIR
@@ -66,6 +67,13 @@ constexpr const char* USAGE =
     "                        after it was made (3600)\n"
     "  --threads N           the network's threads (one per processor)\n"
     "  --pace MS             a computer seat's milliseconds per key (125)\n"
+    "  --think-threads N     the threads the rooms' computers think on, the\n"
+    "                        processors they may use together (a quarter\n"
+    "                        of the processors)\n"
+    "  --think-ms MS         the most a computer thinks over a move, within\n"
+    "                        the time the move is held anyway; less while\n"
+    "                        others wait to think (250; 0: a fixed amount\n"
+    "                        of work, the same game from the same seed)\n"
     "  --help                show this and exit\n";
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
@@ -258,6 +266,15 @@ Parsed parse(int argc, char** argv) {
            [&](std::string_view name, std::string_view value) {
              config.pace_ms = static_cast<int>(whole(name, value, 0, 10000));
            }},
+          {"--think-threads",
+           [&](std::string_view name, std::string_view value) {
+             config.think_threads =
+                 static_cast<int>(whole(name, value, 1, 1024));
+           }},
+          {"--think-ms",
+           [&](std::string_view name, std::string_view value) {
+             config.think_ms = static_cast<int>(whole(name, value, 0, 60000));
+           }},
       };
   for (int i = 1; i < argc && parsed.error.empty(); ++i) {
     const std::string_view arg = argv[i];
@@ -326,7 +343,17 @@ int main(int argc, char** argv) {
 #endif
     }
     const std::string fitted = server::fit_to_descriptors(parsed.config);
-    std::fprintf(stderr, "novaroute-server: %s\n", fitted.c_str());
+    if (parsed.config.think_threads <= 0) {
+      parsed.config.think_threads = server::default_think_threads();
+    }
+    const int think_threads = parsed.config.think_threads;
+    const std::string budget =
+        parsed.config.think_ms > 0
+            ? "at most " + std::to_string(parsed.config.think_ms) + " ms a move"
+            : "a fixed amount of work a move";
+    std::fprintf(stderr, "novaroute-server: %s; computers think on %d %s, %s\n",
+                 fitted.c_str(), think_threads,
+                 think_threads == 1 ? "thread" : "threads", budget.c_str());
     const std::string address = parsed.config.address;
     server::Server server(std::move(parsed.config));
     const unsigned short port = server.bind();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,17 @@ class Platform {
   // none (a test's, a record being replayed), and then a computer that
   // could think while it waits does a fixed amount of work.
   virtual std::optional<double> steady_ms() { return std::nullopt; }
+  // Runs a computer's search for its answer. A platform that serves others
+  // on its thread may run it on another while the game waits (`away`):
+  // the search then uses nothing of the platform's but steady_ms() and
+  // enough_thought().
+  virtual void think(const std::function<void(bool away)>& search) {
+    search(false);
+  }
+  // Asked during a search that goes on while its answer is held, once it
+  // has done its least work: true when the platform wants the rest of that
+  // time back (its budget is spent, or others wait to think).
+  virtual bool enough_thought() { return false; }
   virtual void beep() = 0;
   // The game took a whole answer, shown as in the frame. A platform that
   // keeps the game makes what was read up to here durable now.
@@ -107,6 +119,10 @@ class PassThrough : public Platform {
   TimeOfDay time_of_day() override { return below_.time_of_day(); }
   void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
   std::optional<double> steady_ms() override { return below_.steady_ms(); }
+  void think(const std::function<void(bool away)>& search) override {
+    below_.think(search);
+  }
+  bool enough_thought() override { return below_.enough_thought(); }
   void beep() override { below_.beep(); }
   void answer_accepted(const Frame& frame) override {
     below_.answer_accepted(frame);

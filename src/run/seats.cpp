@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace run {
 namespace {
@@ -29,7 +30,8 @@ void Seats::prepare(strategy::Strategy& strategy) const {
   if (typist_ != nullptr) {
     strategy.set_breather([typist = typist_] { typist->rest(); });
     strategy.set_clock([typist = typist_] { return typist->steady_ms(); },
-                       typist_->wait_ms(KEYS_A_SECOND));
+                       typist_->wait_ms(KEYS_A_SECOND),
+                       [typist = typist_] { return typist->enough_thought(); });
   }
 }
 
@@ -126,8 +128,10 @@ void Seats::answer_move(game::Game& game) const {
     type_answer(game, player, [&](strategy::Strategy& computer) {
       // The time it took to think is part of the thought the move is held
       // for: the rhythm stays as it was however long the search.
+      // A wait for a thread to think on counts too.
       const std::optional<double> start = typist_->steady_ms();
-      std::string answer = computer.move_answer(game.state);
+      std::string answer;
+      typist_->think([&](bool) { answer = computer.move_answer(game.state); });
       const std::optional<double> end = typist_->steady_ms();
       const int spent = start && end ? static_cast<int>(*end - *start) : 0;
       const int wait =
@@ -151,7 +155,10 @@ void Seats::answer_purchases(game::Game& game) const {
     type_answer(game, player, [&](strategy::Strategy& computer) {
       std::vector<console::TypedLine> lines;
       double wait = 0.0;
-      for (std::string& answer : computer.purchase_answers(game.state)) {
+      std::vector<std::string> answers;
+      typist_->think(
+          [&](bool) { answers = computer.purchase_answers(game.state); });
+      for (std::string& answer : answers) {
         lines.push_back({std::move(answer), typist_->wait_ms(wait)});
         wait = BEAT_KEYS;
       }

@@ -90,6 +90,19 @@ void Typist::sleep_ms(int milliseconds) {
   keyboard_.sleep_ms(milliseconds);
 }
 
+void Typist::think(const std::function<void(bool away)>& search) {
+  keyboard_.think([this, &search](bool away) {
+    away_ = away;
+    try {
+      search(away);
+    } catch (...) {
+      away_ = false;
+      throw;
+    }
+    away_ = false;
+  });
+}
+
 void Typist::beep() {
   keyboard_.beep();
 }

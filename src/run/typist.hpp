@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,12 @@ class Typist : public console::Platform {
   void typing_for(int seat) { seat_ = seat; }
   // Lets the platform serve what waits (a page's frames, signals) in the
   // middle of a long computation.
-  void rest() { keyboard_.sleep_ms(0); }
+  // Nothing while the search runs away from the platform's thread.
+  void rest() {
+    if (!away_) {
+      keyboard_.sleep_ms(0);
+    }
+  }
   // Forgets what is still queued.
   void stop();
   bool typing() const { return !held_ && !queue_.empty(); }
@@ -48,6 +54,8 @@ class Typist : public console::Platform {
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
   std::optional<double> steady_ms() override { return keyboard_.steady_ms(); }
+  void think(const std::function<void(bool away)>& search) override;
+  bool enough_thought() override { return keyboard_.enough_thought(); }
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;
@@ -70,6 +78,7 @@ class Typist : public console::Platform {
   bool held_ = false;
   int seat_ = 0;
   bool last_key_queued_ = false;
+  bool away_ = false;  // a search runs on another thread
 };
 
 }  // namespace run

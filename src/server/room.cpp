@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,7 @@
 #include "run/program.hpp"
 #include "run/story_json.hpp"
 #include "server/room_log.hpp"
+#include "server/thinking.hpp"
 #include "state/game.hpp"
 #include "state/move_number.hpp"
 
@@ -163,9 +165,24 @@ class Room::Live : public console::Platform {
     return room_.pause_for_key(milliseconds, slice_ms);
   }
   void beep() override { room_.ring(); }
+  std::optional<double> steady_ms() override { return room_.think_clock(); }
+  void think(const std::function<void(bool away)>& search) override {
+    room_.think(search);
+  }
+  bool enough_thought() override { return room_.enough_thought(); }
 
  private:
   Room& room_;
+};
+
+// A search handed to the server's thinking, and what the room waits on.
+struct Room::Thought {
+  std::chrono::steady_clock::time_point asked;
+  std::promise<void> done;
+  std::exception_ptr failed;
+  std::atomic<bool> abandoned{false};  // the room is closing
+  bool held = false;                   // it searched on while held
+  bool back = false;                   // the room's thread knows it is done
 };
 
 Room::Room(RoomSettings settings,
@@ -245,6 +262,9 @@ Room::~Room() {
   pause_.cancel(ignored);  // its handler finds the room gone
   if (written_.valid()) {
     written_.wait();
+  }
+  if (thought_) {
+    thought_->abandoned = true;
   }
   // Unwinds the core through its break.
   while (started_ && !finished_) {
@@ -645,6 +665,68 @@ void Room::wait_pause() {
 void Room::ring() {
   output_.beeps.push_back(key_seat_);
   output_changed();
+}
+
+void Room::think(const std::function<void(bool away)>& search) {
+  Thinking* thinking = settings_.thinking;
+  if (thinking == nullptr || closing_) {
+    search(false);
+    return;
+  }
+  // Other rooms on this thread go on meanwhile; the search touches
+  // nothing of the room's but the clock and its budget.
+  auto thought = std::make_shared<Thought>();
+  thought->asked = std::chrono::steady_clock::now();
+  std::future<void> done = thought->done.get_future();
+  thought_ = thought;
+  thinking->ask(
+      [this, thought, &search, alive = std::weak_ptr(alive_), io = &io_] {
+        try {
+          search(true);
+        } catch (...) {
+          thought->failed = std::current_exception();
+        }
+        const bool held = thought->held;
+        boost::asio::post(*io, [this, alive, thought] {
+          if (!alive.expired()) {
+            thought->back = true;
+            if (waiting_ == Wait::THINK) {
+              resume();
+            }
+          }
+        });
+        thought->done.set_value();  // the last use of anything of the room's
+        return held;
+      });
+  while (!thought->back && !closing_) {
+    suspend(Wait::THINK);
+  }
+  done.wait();
+  thought_.reset();
+  if (thought->failed) {
+    std::rethrow_exception(thought->failed);
+  }
+}
+
+std::optional<double> Room::think_clock() const {
+  // No budget, no clock: the level's fixed work, the same game from the
+  // same seed.
+  if (settings_.thinking == nullptr || settings_.thinking->room_ms() <= 0) {
+    return std::nullopt;
+  }
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool Room::enough_thought() const {
+  if (settings_.thinking == nullptr || !thought_) {
+    return false;
+  }
+  thought_->held = true;
+  return thought_->abandoned || settings_.thinking->crowded() ||
+         std::chrono::steady_clock::now() - thought_->asked >=
+             std::chrono::milliseconds(settings_.thinking->room_ms());
 }
 
 void Room::keep(record::Store& store, std::string_view lines) {

@@ -39,6 +39,7 @@ class Store;
 namespace server {
 
 class RoomLog;
+class Thinking;
 
 struct RoomSettings {
   int players = 2;    // 2 to 4, computers included
@@ -46,6 +47,9 @@ struct RoomSettings {
   strategy::Level level = strategy::Level::NORMAL;  // a new room's computers
   int pace_ms = 125;                                // a computer's typing
   int stack_kb = 256;                               // the core's stack
+  // Where its computers think, the server's; none: on the room's own
+  // thread, each decision the level's fixed work.
+  Thinking* thinking = nullptr;
   // How often a log that cannot be written is tried again.
   int retry_ms = 1000;
   int humans() const { return players - computers; }
@@ -126,7 +130,8 @@ class Room : private run::Turns {
     int seat = 0;
     console::Key key{};
   };
-  enum class Wait { NOTHING, KEY, PAUSE, DISK };
+  enum class Wait { NOTHING, KEY, PAUSE, DISK, THINK };
+  struct Thought;
 
   void run_core();
   // The game is over (or its log cannot be played): the room says so.
@@ -161,6 +166,11 @@ class Room : private run::Turns {
   void wake_after(int slept);
   void wait_pause();
   void ring();
+  // A computer's search, on a thread of the server's thinking while the
+  // core waits; its clock and when it has had enough.
+  void think(const std::function<void(bool away)>& search);
+  std::optional<double> think_clock() const;
+  bool enough_thought() const;
   // The store's append, on a thread of disk_ while the core waits.
   void keep(record::Store& store, std::string_view lines);
   void output_changed();
@@ -225,6 +235,9 @@ class Room : private run::Turns {
   unsigned int pauses_ = 0;    // waits for the timer so far
   std::future<void> written_;  // the disk's work for the core, if any
   bool kept_ = false;          // that work is done
+
+  // The search away, if any.
+  std::shared_ptr<Thought> thought_;
   // The sanitizers follow the switches between the two stacks.
   void* core_fake_stack_ = nullptr;
   const void* caller_bottom_ = nullptr;

@@ -170,6 +170,7 @@ RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
   entry.settings.level = counts.level;
   entry.settings.pace_ms = config_.pace_ms;
   entry.settings.stack_kb = config_.stack_kb;
+  entry.settings.thinking = shared_.thinking;
   return rooms_.emplace(std::move(id), std::move(entry)).first->second;
 }
 

@@ -100,6 +100,7 @@ struct RoomsShared {
   std::mutex rates_mutex;
   CreationRates rates;
   std::vector<class Rooms*> all;  // each thread's, by share
+  Thinking* thinking = nullptr;   // where the rooms' computers think
   // Every room's code digests -> its ID and seat; and the wrong codes
   // guessed from each address.
   std::mutex codes_mutex;

@@ -11,6 +11,7 @@
 #include "server/limits.hpp"
 #include "server/listener.hpp"
 #include "server/rooms.hpp"
+#include "server/thinking.hpp"
 
 namespace server {
 namespace {
@@ -42,9 +43,13 @@ class Server::Impl {
       : config(std::move(given)),
         connections(config.max_connections > 0 ? config.max_connections
                                                : INT_MAX),
+        thinking(config.think_threads > 0 ? config.think_threads
+                                          : default_think_threads(),
+                 config.think_ms),
         shared(config.rooms_per_minute,
                config.rooms_per_second,
                config.open_logs) {
+    shared.thinking = &thinking;
     const std::size_t count = threads_for(config);
     for (std::size_t k = 0; k < count; ++k) {
       threads.push_back(std::make_unique<Thread>());
@@ -73,6 +78,8 @@ class Server::Impl {
 
   Config config;
   Connections connections;
+  // After the rooms, which wait for their searches as they go.
+  Thinking thinking;
   RoomsShared shared;
   std::vector<std::unique_ptr<Thread>> threads;
   // Before the rooms go: its work posts to their threads.

@@ -43,6 +43,11 @@ struct Config {
   int pace_ms = 125;            // the computers' typing
   int stack_kb = 256;           // each open room's core
   int threads = 0;              // the network's; 0: one per processor
+  // The computers' thinking: its threads, the processor time all rooms'
+  // computers use together (0: a quarter of the processors), and the most
+  // a decision may take (0: no clock, each the level's fixed work).
+  int think_threads = 0;
+  int think_ms = 250;
 };
 
 // HTTP and WebSocket on one port: the page, POST /rooms, and each room's

@@ -205,12 +205,13 @@ std::vector<double> HardPlayer::search(const std::vector<Root>& roots,
   // same game every time.
   const int ceiling = std::max(
       floor, static_cast<int>(std::min(TURNS_A_MS * allowed_ms, 1.0e9)));
-  return compare(roots, SECOND_SEARCH, ceiling, me, lead_parts(), dice_,
-                 breather, [&](long played) {
-                   const std::optional<double> now = steady_ms();
-                   return played >= floor &&
-                          (!now || *now - *start >= allowed_ms);
-                 });
+  return compare(
+      roots, SECOND_SEARCH, ceiling, me, lead_parts(), dice_, breather,
+      [&](long played) {
+        const std::optional<double> now = steady_ms();
+        return played >= floor &&
+               (!now || *now - *start >= allowed_ms || enough_thought());
+      });
 }
 
 std::string HardPlayer::move_answer(const game::GameState& state) {

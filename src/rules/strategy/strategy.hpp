@@ -48,11 +48,14 @@ class Strategy {
   // A clock for how long its work takes (nothing where the platform has
   // none), and how many milliseconds a second of thought() lasts at the
   // game's pace (0 where nobody waits): a player may think for as long as
-  // its answer is held anyway.
+  // its answer is held anyway, unless `enough` says the time is wanted
+  // back once it has done its least work.
   void set_clock(std::function<std::optional<double>()> steady_ms,
-                 double ms_a_second) {
+                 double ms_a_second,
+                 std::function<bool()> enough = {}) {
     steady_ms_ = std::move(steady_ms);
     ms_a_second_ = ms_a_second;
+    enough_ = std::move(enough);
   }
 
  protected:
@@ -65,11 +68,13 @@ class Strategy {
     return steady_ms_ ? steady_ms_() : std::nullopt;
   }
   double ms_a_second() const { return ms_a_second_; }
+  bool enough_thought() const { return enough_ && enough_(); }
 
  private:
   std::function<void()> breather_;
   std::function<std::optional<double>()> steady_ms_;
   double ms_a_second_ = 0.0;
+  std::function<bool()> enough_;
 };
 
 // What a computer seat types at "WHAT IS YOUR NAME": a short name of its

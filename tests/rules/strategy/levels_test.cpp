@@ -104,15 +104,17 @@ TEST(Levels, TheHardLevelThinksForAsLongAsItsMoveIsHeld) {
     bool clock;
     double tick_ms;  // the clock moves on this much at each reading
     double ms_a_second;
+    bool enough;  // the platform wants its time back
     long least_turns;
     long most_turns;
   };
   // A budget of about 100 turns; 8 ms a second allows 250 * 8 = 2000.
   const Case cases[] = {
-      {"no clock", false, 0.0, 8.0, 50, 300},
-      {"nobody waits", true, 0.0, 0.0, 50, 300},
-      {"a clock that stands still", true, 0.0, 8.0, 1900, 2300},
-      {"a clock that runs", true, 1.0, 8.0, 100, 1000},
+      {"no clock", false, 0.0, 8.0, false, 50, 300},
+      {"nobody waits", true, 0.0, 0.0, false, 50, 300},
+      {"a clock that stands still", true, 0.0, 8.0, false, 1900, 2300},
+      {"a clock that runs", true, 1.0, 8.0, false, 100, 1000},
+      {"its time wanted back", true, 0.0, 8.0, true, 100, 300},
   };
   test::GameFixture fixture(2);
   five_equal_squares(fixture);
@@ -131,7 +133,7 @@ TEST(Levels, TheHardLevelThinksForAsLongAsItsMoveIsHeld) {
               now += c.tick_ms;
               return now;
             },
-            c.ms_a_second);
+            c.ms_a_second, [&c] { return c.enough; });
       }
       answers.push_back(hard.move_answer(state));
       // A breath at every turn played out, and one before the search.
