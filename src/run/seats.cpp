@@ -128,7 +128,9 @@ void Seats::answer_move(game::Game& game) const {
     type_answer(game, player, [&](strategy::Strategy& computer) {
       // The time it took to think is part of the thought the move is held
       // for: the rhythm stays as it was however long the search.
-      // A wait for a thread to think on counts too.
+      // A wait for a thread to think on counts too. The screen shows the
+      // prompt meanwhile, not the last answer's screen.
+      game.console.present();
       const std::optional<double> start = typist_->steady_ms();
       std::string answer;
       typist_->think([&](bool) { answer = computer.move_answer(game.state); });
@@ -156,6 +158,7 @@ void Seats::answer_purchases(game::Game& game) const {
       std::vector<console::TypedLine> lines;
       double wait = 0.0;
       std::vector<std::string> answers;
+      game.console.present();
       typist_->think(
           [&](bool) { answers = computer.purchase_answers(game.state); });
       for (std::string& answer : answers) {

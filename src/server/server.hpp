@@ -44,7 +44,7 @@ struct Config {
   int stack_kb = 256;           // each open room's core
   int threads = 0;              // the network's; 0: one per processor
   // The computers' thinking: its threads, the processor time all rooms'
-  // computers use together (0: a quarter of the processors), and the most
+  // computers use together (0: half the processors), and the most
   // a decision may take (0: no clock, each the level's fixed work).
   int think_threads = 0;
   int think_ms = 250;

@@ -136,18 +136,19 @@ std::string Thinking::take_figures() {
   std::snprintf(
       line, sizeof line,
       "the computers thought %zu times in %.0f s, %.2f processors' worth; "
-      "a held move %.1f ms of processor time (p50), %.1f ms (p90) in %zu; "
-      "the rest %.1f ms (p50); waits for a thread %.1f ms (p90)",
+      "%zu held moves, %.1f ms of processor time each (p50), %.1f ms (p90); "
+      "the rest %.1f ms (p50); the wait for a thread %.1f ms (p50), %.1f ms "
+      "(p99)",
       count, seconds, cpu / 1000.0 / std::max(seconds, 0.001),
-      percentile(taken.held_cpu, 0.5), percentile(taken.held_cpu, 0.9),
-      taken.held_cpu.size(), percentile(taken.other_cpu, 0.5),
-      percentile(taken.queued, 0.9));
+      taken.held_cpu.size(), percentile(taken.held_cpu, 0.5),
+      percentile(taken.held_cpu, 0.9), percentile(taken.other_cpu, 0.5),
+      percentile(taken.queued, 0.5), percentile(taken.queued, 0.99));
   return line;
 }
 
 int default_think_threads() {
   return static_cast<int>(
-      std::max(1U, std::thread::hardware_concurrency() / 4));
+      std::max(1U, std::thread::hardware_concurrency() / 2));
 }
 
 }  // namespace server

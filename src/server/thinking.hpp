@@ -71,8 +71,9 @@ class Thinking {
   std::vector<std::thread> threads_;
 };
 
-// The thinking threads when none are asked for: a quarter of the
-// processors, at least one.
+// The thinking threads when none are asked for: half the processors, at
+// least one (1,000 rooms of a hard computer keep about four and a half
+// busy at its least work).
 int default_think_threads();
 
 }  // namespace server

@@ -170,11 +170,14 @@ class LiveServer {
   }
 
   // A new room's seat links and watch link.
-  std::vector<std::string> make_room(int players, int computers = 0) const {
-    const Reply reply =
-        request(http::verb::post, "/rooms",
-                "{\"players\": " + std::to_string(players) +
-                    ", \"computers\": " + std::to_string(computers) + "}");
+  std::vector<std::string> make_room(int players,
+                                     int computers = 0,
+                                     const std::string& level = "") const {
+    const Reply reply = request(
+        http::verb::post, "/rooms",
+        "{\"players\": " + std::to_string(players) +
+            ", \"computers\": " + std::to_string(computers) +
+            (level.empty() ? "" : ", \"level\": \"" + level + "\"") + "}");
     EXPECT_EQ(reply.status, 201) << reply.body;
     // Every quoted http:// text of the answer.
     std::vector<std::string> links;
@@ -429,8 +432,10 @@ class LiveServerTest : public ::testing::Test {
   void start(std::vector<std::string> extra = {},
              std::vector<std::string> env = {},
              const std::filesystem::path& log = {}) {
-    extra.insert(extra.end(),
-                 {"--page", NOVAROUTE_SERVER_PAGE_DIR, "--pace", "0"});
+    extra.insert(extra.end(), {"--page", NOVAROUTE_SERVER_PAGE_DIR});
+    if (std::find(extra.begin(), extra.end(), "--pace") == extra.end()) {
+      extra.insert(extra.end(), {"--pace", "0"});
+    }
     server_ = std::make_unique<LiveServer>(data_, extra, env);
     server_->log_to(log);
     server_->start();
@@ -676,6 +681,149 @@ TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
   }
   EXPECT_EQ(maps[0], maps[1]);
   EXPECT_NE(maps[0].find("MAP OF THE GALAXY"), std::string::npos);
+}
+
+// What the server says and how it ends, run with `args` until it listens
+// (then stopped) or ends by itself.
+struct Said {
+  std::string log;
+  bool listened = false;
+  int status = -1;
+};
+
+Said run_server(std::vector<std::string> args,
+                const std::filesystem::path& data) {
+  const auto log = data.string() + ".said";
+  std::filesystem::remove(log);
+  args.insert(args.begin(),
+              {NOVAROUTE_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data",
+               data.string(), "--page", NOVAROUTE_SERVER_PAGE_DIR});
+  const auto spawned =
+      server_test::spawn_and_read_first_line(std::move(args), {}, log);
+  Said said;
+  said.listened = !spawned.first_line.empty();
+  if (spawned.pid > 0) {
+    if (said.listened) {
+      kill(spawned.pid, SIGTERM);
+    }
+    int status = 0;
+    waitpid(spawned.pid, &status, 0);
+    said.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::ifstream in(log);
+  said.log.assign(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove(log);
+  return said;
+}
+
+// The computers' thinking budgets: said at the start, and a wrong one
+// refused before the server listens.
+TEST_F(LiveServerTest, TheThinkingBudgetsAreSaidAtTheStartAndWrongOnesRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    bool listens;
+    const char* said;
+  };
+  const Case cases[] = {
+      {{"--think-threads", "2", "--think-ms", "0"},
+       true,
+       "; computers think on 2 threads, a fixed amount of work a move\n"},
+      {{"--think-threads", "1", "--think-ms", "80"},
+       true,
+       "; computers think on 1 thread, at most 80 ms a move\n"},
+      {{"--think-ms", "-1"},
+       false,
+       "novaroute-server: option '--think-ms' wants a number from 0 to "
+       "60000 (try --help)\n"},
+      {{"--think-threads", "0"},
+       false,
+       "novaroute-server: option '--think-threads' wants a number from 1 to "
+       "1024 (try --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    const Said said = run_server(c.args, data_);
+    EXPECT_EQ(said.listened, c.listens);
+    EXPECT_NE(said.log.find(c.said), std::string::npos) << said.log;
+    if (!c.listens) {
+      EXPECT_EQ(said.status, 2);
+    }
+  }
+  std::string help;
+  std::FILE* out = popen(NOVAROUTE_SERVER_BINARY " --help", "r");
+  ASSERT_NE(out, nullptr);
+  for (int c = 0; (c = std::fgetc(out)) != EOF;) {
+    help.push_back(static_cast<char>(c));
+  }
+  EXPECT_EQ(pclose(out), 0);
+  EXPECT_NE(help.find("\n  --think-threads N "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --think-ms MS "), std::string::npos) << help;
+}
+
+// The first square the map offers (a '*'), as its row and column.
+std::string offered_square(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    rows.push_back(line);
+  }
+  for (std::size_t row = 1; row <= 9 && 2 * row < rows.size(); ++row) {
+    for (std::size_t column = 0; column < 12; ++column) {
+      if (rows[2 * row].size() > 4 + 3 * column &&
+          rows[2 * row][4 + 3 * column] == '*') {
+        return std::to_string(row) + static_cast<char>('A' + column);
+      }
+    }
+  }
+  return "";
+}
+
+// A hard computer's answer is decided by its work, not the time it took,
+// when the server runs no clock for its thinking (--think-ms 0): under a
+// fixed time of day, at a pace that holds its move, two rooms play the
+// same game to the person's move after the computer's first.
+TEST_F(LiveServerTest, WithoutAThinkingClockAHardComputerPlaysTheSameGame) {
+  if (!std::filesystem::exists(NOVAROUTE_FAKETIME_MT_LIB)) {
+    GTEST_SKIP() << "libfaketime is not installed";
+  }
+  const std::vector<std::string> clock = {
+      std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_MT_LIB,
+      "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+      "ASAN_OPTIONS=verify_asan_link_order=0"};
+  start({"--pace", "40", "--think-ms", "0", "--think-threads", "2"}, clock);
+  std::vector<std::string> screens;
+  for (int room = 0; room < 2; ++room) {
+    Seat one(server_->make_room(2, 1, "hard")[0]);
+    ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+    one.type("ANN\r");
+    // ANN plays the first offered square, Enter at anything else, until
+    // the computer has moved and her move is asked again.
+    bool computer_moved = false;
+    std::string answered;
+    ASSERT_TRUE(one.wait_for([&](const std::string& screen) {
+      const bool move = screen.find("WHAT IS YOUR MOVE") != std::string::npos;
+      computer_moved = computer_moved || (move && screen.find("ORION M=MAP") !=
+                                                      std::string::npos);
+      if (!move || screen.find("ANN M=MAP") == std::string::npos) {
+        if (screen.find("CURRENT CASH") != std::string::npos &&
+            screen != answered) {
+          answered = screen;
+          one.type("\r");
+        }
+        return false;
+      }
+      if (computer_moved) {
+        return true;
+      }
+      if (screen != answered && !offered_square(screen).empty()) {
+        answered = screen;
+        one.type(offered_square(screen) + "\r");
+      }
+      return false;
+    }));
+    screens.push_back(one.text());
+  }
+  EXPECT_EQ(screens[0], screens[1]);
 }
 
 TEST_F(LiveServerTest, ARoomNobodyVisitsClosesAndOpensAgainFromItsRecord) {
