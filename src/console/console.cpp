@@ -356,7 +356,11 @@ TimeOfDay Console::time_of_day() {
 }
 
 void Console::present() {
-  platform_->present(Frame{screen_, cursor(), border_});
+  platform_->present(frame());
+}
+
+Frame Console::frame() const {
+  return Frame{screen_, cursor(), border_};
 }
 
 void Console::answer_accepted(std::string_view prompt) {

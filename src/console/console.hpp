@@ -99,6 +99,8 @@ class Console {
   void beep();
   TimeOfDay time_of_day();
   void present();
+  // The screen as it stands, as present() would show it.
+  Frame frame() const;
   // One slice of a pause: show the screen, sleep, collect typed keys.
   void pause_slice(int milliseconds);
   // Tells the platform that a line input took its answer to the prompt.

@@ -74,10 +74,12 @@ class Platform {
   // could think while it waits does a fixed amount of work.
   virtual std::optional<double> steady_ms() { return std::nullopt; }
   // Runs a computer's search for its answer. A platform that serves others
-  // on its thread may run it on another while the game waits (`away`):
-  // the search then uses nothing of the platform's but steady_ms() and
-  // enough_thought().
-  virtual void think(const std::function<void(bool away)>& search) {
+  // on its thread may run it on another while the game waits (`away`),
+  // showing `shown` meanwhile: the search then uses nothing of the
+  // platform's but steady_ms() and enough_thought().
+  virtual void think(const Frame& shown,
+                     const std::function<void(bool away)>& search) {
+    (void)shown;
     search(false);
   }
   // Asked during a search that goes on while its answer is held, once it
@@ -119,8 +121,9 @@ class PassThrough : public Platform {
   TimeOfDay time_of_day() override { return below_.time_of_day(); }
   void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
   std::optional<double> steady_ms() override { return below_.steady_ms(); }
-  void think(const std::function<void(bool away)>& search) override {
-    below_.think(search);
+  void think(const Frame& shown,
+             const std::function<void(bool away)>& search) override {
+    below_.think(shown, search);
   }
   bool enough_thought() override { return below_.enough_thought(); }
   void beep() override { below_.beep(); }

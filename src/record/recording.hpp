@@ -37,8 +37,9 @@ class Recorder : public console::Platform {
   void sleep_ms(int milliseconds) override;
   int pause_for_key(int milliseconds, int slice_ms) override;
   std::optional<double> steady_ms() override { return below_.steady_ms(); }
-  void think(const std::function<void(bool away)>& search) override {
-    below_.think(search);
+  void think(const console::Frame& shown,
+             const std::function<void(bool away)>& search) override {
+    below_.think(shown, search);
   }
   bool enough_thought() override { return below_.enough_thought(); }
   void beep() override;
@@ -106,8 +107,9 @@ class Replayer : public console::Platform {
   int pause_for_key(int milliseconds, int slice_ms) override;
   // The live clock once the game is live; while the record plays, none.
   std::optional<double> steady_ms() override;
-  void think(const std::function<void(bool away)>& search) override {
-    live_.think(search);
+  void think(const console::Frame& shown,
+             const std::function<void(bool away)>& search) override {
+    live_.think(shown, search);
   }
   bool enough_thought() override { return live_.enough_thought(); }
   void beep() override;

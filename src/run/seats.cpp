@@ -128,12 +128,11 @@ void Seats::answer_move(game::Game& game) const {
     type_answer(game, player, [&](strategy::Strategy& computer) {
       // The time it took to think is part of the thought the move is held
       // for: the rhythm stays as it was however long the search.
-      // A wait for a thread to think on counts too. The screen shows the
-      // prompt meanwhile, not the last answer's screen.
-      game.console.present();
+      // A wait for a thread to think on counts too.
       const std::optional<double> start = typist_->steady_ms();
       std::string answer;
-      typist_->think([&](bool) { answer = computer.move_answer(game.state); });
+      typist_->think(game.console.frame(),
+                     [&](bool) { answer = computer.move_answer(game.state); });
       const std::optional<double> end = typist_->steady_ms();
       const int spent = start && end ? static_cast<int>(*end - *start) : 0;
       const int wait =
@@ -158,9 +157,9 @@ void Seats::answer_purchases(game::Game& game) const {
       std::vector<console::TypedLine> lines;
       double wait = 0.0;
       std::vector<std::string> answers;
-      game.console.present();
-      typist_->think(
-          [&](bool) { answers = computer.purchase_answers(game.state); });
+      typist_->think(game.console.frame(), [&](bool) {
+        answers = computer.purchase_answers(game.state);
+      });
       for (std::string& answer : answers) {
         lines.push_back({std::move(answer), typist_->wait_ms(wait)});
         wait = BEAT_KEYS;

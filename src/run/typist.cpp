@@ -90,8 +90,9 @@ void Typist::sleep_ms(int milliseconds) {
   keyboard_.sleep_ms(milliseconds);
 }
 
-void Typist::think(const std::function<void(bool away)>& search) {
-  keyboard_.think([this, &search](bool away) {
+void Typist::think(const console::Frame& shown,
+                   const std::function<void(bool away)>& search) {
+  keyboard_.think(shown, [this, &search](bool away) {
     away_ = away;
     try {
       search(away);

@@ -54,7 +54,8 @@ class Typist : public console::Platform {
   console::TimeOfDay time_of_day() override;
   void sleep_ms(int milliseconds) override;
   std::optional<double> steady_ms() override { return keyboard_.steady_ms(); }
-  void think(const std::function<void(bool away)>& search) override;
+  void think(const console::Frame& shown,
+             const std::function<void(bool away)>& search) override;
   bool enough_thought() override { return keyboard_.enough_thought(); }
   void beep() override;
   void answer_accepted(const console::Frame& frame) override;

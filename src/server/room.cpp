@@ -166,8 +166,9 @@ class Room::Live : public console::Platform {
   }
   void beep() override { room_.ring(); }
   std::optional<double> steady_ms() override { return room_.think_clock(); }
-  void think(const std::function<void(bool away)>& search) override {
-    room_.think(search);
+  void think(const console::Frame& shown,
+             const std::function<void(bool away)>& search) override {
+    room_.think(shown, search);
   }
   bool enough_thought() override { return room_.enough_thought(); }
 
@@ -667,14 +668,17 @@ void Room::ring() {
   output_changed();
 }
 
-void Room::think(const std::function<void(bool away)>& search) {
+void Room::think(const console::Frame& shown,
+                 const std::function<void(bool away)>& search) {
   Thinking* thinking = settings_.thinking;
   if (thinking == nullptr || closing_) {
     search(false);
     return;
   }
-  // Other rooms on this thread go on meanwhile; the search touches
-  // nothing of the room's but the clock and its budget.
+  // Other rooms on this thread go on meanwhile, and the seats see the
+  // prompt; the search touches nothing of the room's but the clock and its
+  // budget.
+  publish(shown);
   auto thought = std::make_shared<Thought>();
   thought->asked = std::chrono::steady_clock::now();
   std::future<void> done = thought->done.get_future();

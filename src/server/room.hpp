@@ -168,7 +168,8 @@ class Room : private run::Turns {
   void ring();
   // A computer's search, on a thread of the server's thinking while the
   // core waits; its clock and when it has had enough.
-  void think(const std::function<void(bool away)>& search);
+  void think(const console::Frame& shown,
+             const std::function<void(bool away)>& search);
   std::optional<double> think_clock() const;
   bool enough_thought() const;
   // The store's append, on a thread of disk_ while the core waits.
