@@ -1,5 +1,9 @@
 #include "server/websocket_session.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <boost/asio/post.hpp>
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -62,8 +66,27 @@ void WebsocketSession::send(std::shared_ptr<const Bytes> message) {
   }
   queue_.push_back(std::move(message));
   if (queue_.size() == 1) {
-    write_next();
+    // After the handler that sends this, which often has more to send:
+    // a frame, the answers, whose turn.
+    asio::post(ws_.get_executor(),
+               [self = shared_from_this()] { self->start_writing(); });
   }
+}
+
+void WebsocketSession::start_writing() {
+  if (queue_.size() > 1) {
+    hold_back(true);
+  }
+  write_next();
+}
+
+void WebsocketSession::hold_back(bool on) {
+  // One segment for several messages: on the loopback each segment wakes
+  // the client and costs the server as much as the message's writing.
+  using Cork = asio::detail::socket_option::boolean<IPPROTO_TCP, TCP_CORK>;
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().set_option(Cork(on), ignored);
+  held_ = on;
 }
 
 void WebsocketSession::send(Bytes message) {
@@ -183,7 +206,12 @@ void WebsocketSession::write_next() {
         }
         if (!self->queue_.empty()) {
           self->write_next();
-        } else if (self->closing_) {
+          return;
+        }
+        if (self->held_) {
+          self->hold_back(false);
+        }
+        if (self->closing_) {
           self->finish_close();
         }
       });

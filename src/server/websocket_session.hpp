@@ -54,7 +54,11 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   void await_hello();
   void read();
   void on_read(boost::beast::error_code error);
+  // The messages queued by then go out one after another, held back
+  // while there are more so that the kernel sends them as one.
+  void start_writing();
   void write_next();
+  void hold_back(bool on);
   void close(boost::beast::websocket::close_code code);
   void finish_close();
   // Leaves the room once, however the link ends.
@@ -72,6 +76,7 @@ class WebsocketSession : public std::enable_shared_from_this<WebsocketSession> {
   std::deque<std::shared_ptr<const Bytes>> queue_;
   bool joined_ = false;
   bool closing_ = false;
+  bool held_ = false;  // TCP_CORK set
   boost::beast::websocket::close_code close_code_ =
       boost::beast::websocket::close_code::normal;
 };
