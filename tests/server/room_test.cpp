@@ -338,280 +338,279 @@ TEST_F(RoomFixture, ALogKeptOpenIsGivenBackAtRestAndEveryAnswerIsKept) {
     EXPECT_EQ(screen_text(room_->screen()), screens[k]) << k;
     room_.reset();
   }
-  // The rooms' computers think on the server's thinking threads, here the
-  // test's own, one search when it says. While one room's search waits to
-  // be run, another room on the same thread takes its person's keys; the
-  // first goes on once its search has run, and opened again on its record
-  // types what it thought without thinking again.
-  TEST_F(RoomFixture, AComputersSearchHoldsNoOtherRoomAndIsNeverRunAgain) {
-    server::Thinking thinking(0, 250);
-    open(2, 1, 0, &thinking, strategy::Level::HARD);
-    server::RoomSettings two_people;
-    two_people.players = 2;
-    two_people.thinking = &thinking;
-    server::Room other(two_people, (folder_ / "other").string(), io_, disk_,
-                       [] {});
-    ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
-    type(1, "ANN\r");
-    // The person plays until the computer has a search to run: the first
-    // offered square, Enter at anything else.
-    std::string answered;
-    const auto play_until = [&](const std::function<bool()>& done) {
-      return wait_for([&](const std::string& screen) {
-        if (done()) {
-          return true;
-        }
-        if (room_->turn() == 1 && screen != answered &&
-            room_->screen().cursor.visible) {
-          answered = screen;
-          const bool move =
-              screen.find("WHAT IS YOUR MOVE") != std::string::npos;
-          type(1, (move ? offered_square(screen) : "") + "\r");
-        }
-        return false;
-      });
-    };
-    ASSERT_TRUE(play_until([&] { return thinking.waiting() == 1; }));
-    const std::string thinking_screen = screen_text(room_->screen());
+}
 
-    const auto other_text = [&other] { return screen_text(other.screen()); };
-    const auto other_shows = [&](const std::string& text) {
-      for (int k = 0; k < 400; ++k) {
-        if (other_text().find(text) != std::string::npos) {
-          return true;
-        }
-        run_for(5ms);
+// The rooms' computers think on the server's thinking threads, here the
+// test's own, one search when it says. While one room's search waits to
+// be run, another room on the same thread takes its person's keys; the
+// first goes on once its search has run, and opened again on its record
+// types what it thought without thinking again.
+TEST_F(RoomFixture, AComputersSearchHoldsNoOtherRoomAndIsNeverRunAgain) {
+  server::Thinking thinking(0, 250);
+  open(2, 1, 0, &thinking, strategy::Level::HARD);
+  server::RoomSettings two_people;
+  two_people.players = 2;
+  two_people.thinking = &thinking;
+  server::Room other(two_people, (folder_ / "other").string(), io_, disk_,
+                     [] {});
+  ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  type(1, "ANN\r");
+  // The person plays until the computer has a search to run: the first
+  // offered square, Enter at anything else.
+  std::string answered;
+  const auto play_until = [&](const std::function<bool()>& done) {
+    return wait_for([&](const std::string& screen) {
+      if (done()) {
+        return true;
+      }
+      if (room_->turn() == 1 && screen != answered &&
+          room_->screen().cursor.visible) {
+        answered = screen;
+        const bool move = screen.find("WHAT IS YOUR MOVE") != std::string::npos;
+        type(1, (move ? offered_square(screen) : "") + "\r");
       }
       return false;
-    };
-    ASSERT_TRUE(other_shows("PLAYER  1 WHAT IS YOUR NAME"));
-    other.type(1, keys_of("ANN\r"));
-    ASSERT_TRUE(other_shows("PLAYER  2 WHAT IS YOUR NAME")) << other_text();
-    EXPECT_EQ(thinking.waiting(), 1U);
-    EXPECT_EQ(screen_text(room_->screen()), thinking_screen);
-    EXPECT_FALSE(room_->idle());
+    });
+  };
+  ASSERT_TRUE(play_until([&] { return thinking.waiting() == 1; }));
+  const std::string thinking_screen = screen_text(room_->screen());
 
-    // Its searches run, it plays on to the person's next move.
-    const std::uint32_t answers = room_->answers();
-    ASSERT_TRUE(play_until([&] {
-      while (thinking.run_one()) {
-      }
-      return room_->answers() > answers + 1 && room_->turn() == 1 &&
-             room_->idle() &&
-             screen_text(room_->screen()).find("WHAT IS YOUR MOVE") !=
-                 std::string::npos;
-    }));
-    const std::string before = screen_text(room_->screen());
-    room_.reset();
-
-    server::Thinking again(0, 250);
-    open(2, 1, 0, &again, strategy::Level::HARD);
-    ASSERT_TRUE(
-        wait_for([&before](const std::string& s) { return s == before; }));
-    EXPECT_EQ(again.waiting(), 0U);
-  }
-
-  // The searches run in the order they were asked, each told whether
-  // another waits for a thread (then it stops at its least work).
-  TEST(Thinking, SearchesRunInTheirOrderKnowingWhoElseWaits) {
-    server::Thinking thinking(0, 100);
-    std::vector<std::pair<int, bool>> ran;
-    for (int k = 1; k <= 3; ++k) {
-      thinking.ask([&ran, &thinking, k] {
-        ran.emplace_back(k, thinking.crowded());
+  const auto other_text = [&other] { return screen_text(other.screen()); };
+  const auto other_shows = [&](const std::string& text) {
+    for (int k = 0; k < 400; ++k) {
+      if (other_text().find(text) != std::string::npos) {
         return true;
-      });
-    }
-    EXPECT_TRUE(thinking.crowded());
-    while (thinking.run_one()) {
-    }
-    EXPECT_EQ(ran, (std::vector<std::pair<int, bool>>{
-                       {1, true}, {2, true}, {3, false}}));
-    EXPECT_FALSE(thinking.crowded());
-    EXPECT_NE(thinking.take_figures().find("thought 3 times"),
-              std::string::npos);
-    EXPECT_EQ(thinking.take_figures(), "");
-  }
-
-  std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  void write_file(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-  }
-
-  // A room's log as a crash can leave it, and as damage does: a torn last
-  // line goes, with a line in the server's log, and the room goes on; a
-  // damaged line keeps the room closed, its log as it was.
-  TEST_F(RoomFixture, ATornLogGoesOnAndADamagedOneStaysClosedUntouched) {
-    open(2, 0);
-    ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
-    type(1, "ANN\r");
-    ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
-    type(2, "BOB\r");
-    ASSERT_TRUE(wait_for_text("WHAT IS YOUR MOVE"));
-    const std::string before = screen_text(room_->screen());
-    room_.reset();
-    const std::filesystem::path log = folder_ / "record";
-    const std::string whole = read_file(log);
-
-    write_file(log, whole + "0c0ffee0 a 1");
-    testing::internal::CaptureStderr();
-    open(2, 0);
-    ASSERT_TRUE(
-        wait_for([&before](const std::string& s) { return s == before; }));
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("record: its last line was cut short"),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(read_file(log), whole);
-    EXPECT_FALSE(room_->ended());
-    room_.reset();
-
-    std::string damaged = whole;
-    const std::size_t last = damaged.rfind('\n', damaged.size() - 2) + 1;
-    damaged[last + 12] = damaged[last + 12] == '0' ? '1' : '0';
-    write_file(log, damaged);
-    testing::internal::CaptureStderr();
-    open(2, 0);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!room_->ended() && std::chrono::steady_clock::now() < until) {
+      }
       run_for(5ms);
     }
-    const std::string refused = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(room_->ended());
-    EXPECT_NE(refused.find("line 9: the checksum does not match"),
-              std::string::npos)
-        << refused;
-    EXPECT_NE(refused.find("; the room stays closed"), std::string::npos)
-        << refused;
-    EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
-    room_.reset();
-    EXPECT_EQ(read_file(log), damaged);
-  }
-
-  // What a room's core has shown of its screen, run on `io` until `done`
-  // holds of it; false after ten seconds.
-  bool room_shows(boost::asio::io_context & io, const server::Room& room,
-                  const std::function<bool(const std::string&)>& done) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-      if (done(screen_text(room.screen()))) {
-        return true;
-      }
-      io.run_for(2ms);
-    }
     return false;
-  }
+  };
+  ASSERT_TRUE(other_shows("PLAYER  1 WHAT IS YOUR NAME"));
+  other.type(1, keys_of("ANN\r"));
+  ASSERT_TRUE(other_shows("PLAYER  2 WHAT IS YOUR NAME")) << other_text();
+  EXPECT_EQ(thinking.waiting(), 1U);
+  EXPECT_EQ(screen_text(room_->screen()), thinking_screen);
+  EXPECT_FALSE(room_->idle());
 
-  bool has(const std::string& screen, const std::string& text) {
-    return screen.find(text) != std::string::npos;
-  }
-
-  // Plays a room in this process, forever, telling `told` the number of
-  // answers it has seen taken (their result on the screen) after each.
-  [[noreturn]] void play_room_telling(const std::filesystem::path& log,
-                                      int told) {
-    server::RoomSettings settings;
-    settings.pace_ms = 0;
-    boost::asio::io_context io;
-    const auto work = boost::asio::make_work_guard(io);
-    boost::asio::thread_pool disk(2);
-    server::Room room(settings, log.string(), io, disk, [] {});
-    int taken = 1;  // the server's own answer to HOW MANY PLAYERS
-    const auto answer =
-        [&](int seat, std::string_view keys,
-            const std::function<bool(const std::string&)>& shows) {
-          const auto typed = keys_of(keys);
-          room.type(seat, typed);
-          if (!room_shows(io, room, shows)) {
-            _exit(3);
-          }
-          ++taken;
-          if (write(told, &taken, sizeof taken) != sizeof taken) {
-            _exit(4);
-          }
-        };
-    if (!room_shows(io, room, [](const std::string& s) {
-          return has(s, "PLAYER  1 WHAT IS YOUR NAME");
-        })) {
-      _exit(3);
+  // Its searches run, it plays on to the person's next move.
+  const std::uint32_t answers = room_->answers();
+  ASSERT_TRUE(play_until([&] {
+    while (thinking.run_one()) {
     }
-    answer(1, "ANN\r", [](const std::string& s) {
-      return has(s, "PLAYER  2 WHAT IS YOUR NAME");
+    return room_->answers() > answers + 1 && room_->turn() == 1 &&
+           room_->idle() &&
+           screen_text(room_->screen()).find("WHAT IS YOUR MOVE") !=
+               std::string::npos;
+  }));
+  const std::string before = screen_text(room_->screen());
+  room_.reset();
+
+  server::Thinking again(0, 250);
+  open(2, 1, 0, &again, strategy::Level::HARD);
+  ASSERT_TRUE(
+      wait_for([&before](const std::string& s) { return s == before; }));
+  EXPECT_EQ(again.waiting(), 0U);
+}
+
+// The searches run in the order they were asked, each told whether
+// another waits for a thread (then it stops at its least work).
+TEST(Thinking, SearchesRunInTheirOrderKnowingWhoElseWaits) {
+  server::Thinking thinking(0, 100);
+  std::vector<std::pair<int, bool>> ran;
+  for (int k = 1; k <= 3; ++k) {
+    thinking.ask([&ran, &thinking, k] {
+      ran.emplace_back(k, thinking.crowded());
+      return true;
     });
-    answer(2, "BOB\r",
-           [](const std::string& s) { return has(s, "WHAT IS YOUR MOVE"); });
-    for (;;) {
-      const int mover = room.turn();
-      answer(mover, "T\r",
-             [](const std::string& s) { return has(s, "NET WORTH"); });
-      answer(mover, "M\r", [](const std::string& s) {
-        return !has(s, "NET WORTH") && has(s, "MAP OF THE GALAXY");
-      });
-    }
   }
+  EXPECT_TRUE(thinking.crowded());
+  while (thinking.run_one()) {
+  }
+  EXPECT_EQ(ran, (std::vector<std::pair<int, bool>>{
+                     {1, true}, {2, true}, {3, false}}));
+  EXPECT_FALSE(thinking.crowded());
+  EXPECT_NE(thinking.take_figures().find("thought 3 times"), std::string::npos);
+  EXPECT_EQ(thinking.take_figures(), "");
+}
 
-  // A room's process killed with SIGKILL at random moments of its game: its
-  // log keeps every answer the room showed as taken, in whole lines but for
-  // at most a torn last one, and a room opened on it goes on and takes more.
-  TEST_F(RoomFixture, KilledAnywhereItsLogKeepsWhatItShowedAndGoesOn) {
-    const std::filesystem::path log = folder_ / "record";
-    std::minstd_rand dice(2027);
-    for (int round = 0; round < 3; ++round) {
-      SCOPED_TRACE("round " + std::to_string(round));
-      std::filesystem::remove(log);
-      int told[2];
-      ASSERT_EQ(pipe(told), 0);
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        close(told[0]);
-        play_room_telling(log, told[1]);
-      }
-      close(told[1]);
-      // The start-up's pauses take about two seconds; then the answers come.
-      std::this_thread::sleep_for(
-          std::chrono::milliseconds(2000 + dice() % 1500));
-      kill(child, SIGKILL);
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status)) << "the room's process ended by itself";
-      int shown = 0;
-      for (int taken = 0;
-           read(told[0], &taken, sizeof taken) == sizeof taken;) {
-        shown = taken;
-      }
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A room's log as a crash can leave it, and as damage does: a torn last
+// line goes, with a line in the server's log, and the room goes on; a
+// damaged line keeps the room closed, its log as it was.
+TEST_F(RoomFixture, ATornLogGoesOnAndADamagedOneStaysClosedUntouched) {
+  open(2, 0);
+  ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  type(1, "ANN\r");
+  ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  type(2, "BOB\r");
+  ASSERT_TRUE(wait_for_text("WHAT IS YOUR MOVE"));
+  const std::string before = screen_text(room_->screen());
+  room_.reset();
+  const std::filesystem::path log = folder_ / "record";
+  const std::string whole = read_file(log);
+
+  write_file(log, whole + "0c0ffee0 a 1");
+  testing::internal::CaptureStderr();
+  open(2, 0);
+  ASSERT_TRUE(
+      wait_for([&before](const std::string& s) { return s == before; }));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("record: its last line was cut short"), std::string::npos)
+      << said;
+  EXPECT_EQ(read_file(log), whole);
+  EXPECT_FALSE(room_->ended());
+  room_.reset();
+
+  std::string damaged = whole;
+  const std::size_t last = damaged.rfind('\n', damaged.size() - 2) + 1;
+  damaged[last + 12] = damaged[last + 12] == '0' ? '1' : '0';
+  write_file(log, damaged);
+  testing::internal::CaptureStderr();
+  open(2, 0);
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!room_->ended() && std::chrono::steady_clock::now() < until) {
+    run_for(5ms);
+  }
+  const std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(room_->ended());
+  EXPECT_NE(refused.find("line 9: the checksum does not match"),
+            std::string::npos)
+      << refused;
+  EXPECT_NE(refused.find("; the room stays closed"), std::string::npos)
+      << refused;
+  EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 1) << refused;
+  room_.reset();
+  EXPECT_EQ(read_file(log), damaged);
+}
+
+// What a room's core has shown of its screen, run on `io` until `done`
+// holds of it; false after ten seconds.
+bool room_shows(boost::asio::io_context& io,
+                const server::Room& room,
+                const std::function<bool(const std::string&)>& done) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < until) {
+    if (done(screen_text(room.screen()))) {
+      return true;
+    }
+    io.run_for(2ms);
+  }
+  return false;
+}
+
+bool has(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+// Plays a room in this process, forever, telling `told` the number of
+// answers it has seen taken (their result on the screen) after each.
+[[noreturn]] void play_room_telling(const std::filesystem::path& log,
+                                    int told) {
+  server::RoomSettings settings;
+  settings.pace_ms = 0;
+  boost::asio::io_context io;
+  const auto work = boost::asio::make_work_guard(io);
+  boost::asio::thread_pool disk(2);
+  server::Room room(settings, log.string(), io, disk, [] {});
+  int taken = 1;  // the server's own answer to HOW MANY PLAYERS
+  const auto answer =
+      [&](int seat, std::string_view keys,
+          const std::function<bool(const std::string&)>& shows) {
+        const auto typed = keys_of(keys);
+        room.type(seat, typed);
+        if (!room_shows(io, room, shows)) {
+          _exit(3);
+        }
+        ++taken;
+        if (write(told, &taken, sizeof taken) != sizeof taken) {
+          _exit(4);
+        }
+      };
+  if (!room_shows(io, room, [](const std::string& s) {
+        return has(s, "PLAYER  1 WHAT IS YOUR NAME");
+      })) {
+    _exit(3);
+  }
+  answer(1, "ANN\r", [](const std::string& s) {
+    return has(s, "PLAYER  2 WHAT IS YOUR NAME");
+  });
+  answer(2, "BOB\r",
+         [](const std::string& s) { return has(s, "WHAT IS YOUR MOVE"); });
+  for (;;) {
+    const int mover = room.turn();
+    answer(mover, "T\r",
+           [](const std::string& s) { return has(s, "NET WORTH"); });
+    answer(mover, "M\r", [](const std::string& s) {
+      return !has(s, "NET WORTH") && has(s, "MAP OF THE GALAXY");
+    });
+  }
+}
+
+// A room's process killed with SIGKILL at random moments of its game: its
+// log keeps every answer the room showed as taken, in whole lines but for
+// at most a torn last one, and a room opened on it goes on and takes more.
+TEST_F(RoomFixture, KilledAnywhereItsLogKeepsWhatItShowedAndGoesOn) {
+  const std::filesystem::path log = folder_ / "record";
+  std::minstd_rand dice(2027);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(log);
+    int told[2];
+    ASSERT_EQ(pipe(told), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
       close(told[0]);
-
-      const std::string kept = read_file(log);
-      if (kept.empty()) {
-        EXPECT_EQ(shown, 0);
-        continue;
-      }
-      const std::size_t whole = kept.rfind('\n') + 1;
-      const run::Kept read = run::read_kept(kept);
-      EXPECT_GE(static_cast<int>(read.record.blocks.size()), shown) << kept;
-
-      open(2, 0);
-      ASSERT_TRUE(wait_for([](const std::string& s) {
-        return has(s, "WHAT IS YOUR NAME") || has(s, "WHAT IS YOUR MOVE");
-      }));
-      EXPECT_FALSE(room_->ended());
-      EXPECT_EQ(read_file(log), kept.substr(0, whole));
-      const std::string screen = screen_text(room_->screen());
-      const int seat = room_->turn();
-      type(seat, !has(screen, "WHAT IS YOUR MOVE") ? "CY\r"
-                 : has(screen, "NET WORTH")        ? "M\r"
-                                                   : "T\r");
-      ASSERT_TRUE(
-          wait_for([&screen](const std::string& s) { return s != screen; }));
-      room_.reset();
-      EXPECT_EQ(run::read_kept(read_file(log)).record.blocks.size(),
-                read.record.blocks.size() + 1);
+      play_room_telling(log, told[1]);
     }
+    close(told[1]);
+    // The start-up's pauses take about two seconds; then the answers come.
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(2000 + dice() % 1500));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the room's process ended by itself";
+    int shown = 0;
+    for (int taken = 0; read(told[0], &taken, sizeof taken) == sizeof taken;) {
+      shown = taken;
+    }
+    close(told[0]);
+
+    const std::string kept = read_file(log);
+    if (kept.empty()) {
+      EXPECT_EQ(shown, 0);
+      continue;
+    }
+    const std::size_t whole = kept.rfind('\n') + 1;
+    const run::Kept read = run::read_kept(kept);
+    EXPECT_GE(static_cast<int>(read.record.blocks.size()), shown) << kept;
+
+    open(2, 0);
+    ASSERT_TRUE(wait_for([](const std::string& s) {
+      return has(s, "WHAT IS YOUR NAME") || has(s, "WHAT IS YOUR MOVE");
+    }));
+    EXPECT_FALSE(room_->ended());
+    EXPECT_EQ(read_file(log), kept.substr(0, whole));
+    const std::string screen = screen_text(room_->screen());
+    const int seat = room_->turn();
+    type(seat, !has(screen, "WHAT IS YOUR MOVE") ? "CY\r"
+               : has(screen, "NET WORTH")        ? "M\r"
+                                                 : "T\r");
+    ASSERT_TRUE(
+        wait_for([&screen](const std::string& s) { return s != screen; }));
+    room_.reset();
+    EXPECT_EQ(run::read_kept(read_file(log)).record.blocks.size(),
+              read.record.blocks.size() + 1);
   }
+}
 
 }  // namespace
