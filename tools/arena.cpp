@@ -8,7 +8,8 @@
 // other seat. Game g of a pairing is seeded with S + g (any 64-bit number;
 // the galaxy takes its low 16 bits, the players' dice all of it), and
 // FIRST's seat moves on by one from game to game. --budget sets the turns
-// the hard level plays out for a decision, --mc-budget those of the Monte
+// the hard level plays out for a move (its purchases play out two and a
+// half times as many, at most 12,000), --mc-budget those of the Monte
 // Carlo player (mc); --times adds how long the decisions took, in
 // processor time of one core.
 

@@ -190,14 +190,21 @@ std::vector<double> HardPlayer::search(const std::vector<Root>& roots,
     return compare(roots, FIRST_SEARCH, budget_, me, lead_parts(), dice_,
                    breather, nullptr);
   }
-  // Purchases are not held for a thought: the least work, which fits in
-  // the time of their first key.
   const int floor = std::min(budget_, BUDGET);
+  // Purchases are not held for a thought: the second version does the
+  // least work there. The third does more, still within the time of their
+  // first key: in the arena the purchases' search lost more games than the
+  // moves'.
+  const int purchase =
+      version_ == 2
+          ? floor
+          : static_cast<int>(std::min(static_cast<double>(PURCHASE_BUDGET),
+                                      PURCHASE_TIMES * budget_));
   const double allowed_ms = held ? ms_a_second() * LEAST_THOUGHT : 0.0;
   const std::optional<double> start = steady_ms();
   if (allowed_ms <= 0.0 || !start) {
     // Nobody waits, or no clock to tell the time by: the budget's work.
-    return compare(roots, SECOND_SEARCH, held ? budget_ : floor, me,
+    return compare(roots, SECOND_SEARCH, held ? budget_ : purchase, me,
                    lead_parts(), dice_, breather, nullptr);
   }
   // As long as the move is held anyway, between the least work and what a

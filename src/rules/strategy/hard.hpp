@@ -22,7 +22,8 @@ namespace strategy {
 //
 // Its second version searches on while the move would be held anyway: for
 // the least of its thought at the game's pace, between the budget's work
-// and what a core does in that time.
+// and what a core does in that time. The third gives its purchases more
+// work.
 class HardPlayer : public Strategy {
  public:
   // Turns played out for one decision, over all its answers and samples:
@@ -33,9 +34,14 @@ class HardPlayer : public Strategy {
   // The least thought() says.
   static constexpr double LEAST_THOUGHT = 1.0;
 
+  // From the third version on, the purchases of a turn play out this many
+  // times the budget, at most PURCHASE_BUDGET (about 50 ms on one core).
+  static constexpr double PURCHASE_TIMES = 2.5;
+  static constexpr int PURCHASE_BUDGET = 12000;
+
   explicit HardPlayer(std::uint64_t seed = 0,
                       int budget = BUDGET,
-                      int version = 2)
+                      int version = 3)
       : dice_(seed), budget_(budget), version_(version) {}
   std::string_view name() const override { return "hard"; }
   std::string move_answer(const game::GameState& state) override;

@@ -29,15 +29,19 @@ struct Version {
 std::unique_ptr<Strategy> first_hard(std::uint64_t seed) {
   return std::make_unique<HardPlayer>(seed, HardPlayer::BUDGET, 1);
 }
+std::unique_ptr<Strategy> second_hard(std::uint64_t seed) {
+  return std::make_unique<HardPlayer>(seed, HardPlayer::BUDGET, 2);
+}
 
-constexpr std::array<Version, 5> VERSIONS = {{
+constexpr std::array<Version, 6> VERSIONS = {{
     {Level::EASY, 1, make<EasyPlayer>},
     // The one computer there was before the levels.
     {Level::NORMAL, 0, make<FirstComputer>},
     {Level::NORMAL, 1, make<ComputerPlayer>},
     {Level::HARD, 1, first_hard},
     // Thinks while its move is held.
-    {Level::HARD, 2, make<HardPlayer>},
+    {Level::HARD, 2, second_hard},
+    {Level::HARD, 3, make<HardPlayer>},
 }};
 
 }  // namespace

@@ -96,8 +96,8 @@ TEST(Levels, ItsOwnStatePutBackItAnswersAsBefore) {
 // The hard level thinks while its move is held, for the least of its
 // thought at the pace: never less than its budget's work, and no more than
 // a core does in that time, so that a clock that stands still gives the
-// same answer every time. With no clock, nobody waiting or for purchases
-// (which are not held) it does its budget's work.
+// same answer every time. With no clock or nobody waiting it does its
+// budget's work.
 TEST(Levels, TheHardLevelThinksForAsLongAsItsMoveIsHeld) {
   struct Case {
     const char* what;
@@ -149,6 +149,35 @@ TEST(Levels, TheHardLevelThinksForAsLongAsItsMoveIsHeld) {
   }
 }
 
+// Purchases are not held, whatever the clock: the second version does its
+// budget's work for them, the third two and a half times that, at most
+// 12,000 turns.
+TEST(Levels, TheHardLevelsPurchasesDoAFixedWork) {
+  struct Case {
+    int version;
+    int budget;
+    long least_turns;
+    long most_turns;
+  };
+  const Case cases[] = {
+      {2, 100, 50, 120},
+      {3, 100, 200, 300},
+      {3, 20000, 11000, 12100},
+  };
+  test::GameFixture fixture(2);
+  five_equal_squares(fixture);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    strategy::HardPlayer hard(5, c.budget, c.version);
+    long breaths = 0;
+    hard.set_breather([&breaths] { ++breaths; });
+    hard.set_clock([]() -> std::optional<double> { return 0.0; }, 8.0);
+    (void)hard.purchase_answers(fixture.game.state);
+    EXPECT_GE(breaths - 1, c.least_turns);
+    EXPECT_LE(breaths - 1, c.most_turns);
+  }
+}
+
 // Each level's versions: the ones that play now, and the ones kept for the
 // records that were made before (no version is made up).
 TEST(Levels, VersionsKeptForRecordsOfBefore) {
@@ -158,10 +187,11 @@ TEST(Levels, VersionsKeptForRecordsOfBefore) {
     const char* name;  // nullptr: this program does not have it
   };
   const Case cases[] = {
-      {Level::EASY, 1, "easy"},  {Level::NORMAL, 1, "normal"},
-      {Level::HARD, 1, "hard"},  {Level::NORMAL, 0, "first"},
-      {Level::HARD, 2, "hard"},  {Level::EASY, 0, nullptr},
-      {Level::HARD, 3, nullptr}, {Level::NORMAL, -1, nullptr},
+      {Level::EASY, 1, "easy"},     {Level::NORMAL, 1, "normal"},
+      {Level::HARD, 1, "hard"},     {Level::NORMAL, 0, "first"},
+      {Level::HARD, 2, "hard"},     {Level::HARD, 3, "hard"},
+      {Level::EASY, 0, nullptr},    {Level::HARD, 4, nullptr},
+      {Level::NORMAL, -1, nullptr},
   };
   for (const Case& c : cases) {
     const auto computer = strategy::make_computer_at(c.level, c.version, 3);
@@ -173,7 +203,7 @@ TEST(Levels, VersionsKeptForRecordsOfBefore) {
   for (const Level level : {Level::EASY, Level::NORMAL}) {
     EXPECT_EQ(strategy::current_version(level), 1);
   }
-  EXPECT_EQ(strategy::current_version(Level::HARD), 2);
+  EXPECT_EQ(strategy::current_version(Level::HARD), 3);
 }
 
 TEST(Levels, EasySpendsPartOfItsCashAndNeverSells) {
