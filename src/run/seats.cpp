@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/strategy/market_view.hpp"
+
 namespace run {
 namespace {
 
@@ -157,9 +159,15 @@ void Seats::answer_purchases(game::Game& game) const {
       std::vector<console::TypedLine> lines;
       double wait = 0.0;
       std::vector<std::string> answers;
-      typist_->think(game.console.frame(), [&](bool) {
+      const auto search = [&](bool) {
         answers = computer.purchase_answers(game.state);
-      });
+      };
+      // With no company in play there is nothing to search: no answer.
+      if (strategy::companies_in_play(game.state).empty()) {
+        search(false);
+      } else {
+        typist_->think(game.console.frame(), search);
+      }
       for (std::string& answer : answers) {
         lines.push_back({std::move(answer), typist_->wait_ms(wait)});
         wait = BEAT_KEYS;

@@ -1,15 +1,19 @@
 #include "server/thinking.hpp"
 
-#include <time.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace server {
 namespace {
 
 constexpr auto LOG_EVERY = std::chrono::seconds(10);
+// The thinking threads' niceness above the network's.
+constexpr int NICER = 10;
 
 double thread_cpu_ms() {
   timespec now{};
@@ -33,8 +37,14 @@ double percentile(std::vector<double>& values, double part) {
 }  // namespace
 
 Thinking::Thinking(int threads, int room_ms) : room_ms_(room_ms) {
+  const int nice = std::min(19, getpriority(PRIO_PROCESS, 0) + NICER);
   for (int k = 0; k < threads; ++k) {
-    threads_.emplace_back([this] { serve(); });
+    threads_.emplace_back([this, nice] {
+      // A busy machine serves the network's threads first: a person's key
+      // never waits for a processor behind a search.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
+      serve();
+    });
   }
 }
 
@@ -71,7 +81,7 @@ bool Thinking::run_one() {
     queue_.pop_front();
     waiting_.store(queue_.size());
   }
-  run(std::move(asked));
+  run(asked);
   return true;
 }
 
@@ -88,11 +98,11 @@ void Thinking::serve() {
       queue_.pop_front();
       waiting_.store(queue_.size());
     }
-    run(std::move(asked));
+    run(asked);
   }
 }
 
-void Thinking::run(Asked asked) {
+void Thinking::run(const Asked& asked) {
   const double queued =
       std::chrono::duration<double, std::milli>(Clock::now() - asked.at)
           .count();

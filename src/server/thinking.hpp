@@ -52,7 +52,7 @@ class Thinking {
     Clock::time_point at;
   };
   void serve();
-  void run(Asked asked);
+  void run(const Asked& asked);
 
   int room_ms_;
   mutable std::mutex mutex_;

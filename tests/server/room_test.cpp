@@ -410,6 +410,7 @@ TEST_F(RoomFixture, AComputersSearchHoldsNoOtherRoomAndIsNeverRunAgain) {
   ASSERT_TRUE(
       wait_for([&before](const std::string& s) { return s == before; }));
   EXPECT_EQ(again.waiting(), 0U);
+  room_.reset();  // before its thinking
 }
 
 // The searches run in the order they were asked, each told whether
