@@ -102,16 +102,12 @@ const encoder = new TextEncoder();
 const text = (bytes) => new TextDecoder().decode(bytes);
 const isEnd = (record) => /^[0-9a-f]{8} end\n$/.test(record.slice(record.lastIndexOf('\n', record.length - 2) + 1));
 
-// `page` is what the keeper does with the page: say(text, ...choices) in
-// its bar, run(mode) a run of the program (a promise of how it ended),
-// touch() whether it is a touch device, stop() what Ctrl+C does and
-// module(page) another instance of the game's module for that page.
 // Saves a record as a file named after `prefix` and the time.
-export function saveRecord(text, prefix) {
+export function saveRecord(record, prefix) {
   const now = new Date();
   const pad = (n) => String(n).padStart(2, '0');
   const link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  link.href = URL.createObjectURL(new Blob([record], { type: 'text/plain' }));
   link.download = `${prefix}-${now.getFullYear()}-${pad(now.getMonth() + 1)}-` +
       `${pad(now.getDate())}-${pad(now.getHours())}${pad(now.getMinutes())}.rec`;
   document.body.appendChild(link);
@@ -120,6 +116,10 @@ export function saveRecord(text, prefix) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
+// `page` is what the keeper does with the page: say(text, ...choices) in
+// its bar, run(mode) a run of the program (a promise of how it ended),
+// touch() whether it is a touch device, stop() what Ctrl+C does and
+// module(page) another instance of the game's module for that page.
 export function createKeeper(page) {
   let db = null;
   let bytes = new Uint8Array(0);  // the record the program reads

@@ -85,7 +85,8 @@ function createNovaroute(options) {
     var message = new Uint8Array(1 + bytes.length);
     message[0] = TAG.say;
     message.set(bytes, 1);
-    if (send(message)) {
+    // after those held, if any: the lines go in the order they were said
+    if (!heldLines.length && send(message)) {
       return;
     }
     if (gaveUp) {
