@@ -759,7 +759,8 @@ int main(int argc, char** argv) {
           seating.computers == 1 ? "" : "s");
       const Figures one = played("1", count, false);
       report("one server", one, count, seconds, true);
-      if (one.ended || percentile(one.stats.times, 0.99) >= P99_MS) {
+      if (one.ended || one.stats.times.empty() ||
+          percentile(one.stats.times, 0.99) >= P99_MS) {
         break;
       }
       carried = count;
@@ -783,7 +784,8 @@ int main(int argc, char** argv) {
             "one server's capacity     %d rooms at p99 under %.0f ms; three "
             "servers' %d rooms at p99 %.2f ms: %s %.2f times\n",
             carried, P99_MS, rooms, p99,
-            p99 < P99_MS ? "under it," : "over it,",
+            !three.stats.times.empty() && p99 < P99_MS ? "under it,"
+                                                       : "not under it,",
             static_cast<double>(rooms) / carried);
       }
     }

@@ -461,7 +461,7 @@ void Rooms::take_and_open(const std::string& id) {
       }
     }
     return std::function<void()>([this, id, taken] {
-      std::vector<std::weak_ptr<WebsocketSession>> waiting;
+      std::vector<std::shared_ptr<WebsocketSession>> waiting;
       if (const auto found = opening_.find(id); found != opening_.end()) {
         waiting = std::move(found->second);
         opening_.erase(found);
@@ -494,9 +494,8 @@ void Rooms::take_and_open(const std::string& id) {
       if (taken->held && (entry == nullptr || !entry->room)) {
         release(id);
       }
-      for (const auto& weak : waiting) {
-        const auto session = weak.lock();
-        if (!session || session->closing()) {
+      for (const auto& session : waiting) {
+        if (session->closing()) {
           continue;
         }
         if (!refused) {

@@ -230,9 +230,10 @@ class Rooms {
   // The chat's lines go to the disk one after another, in their order.
   boost::asio::strand<boost::asio::thread_pool::executor_type> chat_disk_;
   std::map<std::string, RoomEntry, std::less<>> rooms_;
-  // The sessions waiting for their room to be taken, by its ID.
+  // The sessions waiting for their room to be taken, by its ID: held
+  // here, since nothing else holds them until they read again.
   std::map<std::string,
-           std::vector<std::weak_ptr<WebsocketSession>>,
+           std::vector<std::shared_ptr<WebsocketSession>>,
            std::less<>>
       opening_;
   // Each room's store work, the first one under way.

@@ -14,6 +14,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -235,6 +236,45 @@ class Node {
   std::vector<std::string> env_;
   pid_t pid_ = -1;
   int port_ = 0;
+};
+
+// A client that says hello once and never comes back, as the load
+// benchmark's: what the room says first on that one link.
+class OneLink {
+ public:
+  explicit OneLink(const server::Link& link) : ws_(io_) {
+    ws_.next_layer().connect(boost::asio::ip::tcp::endpoint(
+        boost::asio::ip::make_address("127.0.0.1"),
+        static_cast<unsigned short>(std::stoi(link.port))));
+    ws_.binary(true);
+    ws_.handshake("127.0.0.1", link.path);
+    ws_.write(boost::asio::buffer(server::encode_hello(link.token)));
+    ws_.async_read(
+        buffer_, [this](boost::beast::error_code error, std::size_t) {
+          ended_ = true;
+          if (!error) {
+            const auto data = buffer_.cdata();
+            const auto* bytes = static_cast<const std::uint8_t*>(data.data());
+            first_.assign(bytes, bytes + data.size());
+          }
+        });
+  }
+  // Waits up to `limit` for the first message: empty when the link ended
+  // without one, or none came yet.
+  const server::Bytes& first_message(std::chrono::milliseconds limit) {
+    if (!ended_) {
+      io_.restart();
+      io_.run_for(limit);
+    }
+    return first_;
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::flat_buffer buffer_;
+  bool ended_ = false;
+  server::Bytes first_;
 };
 
 // A seat (or a watcher) as --join keeps it, with its status as last told.

@@ -17,6 +17,7 @@ using cluster_test::at_port;
 using cluster_test::get_status;
 using cluster_test::make_room;
 using cluster_test::Node;
+using cluster_test::OneLink;
 using cluster_test::Seat;
 using cluster_test::TempPostgres;
 namespace fs = std::filesystem;
@@ -128,7 +129,8 @@ TEST_F(ClusterTest, ARoomWaitingForItsLeaseHoldsUpNothingElse) {
   const std::string& path = waiting[0].path;  // /room/ID/seat/1
   run("SELECT 1 FROM novaroute_rooms WHERE id = '" +
       path.substr(6, path.find('/', 6) - 6) + "' FOR UPDATE");
-  Seat held(waiting[0]);
+  // A client that tries once: its one link waits for the room.
+  OneLink held(waiting[0]);
   // Until the server's taking of it waits on the row.
   for (int tries = 0; database_->query("SELECT count(*) FROM "
                                        "pg_stat_activity WHERE "
@@ -140,10 +142,11 @@ TEST_F(ClusterTest, ARoomWaitingForItsLeaseHoldsUpNothingElse) {
   (mover == 1 ? one : two).type("M\r");
   EXPECT_TRUE(one.wait_for_text("MAP OF THE GALAXY", 10s));
   EXPECT_EQ(get_status(server.port(), "/"), 200);
-  held.listen();
-  EXPECT_EQ(held.text().find("WHAT IS YOUR NAME"), std::string::npos);
+  EXPECT_TRUE(held.first_message(100ms).empty());
   run("COMMIT");
-  EXPECT_TRUE(held.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  const server::Bytes& first = held.first_message(10s);
+  ASSERT_FALSE(first.empty()) << "the link ended";
+  EXPECT_NE(first[0], static_cast<std::uint8_t>(server::Tag::ERROR));
 }
 
 // `make cluster` as a process: its three servers, its PostgreSQL and its
