@@ -217,16 +217,19 @@ void HttpSession::serve_record(const Request& request, const Route& route) {
   constexpr std::string_view BEARER = "Bearer ";
   token = token.starts_with(BEARER) ? token.substr(BEARER.size())
                                     : std::string_view();
-  const auto record = rooms_.record_of(*entry, route.seat, std::string(token),
-                                       client_address(request));
-  if (const auto* refused = std::get_if<Refusal>(&record)) {
-    reply(request, static_cast<http::status>(refused->status),
-          refused->reason + "\n", "text/plain; charset=utf-8",
-          refused->retry_after);
-    return;
-  }
-  reply(request, http::status::ok, std::get<std::string>(record),
-        "text/plain; charset=utf-8");
+  auto held = std::make_shared<const Request>(request);
+  rooms_.record_of(
+      *entry, route.seat, std::string(token), client_address(request),
+      [self = shared_from_this(), held](const Rooms::Record& got) {
+        if (const auto* refused = std::get_if<Refusal>(&got)) {
+          self->reply(*held, static_cast<http::status>(refused->status),
+                      refused->reason + "\n", "text/plain; charset=utf-8",
+                      refused->retry_after);
+          return;
+        }
+        self->reply(*held, http::status::ok, std::get<std::string>(got),
+                    "text/plain; charset=utf-8");
+      });
 }
 
 void HttpSession::create(const Request& request) {

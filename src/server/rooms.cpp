@@ -746,10 +746,11 @@ void Rooms::wrong_code(std::string_view address) {
   shared_.guesses.wrong(address, Clock::now());
 }
 
-std::variant<std::string, Refusal> Rooms::record_of(const RoomEntry& entry,
-                                                    int seat,
-                                                    const std::string& token,
-                                                    std::string_view address) {
+void Rooms::record_of(const RoomEntry& entry,
+                      int seat,
+                      const std::string& token,
+                      std::string_view address,
+                      std::function<void(const Record&)> then) {
   {
     const auto now = Clock::now();
     const std::lock_guard lock(shared_.codes_mutex);
@@ -758,26 +759,35 @@ std::variant<std::string, Refusal> Rooms::record_of(const RoomEntry& entry,
       wait = shared_.downloads.wait(address, now);
     }
     if (wait > 0) {
-      return Refusal{
+      then(Refusal{
           429, "too many tries, try again in " + std::to_string(wait) + " s",
-          wait};
+          wait});
+      return;
     }
     if (!entry.token_fits(seat, token)) {
       shared_.guesses.wrong(address, now);
-      return Refusal{403, std::string(WRONG_TOKEN), 0};
+      then(Refusal{403, std::string(WRONG_TOKEN), 0});
+      return;
     }
     shared_.downloads.wrong(address, now);
   }
-  try {
-    std::string text = store_->log(entry.id)->read().value_or(std::string());
-    // An answer being appended meanwhile may show half its line.
-    text.erase(text.rfind('\n') + 1);
-    return text;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "novaroute-server: room %s: record not read: %s\n",
-                 entry.id.c_str(), error.what());
-    return Refusal{503, "the room's record cannot be read now, try later", 10};
-  }
+  store_work(entry.id, [store = store_, id = entry.id,
+                        then = std::move(then)]() mutable {
+    auto record = std::make_shared<Record>();
+    try {
+      std::string text = store->log(id)->read().value_or(std::string());
+      // An answer being appended meanwhile may show half its line.
+      text.erase(text.rfind('\n') + 1);
+      *record = std::move(text);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "novaroute-server: room %s: record not read: %s\n",
+                   id.c_str(), error.what());
+      *record =
+          Refusal{503, "the room's record cannot be read now, try later", 10};
+    }
+    return std::function<void()>(
+        [record, then = std::move(then)] { then(*record); });
+  });
 }
 
 void Rooms::flush(const std::string& id) {

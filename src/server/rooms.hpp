@@ -179,12 +179,15 @@ class Rooms {
   void wrong_code(std::string_view address);
 
   // The room's record so far for a seat's token or code (none for a
-  // watcher) shown from `address`, or why not. A wrong token counts as a
-  // wrong code would.
-  std::variant<std::string, Refusal> record_of(const RoomEntry& entry,
-                                               int seat,
-                                               const std::string& token,
-                                               std::string_view address);
+  // watcher) shown from `address`, or why not, given to `then` on this
+  // thread once the store's threads have read it. A wrong token counts as
+  // a wrong code would.
+  using Record = std::variant<std::string, Refusal>;
+  void record_of(const RoomEntry& entry,
+                 int seat,
+                 const std::string& token,
+                 std::string_view address,
+                 std::function<void(const Record&)> then);
 
  private:
   RoomEntry& add(std::string id, const RoomRequest& counts);
