@@ -73,13 +73,16 @@ class Platform {
   // none (a test's, a record being replayed), and then a computer that
   // could think while it waits does a fixed amount of work.
   virtual std::optional<double> steady_ms() { return std::nullopt; }
-  // Runs a computer's search for its answer. A platform that serves others
-  // on its thread may run it on another while the game waits (`away`),
-  // showing `shown` meanwhile: the search then uses nothing of the
-  // platform's but steady_ms() and enough_thought().
+  // Runs a computer's search for its answer (`held` for a thought before
+  // it is typed, as a move is). A platform that serves others on its
+  // thread may run it on another while the game waits (`away`), showing
+  // `shown` meanwhile: the search then uses nothing of the platform's but
+  // steady_ms() and enough_thought().
   virtual void think(const Frame& shown,
+                     bool held,
                      const std::function<void(bool away)>& search) {
     (void)shown;
+    (void)held;
     search(false);
   }
   // Asked during a search that goes on while its answer is held, once it
@@ -122,8 +125,9 @@ class PassThrough : public Platform {
   void sleep_ms(int milliseconds) override { below_.sleep_ms(milliseconds); }
   std::optional<double> steady_ms() override { return below_.steady_ms(); }
   void think(const Frame& shown,
+             bool held,
              const std::function<void(bool away)>& search) override {
-    below_.think(shown, search);
+    below_.think(shown, held, search);
   }
   bool enough_thought() override { return below_.enough_thought(); }
   void beep() override { below_.beep(); }

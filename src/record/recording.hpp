@@ -38,8 +38,9 @@ class Recorder : public console::Platform {
   int pause_for_key(int milliseconds, int slice_ms) override;
   std::optional<double> steady_ms() override { return below_.steady_ms(); }
   void think(const console::Frame& shown,
+             bool held,
              const std::function<void(bool away)>& search) override {
-    below_.think(shown, search);
+    below_.think(shown, held, search);
   }
   bool enough_thought() override { return below_.enough_thought(); }
   void beep() override;
@@ -108,8 +109,9 @@ class Replayer : public console::Platform {
   // The live clock once the game is live; while the record plays, none.
   std::optional<double> steady_ms() override;
   void think(const console::Frame& shown,
+             bool held,
              const std::function<void(bool away)>& search) override {
-    live_.think(shown, search);
+    live_.think(shown, held, search);
   }
   bool enough_thought() override { return live_.enough_thought(); }
   void beep() override;

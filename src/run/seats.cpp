@@ -133,7 +133,7 @@ void Seats::answer_move(game::Game& game) const {
       // A wait for a thread to think on counts too.
       const std::optional<double> start = typist_->steady_ms();
       std::string answer;
-      typist_->think(game.console.frame(),
+      typist_->think(game.console.frame(), true,
                      [&](bool) { answer = computer.move_answer(game.state); });
       const std::optional<double> end = typist_->steady_ms();
       const int spent = start && end ? static_cast<int>(*end - *start) : 0;
@@ -166,7 +166,7 @@ void Seats::answer_purchases(game::Game& game) const {
       if (strategy::companies_in_play(game.state).empty()) {
         search(false);
       } else {
-        typist_->think(game.console.frame(), search);
+        typist_->think(game.console.frame(), false, search);
       }
       for (std::string& answer : answers) {
         lines.push_back({std::move(answer), typist_->wait_ms(wait)});

@@ -91,8 +91,9 @@ void Typist::sleep_ms(int milliseconds) {
 }
 
 void Typist::think(const console::Frame& shown,
+                   bool held,
                    const std::function<void(bool away)>& search) {
-  keyboard_.think(shown, [this, &search](bool away) {
+  keyboard_.think(shown, held, [this, &search](bool away) {
     away_ = away;
     try {
       search(away);

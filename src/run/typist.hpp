@@ -55,6 +55,7 @@ class Typist : public console::Platform {
   void sleep_ms(int milliseconds) override;
   std::optional<double> steady_ms() override { return keyboard_.steady_ms(); }
   void think(const console::Frame& shown,
+             bool held,
              const std::function<void(bool away)>& search) override;
   bool enough_thought() override { return keyboard_.enough_thought(); }
   void beep() override;

@@ -167,8 +167,9 @@ class Room::Live : public console::Platform {
   void beep() override { room_.ring(); }
   std::optional<double> steady_ms() override { return room_.think_clock(); }
   void think(const console::Frame& shown,
+             bool held,
              const std::function<void(bool away)>& search) override {
-    room_.think(shown, search);
+    room_.think(shown, held, search);
   }
   bool enough_thought() override { return room_.enough_thought(); }
 
@@ -182,7 +183,7 @@ struct Room::Thought {
   std::promise<void> done;
   std::exception_ptr failed;
   std::atomic<bool> abandoned{false};  // the room is closing
-  bool held = false;                   // it searched on while held
+  bool held = false;                   // a move, held for a thought
   bool back = false;                   // the room's thread knows it is done
 };
 
@@ -669,6 +670,7 @@ void Room::ring() {
 }
 
 void Room::think(const console::Frame& shown,
+                 bool held,
                  const std::function<void(bool away)>& search) {
   Thinking* thinking = settings_.thinking;
   if (thinking == nullptr || closing_) {
@@ -681,6 +683,7 @@ void Room::think(const console::Frame& shown,
   publish(shown);
   auto thought = std::make_shared<Thought>();
   thought->asked = std::chrono::steady_clock::now();
+  thought->held = held;
   std::future<void> done = thought->done.get_future();
   thought_ = thought;
   thinking->ask(
@@ -690,7 +693,6 @@ void Room::think(const console::Frame& shown,
         } catch (...) {
           thought->failed = std::current_exception();
         }
-        const bool held = thought->held;
         boost::asio::post(*io, [this, alive, thought] {
           if (!alive.expired()) {
             thought->back = true;
@@ -700,7 +702,7 @@ void Room::think(const console::Frame& shown,
           }
         });
         thought->done.set_value();  // the last use of anything of the room's
-        return held;
+        return thought->held;
       });
   while (!thought->back && !closing_) {
     suspend(Wait::THINK);
@@ -727,7 +729,6 @@ bool Room::enough_thought() const {
   if (settings_.thinking == nullptr || !thought_) {
     return false;
   }
-  thought_->held = true;
   return thought_->abandoned || settings_.thinking->crowded() ||
          std::chrono::steady_clock::now() - thought_->asked >=
              std::chrono::milliseconds(settings_.thinking->room_ms());

@@ -169,6 +169,7 @@ class Room : private run::Turns {
   // A computer's search, on a thread of the server's thinking while the
   // core waits; its clock and when it has had enough.
   void think(const console::Frame& shown,
+             bool held,
              const std::function<void(bool away)>& search);
   std::optional<double> think_clock() const;
   bool enough_thought() const;

@@ -32,8 +32,8 @@ class Thinking {
 
   int threads() const { return static_cast<int>(threads_.size()); }
   int room_ms() const { return room_ms_; }
-  // `search` runs on a thread of the pool; it says whether its answer was
-  // held (a move that searched on while held), for the figures.
+  // `search` runs on a thread of the pool; it says whether it was a
+  // move's, held for a thought (for the figures).
   void ask(std::function<bool()> search);
   // Some search waits for a thread.
   bool crowded() const { return waiting_.load(std::memory_order_relaxed) > 0; }

@@ -202,6 +202,13 @@ std::vector<double> HardPlayer::search(const std::vector<Root>& roots,
                                       PURCHASE_TIMES * budget_));
   const double allowed_ms = held ? ms_a_second() * LEAST_THOUGHT : 0.0;
   const std::optional<double> start = steady_ms();
+  if (!held && start) {
+    // Down to the least work while the platform wants its time back (a
+    // server whose computers wait to think).
+    return compare(
+        roots, SECOND_SEARCH, purchase, me, lead_parts(), dice_, breather,
+        [&](long played) { return played >= floor && enough_thought(); });
+  }
   if (allowed_ms <= 0.0 || !start) {
     // Nobody waits, or no clock to tell the time by: the budget's work.
     return compare(roots, SECOND_SEARCH, held ? budget_ : purchase, me,

@@ -141,7 +141,10 @@ TEST(Levels, TheHardLevelThinksForAsLongAsItsMoveIsHeld) {
       EXPECT_LE(breaths - 1, c.most_turns);
       breaths = 0;
       (void)hard.purchase_answers(state);
-      EXPECT_LE(breaths - 1, 300) << "purchases";
+      // Purchases, not held, do more than the least work unless the
+      // platform wants its time back.
+      EXPECT_GE(breaths - 1, c.enough ? 100 : 200) << "purchases";
+      EXPECT_LE(breaths - 1, c.enough ? 150 : 300) << "purchases";
     }
     if (c.tick_ms == 0.0) {
       EXPECT_EQ(answers[0], answers[1]);
