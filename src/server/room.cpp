@@ -673,7 +673,10 @@ void Room::think(const console::Frame& shown,
                  bool held,
                  const std::function<void(bool away)>& search) {
   Thinking* thinking = settings_.thinking;
-  if (thinking == nullptr || closing_) {
+  // The easy and normal levels decide in well under a millisecond: handing
+  // that over would cost more than it spares the other rooms.
+  if (thinking == nullptr || closing_ ||
+      settings_.level != strategy::Level::HARD) {
     search(false);
     return;
   }
