@@ -122,6 +122,8 @@ class Room : private run::Turns {
   // The game's story so far as JSON (run/story_json.hpp); empty before
   // its first move.
   const std::string& story() const { return story_; }
+  // Expires with the room.
+  std::weak_ptr<Room*> token() const { return alive_; }
 
  private:
   class Live;

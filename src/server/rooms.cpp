@@ -292,8 +292,18 @@ bool Rooms::open(RoomEntry& entry,
   try {
     entry.room = std::make_unique<Room>(
         entry.settings, log ? std::move(log) : store_->log(entry.id), io_,
-        disk_,
-        [this, id = entry.id] { asio::post(io_, [this, id] { flush(id); }); });
+        disk_, [this, &entry] {
+          if (!entry.room) {
+            return;  // the room unwinds as it closes: nobody to tell
+          }
+          // Not looked up by its ID at every frame: an entry goes only
+          // after its room, which the token follows.
+          asio::post(io_, [this, &entry, room = entry.room->token()] {
+            if (!room.expired()) {
+              flush(entry);
+            }
+          });
+        });
   } catch (const record::StoreError& error) {
     std::fprintf(stderr, "novaroute-server: room %s not opened: %s\n",
                  entry.id.c_str(), error.what());
@@ -790,11 +800,8 @@ void Rooms::record_of(const RoomEntry& entry,
   });
 }
 
-void Rooms::flush(const std::string& id) {
-  RoomEntry* entry = find(id);
-  if (entry == nullptr || !entry->room) {
-    return;
-  }
+void Rooms::flush(RoomEntry& room_entry) {
+  RoomEntry* entry = &room_entry;
   RoomOutput output = entry->room->take_output();
   if (output.frame) {
     const FrameState& now = entry->room->screen();

@@ -212,7 +212,7 @@ class Rooms {
   void next_store_work(const std::string& id);
   void release(const std::string& id);
   void close(RoomEntry& entry);
-  void flush(const std::string& id);
+  void flush(RoomEntry& room_entry);
   // Another server plays the room now: this one closes it and sends its
   // clients to try again.
   void lose(const std::string& id);
