@@ -69,6 +69,9 @@ before(async () => {
       FAKETIME: '2026-12-20 12:34:56',
       FAKETIME_ONLY_CMDS: 'novaroute-server',
       FAKETIME_DONT_FAKE_MONOTONIC: '1',
+      // a sanitized build's runtime wants to be loaded first
+      ASAN_OPTIONS: [process.env.ASAN_OPTIONS, 'verify_asan_link_order=0'].filter(Boolean)
+        .join(':'),
     },
   });
   const said = [];
