@@ -579,6 +579,14 @@ std::optional<console::Key> Room::take_key(bool wait) {
     if (closing_) {
       // Unwinds the core through its break, which is no part of the game.
       stopped_logging_ = true;
+      // Every look at the keyboard finds one break, as every wait does: a
+      // look that gathers keys until none comes must come to an end.
+      if (!wait) {
+        break_polled_ = !break_polled_;
+        if (!break_polled_) {
+          return std::nullopt;
+        }
+      }
       return CTRL_C;
     }
     if (!keys_.empty()) {
@@ -612,6 +620,7 @@ void Room::publish(const console::Frame& frame) {
     return;
   }
   shown_ = true;
+  clients_.note(screen_.screen, frame.screen);
   screen_.screen = frame.screen;
   screen_.cursor = frame.cursor;
   screen_.border = frame.border;

@@ -614,4 +614,83 @@ TEST_F(RoomFixture, KilledAnywhereItsLogKeepsWhatItShowedAndGoesOn) {
   }
 }
 
+// The rooms of a thread take turns, each core left in the middle of its
+// frames while the others run: rooms typed at in turn, one with a computer
+// that types between them, and one closed while its answer is kept, each go
+// on with their own game, and each log plays on from where its room stood.
+TEST_F(RoomFixture, RoomsOnOneThreadEachGoOnWithTheirOwnGame) {
+  server::RoomSettings people;
+  people.pace_ms = 0;
+  server::RoomSettings with_computer = people;
+  with_computer.computers = 1;
+  with_computer.pace_ms = 5;
+  const std::vector<server::RoomSettings> settings = {people, with_computer,
+                                                      people, people};
+  std::vector<std::unique_ptr<server::Room>> rooms;
+  const auto open_all = [&] {
+    rooms.clear();
+    for (std::size_t k = 0; k < settings.size(); ++k) {
+      rooms.push_back(std::make_unique<server::Room>(
+          settings[k], (folder_ / ("record" + std::to_string(k))).string(), io_,
+          disk_, [] {}));
+    }
+  };
+  const auto all_show = [&](const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (std::all_of(rooms.begin(), rooms.end(), [&text](const auto& room) {
+            return !room || has(screen_text(room->screen()), text);
+          })) {
+        return true;
+      }
+      run_for(2ms);
+    }
+    return false;
+  };
+  open_all();
+  ASSERT_TRUE(all_show("PLAYER  1 WHAT IS YOUR NAME"));
+  const std::vector<std::string> names = {"QAJ", "QBJ", "QCJ", "QDJ"};
+  // Half a name in each room: every core waits inside its line editor
+  // with its own line while the others run.
+  for (std::size_t k = 0; k < rooms.size(); ++k) {
+    rooms[k]->type(1, keys_of(names[k].substr(0, 2)));
+  }
+  rooms[3]->type(1, keys_of(names[3].substr(2) + "\r"));
+  // The last one to run closes while its answer is synced.
+  rooms[3].reset();
+  for (std::size_t k = 0; k < 3; ++k) {
+    rooms[k]->type(1, keys_of(names[k].substr(2) + "\r"));
+  }
+  for (const std::size_t k : {0, 2}) {
+    ASSERT_TRUE(room_shows(io_, *rooms[k], [](const std::string& screen) {
+      return has(screen, "PLAYER  2 WHAT IS YOUR NAME");
+    }));
+  }
+  rooms[0]->type(2, keys_of("ZED\r"));
+  rooms[2]->type(2, keys_of("ZOE\r"));
+  ASSERT_TRUE(all_show("WHAT IS YOUR MOVE"));
+  run_for(50ms);
+  std::vector<std::string> screens;
+  for (std::size_t k = 0; k < 3; ++k) {
+    screens.push_back(screen_text(rooms[k]->screen()));
+    ASSERT_FALSE(rooms[k]->names().empty()) << screens[k];
+    EXPECT_EQ(rooms[k]->names()[0], names[k]);
+    for (std::size_t other = 0; other < names.size(); ++other) {
+      EXPECT_TRUE(other == k || !has(screens[k], names[other])) << screens[k];
+    }
+  }
+  EXPECT_EQ(rooms[0]->names()[1], "ZED");
+  EXPECT_EQ(rooms[2]->names()[1], "ZOE");
+
+  // The people's rooms wait for a key and show the same again; the
+  // computer's goes on with its game.
+  open_all();
+  rooms[3].reset();
+  ASSERT_TRUE(all_show("WHAT IS YOUR MOVE"));
+  run_for(50ms);
+  EXPECT_EQ(screen_text(rooms[0]->screen()), screens[0]);
+  EXPECT_EQ(screen_text(rooms[2]->screen()), screens[2]);
+  EXPECT_EQ(rooms[1]->names()[0], "QBJ");
+}
+
 }  // namespace
