@@ -34,6 +34,14 @@ struct ComputerLines {
   friend bool operator==(const ComputerLines&, const ComputerLines&) = default;
 };
 
+// A change of who types a seat's answers: a computer takes the seat at a
+// level (strategy::Level as a number), or its person takes it back.
+struct Hands {
+  int seat = 0;
+  std::optional<int> level;  // none: the seat's person
+  friend bool operator==(const Hands&, const Hands&) = default;
+};
+
 // Whether a kept game being replayed holds the lines a computer player is
 // about to type: then they are typed as kept and the computer is not asked.
 enum class KeptTyping {
@@ -110,6 +118,20 @@ class Platform {
   }
   // The answer about to be accepted was typed by the computer at the seat.
   virtual void answer_typed_by(int seat) { (void)seat; }
+
+  // Asked as a seat's prompt opens, and when its wait ended without a key:
+  // who types the seat's answers from here on, when that changes now. A
+  // platform that keeps the game keeps the change where it was read.
+  virtual std::optional<Hands> hands(int seat) {
+    (void)seat;
+    return std::nullopt;
+  }
+  // wait_key at a prompt of the seat, which may end without a key when
+  // the seat changes hands meanwhile (hands(seat) then says how).
+  virtual std::optional<Key> wait_key_at(int seat) {
+    (void)seat;
+    return wait_key();
+  }
 };
 
 // Hands every call to the platform below: a platform that watches or
@@ -142,6 +164,12 @@ class PassThrough : public Platform {
     return below_.kept_lines(seat);
   }
   void answer_typed_by(int seat) override { below_.answer_typed_by(seat); }
+  // A wait at a seat's prompt stays a wait_key, as the ones who watch the
+  // waits see them; nothing below may end it early.
+  std::optional<Hands> hands(int seat) override { return below_.hands(seat); }
+
+ protected:
+  Platform& below() { return below_; }
 
  private:
   Platform& below_;

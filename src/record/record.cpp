@@ -237,6 +237,43 @@ Read parse_typing(std::string_view inside) {
   return read;
 }
 
+// {@S LEVEL}: a computer of the level takes seat S; {@S p}: its person
+// takes it back.
+void append_hands(std::string& out, const console::Hands& hands) {
+  out += "{@";
+  append_number(out, hands.seat);
+  out += ' ';
+  if (hands.level) {
+    out += strategy::level_name(static_cast<strategy::Level>(*hands.level));
+  } else {
+    out += 'p';
+  }
+  out += '}';
+}
+
+// The inside of a {@...}, without its braces.
+Read parse_hands(std::string_view inside) {
+  Read read;
+  read.kind = Read::Kind::HANDS;
+  std::size_t at = 1;
+  const auto seat = parse_number(inside, at, game::MAX_PLAYERS);
+  if (!seat || *seat == 0 || at >= inside.size() || inside[at] != ' ') {
+    throw std::invalid_argument("a change of hands without its seat, 1 to " +
+                                std::to_string(game::MAX_PLAYERS));
+  }
+  read.hands.seat = static_cast<int>(*seat);
+  const std::string_view who = inside.substr(at + 1);
+  if (who != "p") {
+    const auto level = strategy::level_named(who);
+    if (!level) {
+      throw std::invalid_argument(
+          "a change of hands to p (the person) or easy, normal or hard");
+    }
+    read.hands.level = static_cast<int>(*level);
+  }
+  return read;
+}
+
 void append_reads(std::string& out, const std::vector<Read>& reads) {
   for (const Read& read : reads) {
     switch (read.kind) {
@@ -260,6 +297,9 @@ void append_reads(std::string& out, const std::vector<Read>& reads) {
         break;
       case Read::Kind::TYPING:
         append_typing(out, read);
+        break;
+      case Read::Kind::HANDS:
+        append_hands(out, read.hands);
         break;
     }
   }
@@ -290,6 +330,8 @@ std::vector<Read> parse_reads(std::string_view text, int line, bool typing) {
         const std::string_view inside = text.substr(at + 1, close - at - 1);
         if (typing && inside.starts_with('c')) {
           read = parse_typing(inside);
+        } else if (typing && inside.starts_with('@')) {
+          read = parse_hands(inside);
         } else if (inside.find(':') != std::string_view::npos) {
           const auto time = parse_time(inside);
           if (!time) {

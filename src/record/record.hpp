@@ -66,16 +66,18 @@ struct Read {
     EMPTY_POLLS,  // looks that found nothing, before a POLLED_KEY
     CLOCK,        // the time of day
     TYPING,       // a computer's lines, queued to be typed
+    HANDS,        // a seat changed hands: a computer took it, or its person
   };
   Kind kind = Kind::KEY;
   console::Key key{};
   int polls = 0;  // EMPTY_POLLS; the computer's seat for TYPING
   console::TimeOfDay time{};
   console::ComputerLines typed{};  // TYPING
+  console::Hands hands{};          // HANDS
   friend bool operator==(const Read& a, const Read& b) {
     return a.kind == b.kind && a.key == b.key && a.polls == b.polls &&
-           a.typed == b.typed && a.time.hours == b.time.hours &&
-           a.time.minutes == b.time.minutes &&
+           a.typed == b.typed && a.hands == b.hands &&
+           a.time.hours == b.time.hours && a.time.minutes == b.time.minutes &&
            a.time.seconds == b.time.seconds &&
            a.time.hundredths == b.time.hundredths;
   }

@@ -22,6 +22,8 @@ std::string_view kind_name(Read::Kind kind) {
       return "the time of day";
     case Read::Kind::TYPING:
       return "a computer's lines";
+    case Read::Kind::HANDS:
+      return "a change of hands";
   }
   return "a read";
 }
@@ -109,6 +111,25 @@ void Recorder::lines_typed(int seat, const console::ComputerLines& lines) {
   empty_polls_ = 0;
   pending_.reads.push_back(
       Read{.kind = Read::Kind::TYPING, .polls = seat, .typed = lines});
+}
+
+std::optional<console::Hands> Recorder::hands(int seat) {
+  const auto change = below_.hands(seat);
+  if (change) {
+    // Like a wait: the looks before it found nothing.
+    empty_polls_ = 0;
+    pending_.reads.push_back(Read{.kind = Read::Kind::HANDS, .hands = *change});
+  }
+  return change;
+}
+
+std::optional<console::Key> Recorder::wait_key_at(int seat) {
+  const auto key = below_.wait_key_at(seat);
+  empty_polls_ = 0;
+  if (key) {
+    pending_.reads.push_back(Read{.kind = Read::Kind::KEY, .key = *key});
+  }
+  return key;
 }
 
 namespace {
@@ -428,6 +449,35 @@ void Replayer::answer_typed_by(int seat) {
     return;
   }
   answer_by_ = seat;
+}
+
+std::optional<console::Hands> Replayer::hands(int seat) {
+  if (!replaying()) {
+    // A watched replay ends at its record's end, at the next wait.
+    if (watch_pace_ms_ || record_.finished) {
+      return std::nullopt;
+    }
+    return live_.hands(seat);
+  }
+  const Read* read = next();
+  if (read == nullptr || read->kind != Read::Kind::HANDS ||
+      read->hands.seat != seat) {
+    return std::nullopt;
+  }
+  ++read_;
+  return read->hands;
+}
+
+std::optional<console::Key> Replayer::wait_key_at(int seat) {
+  if (live()) {
+    return live_.wait_key_at(seat);
+  }
+  if (const Read* read = next(); read != nullptr &&
+                                 read->kind == Read::Kind::HANDS &&
+                                 read->hands.seat == seat) {
+    return std::nullopt;
+  }
+  return wait_key();
 }
 
 }  // namespace record

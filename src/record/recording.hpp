@@ -47,6 +47,8 @@ class Recorder : public console::Platform {
   void answer_accepted(const console::Frame& frame) override;
   void lines_typed(int seat, const console::ComputerLines& lines) override;
   void answer_typed_by(int seat) override { pending_.who = seat; }
+  std::optional<console::Hands> hands(int seat) override;
+  std::optional<console::Key> wait_key_at(int seat) override;
 
  private:
   console::Platform& below_;
@@ -120,6 +122,9 @@ class Replayer : public console::Platform {
   console::KeptTyping kept_typing() override;
   console::ComputerLines kept_lines(int seat) override;
   void answer_typed_by(int seat) override;
+  // A seat changes hands where the record has it do so.
+  std::optional<console::Hands> hands(int seat) override;
+  std::optional<console::Key> wait_key_at(int seat) override;
 
  private:
   // The next read of the record, or nothing at the end of its block.

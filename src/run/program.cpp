@@ -54,14 +54,6 @@ void run_program(game::Game& game, const Options& options) {
   if (options.turns != nullptr) {
     options.turns->answer_of(0);
   }
-  if (options.computers <= 0) {
-    arm_game_length_key(game, options.turns);
-    start_run(game);
-    Seats seats;
-    seats.set_turns(options.turns);
-    play_games(game, seats);
-    return;
-  }
   Typist typist(game.console.platform(), options.pace_ms);
   const TypistInFront in_front(game, typist, options.turns);
   start_run(game);
@@ -69,21 +61,28 @@ void run_program(game::Game& game, const Options& options) {
   // The computers' own dice start from the clock's seed of the game's
   // generator: the same clock gives the same game, another clock another.
   const std::uint64_t seed = game.state.rng.state();
+  const auto dice = [seed](int player) {
+    return seed * game::MAX_PLAYERS + static_cast<unsigned>(player);
+  };
   std::vector<std::unique_ptr<strategy::Strategy>> computers;
   Seats seats(typist);
   seats.set_turns(options.turns);
+  // A seat may change hands during the game: a computer at the level the
+  // change names sits down with the seat's own dice.
+  seats.set_maker([dice](strategy::Level level, int player) {
+    return strategy::make_computer(level, dice(player));
+  });
   const int count = game.state.player_count;
   const bool earlier =
       options.level_version &&
       *options.level_version != strategy::current_version(options.level);
-  for (int p = std::max(1, count - options.computers + 1); p <= count; ++p) {
-    const std::uint64_t dice =
-        seed * game::MAX_PLAYERS + static_cast<unsigned>(p);
-    computers.push_back(strategy::make_computer(options.level, dice));
+  for (int p = std::max(1, count - options.computers + 1);
+       options.computers > 0 && p <= count; ++p) {
+    computers.push_back(strategy::make_computer(options.level, dice(p)));
     seats.seat(p, *computers.back());
     if (earlier) {
       auto again = strategy::make_computer_at(options.level,
-                                              *options.level_version, dice);
+                                              *options.level_version, dice(p));
       if (again != nullptr) {
         computers.push_back(std::move(again));
         seats.seat_for_replay(p, *computers.back());

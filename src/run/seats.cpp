@@ -16,7 +16,13 @@ namespace {
 constexpr double KEYS_A_SECOND = 1000.0 / DEFAULT_PACE_MS;
 constexpr double BEAT_KEYS = 6.0;
 
+constexpr char ESCAPE = 27;
+
 }  // namespace
+
+Seats::Seats(Typist& typist) : typist_(&typist) {
+  typist.set_server([this](int player) { serve(player); });
+}
 
 void Seats::seat(int player, strategy::Strategy& strategy) {
   strategies_[static_cast<std::size_t>(player)] = &strategy;
@@ -85,6 +91,114 @@ void Seats::tell(int player) const {
   }
 }
 
+void Seats::open_prompt(game::Game& game, int player, Asking asking) const {
+  game_ = &game;
+  asking_ = asking;
+  answered_company_ = 0;
+  if (typist_ != nullptr) {
+    typist_->prompt_of(player);
+    take_hands(player);
+  }
+  tell(player);
+}
+
+bool Seats::take_hands(int player) const {
+  if (!maker_ || player < 1 || player > game::MAX_PLAYERS) {
+    return false;
+  }
+  const auto change = typist_->hands(player);
+  if (!change) {
+    return false;
+  }
+  const auto p = static_cast<std::size_t>(player);
+  replay_strategies_[p] = nullptr;
+  strategies_[p] = nullptr;
+  if (change->level) {
+    made_.push_back(
+        maker_(static_cast<strategy::Level>(*change->level), player));
+    prepare(*made_.back());
+    strategies_[p] = made_.back().get();
+  }
+  if (turns_ != nullptr) {
+    turns_->seat_changed_hands(player, change->level.has_value());
+  }
+  return true;
+}
+
+void Seats::serve(int player) const {
+  if (game_ == nullptr || asking_ == Asking::NOTHING) {
+    return;
+  }
+  const bool changed = take_hands(player);
+  strategy::Strategy* computer = at(player);
+  if (computer == nullptr) {
+    return;
+  }
+  game::Game& game = *game_;
+  // A computer that sits down in the middle of a prompt sees the table as
+  // the others saw it when the prompt opened.
+  if (changed && asking_ == Asking::MOVE) {
+    computer->watch_move(game.state);
+  } else if (changed && asking_ == Asking::PURCHASES) {
+    computer->watch_purchases(game.state);
+  }
+  const bool clear = typist_->typed_at_prompt();
+  type_answer(game, player, [&](strategy::Strategy& asked) {
+    std::vector<console::TypedLine> lines;
+    if (asking_ == Asking::NAME) {
+      lines.push_back({std::string(strategy::seat_name(player)), 0});
+    } else if (asking_ == Asking::MOVE) {
+      lines = move_lines(game, asked);
+    } else {
+      // One company at a time, from the one offered now.
+      const int offered = game.state.offered_company;
+      std::string answer = "0";
+      if (offered != answered_company_) {
+        std::vector<std::string> answers;
+        typist_->think(game.console.frame(), false, [&](bool) {
+          answers = asked.purchase_answers(game.state);
+        });
+        std::size_t k = 0;
+        for (int c = 1; c < offered && c <= game::COMPANIES; ++c) {
+          k += game.state.companies[c].size > 0 ? 1 : 0;
+        }
+        if (k < answers.size()) {
+          answer = std::move(answers[k]);
+        }
+      }
+      answered_company_ = offered;
+      // The beat before every purchase answer after the first.
+      const bool first =
+          std::none_of(game.state.companies.begin() + 1,
+                       game.state.companies.begin() + std::max(1, offered),
+                       [](const game::Company& c) { return c.size > 0; });
+      lines.push_back(
+          {std::move(answer), first ? 0 : typist_->wait_ms(BEAT_KEYS)});
+    }
+    if (clear && !lines.empty()) {
+      // What its person had begun goes first.
+      lines.front().text.insert(lines.front().text.begin(), ESCAPE);
+    }
+    return lines;
+  });
+}
+
+std::vector<console::TypedLine> Seats::move_lines(
+    game::Game& game,
+    strategy::Strategy& computer) const {
+  // The time it took to think is part of the thought the move is held
+  // for: the rhythm stays as it was however long the search.
+  // A wait for a thread to think on counts too.
+  const std::optional<double> start = typist_->steady_ms();
+  std::string answer;
+  typist_->think(game.console.frame(), true,
+                 [&](bool) { answer = computer.move_answer(game.state); });
+  const std::optional<double> end = typist_->steady_ms();
+  const int spent = start && end ? static_cast<int>(*end - *start) : 0;
+  const int wait = typist_->wait_ms(KEYS_A_SECOND * computer.thought()) - spent;
+  return {{std::move(answer), std::max(0, wait)}};
+}
+
 template <typename Show>
 void Seats::show_computers(const game::GameState& state, Show show) const {
   // The computers that may answer again in a replay see the table too.
@@ -108,7 +222,7 @@ void Seats::show_computers(const game::GameState& state, Show show) const {
 }
 
 void Seats::answer_name(game::Game& game, int player) const {
-  tell(player);
+  open_prompt(game, player, Asking::NAME);
   if (at(player) != nullptr) {
     type_answer(game, player, [player](strategy::Strategy& /*computer*/) {
       return std::vector<console::TypedLine>{
@@ -118,7 +232,7 @@ void Seats::answer_name(game::Game& game, int player) const {
 }
 
 void Seats::answer_move(game::Game& game) const {
-  tell(game.state.current_player);
+  open_prompt(game, game.state.current_player, Asking::MOVE);
   if (turns_ != nullptr) {
     turns_->move_asked(game.state);
   }
@@ -128,25 +242,13 @@ void Seats::answer_move(game::Game& game) const {
   const int player = game.state.current_player;
   if (at(player) != nullptr) {
     type_answer(game, player, [&](strategy::Strategy& computer) {
-      // The time it took to think is part of the thought the move is held
-      // for: the rhythm stays as it was however long the search.
-      // A wait for a thread to think on counts too.
-      const std::optional<double> start = typist_->steady_ms();
-      std::string answer;
-      typist_->think(game.console.frame(), true,
-                     [&](bool) { answer = computer.move_answer(game.state); });
-      const std::optional<double> end = typist_->steady_ms();
-      const int spent = start && end ? static_cast<int>(*end - *start) : 0;
-      const int wait =
-          typist_->wait_ms(KEYS_A_SECOND * computer.thought()) - spent;
-      return std::vector<console::TypedLine>{
-          {std::move(answer), std::max(0, wait)}};
+      return move_lines(game, computer);
     });
   }
 }
 
 void Seats::answer_purchases(game::Game& game) const {
-  tell(game.state.current_player);
+  open_prompt(game, game.state.current_player, Asking::PURCHASES);
   if (turns_ != nullptr) {
     turns_->purchases_asked(game.state);
   }
@@ -178,6 +280,10 @@ void Seats::answer_purchases(game::Game& game) const {
 }
 
 void Seats::answer_another_game(const game::GameState& state) const {
+  asking_ = Asking::NOTHING;
+  if (typist_ != nullptr) {
+    typist_->prompt_of(0);
+  }
   if (turns_ != nullptr) {
     turns_->game_ended(state);
   }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "rules/strategy/levels.hpp"
 #include "rules/strategy/strategy.hpp"
 #include "run/turns.hpp"
 #include "run/typist.hpp"
@@ -14,10 +17,21 @@ namespace run {
 // answers on the typist. With no typist every seat is a person.
 class Seats {
  public:
+  // Makes the computer that takes a seat during the game.
+  using Maker =
+      std::function<std::unique_ptr<strategy::Strategy>(strategy::Level level,
+                                                        int player)>;
+
   Seats() = default;
-  explicit Seats(Typist& typist) : typist_(&typist) {}
+  // The typist asks it to serve the waits of each prompt.
+  explicit Seats(Typist& typist);
+  Seats(const Seats&) = delete;
+  Seats& operator=(const Seats&) = delete;
 
   void seat(int player, strategy::Strategy& strategy);
+  // Seats can change hands during the game (the platform says when):
+  // a computer made here takes a seat, or its person takes it back.
+  void set_maker(Maker maker) { maker_ = std::move(maker); }
   // The computer that answers again for the seat where its kept game being
   // replayed holds no keys of its own: the version of its level that played
   // it, when that is not the one that plays now.
@@ -35,6 +49,18 @@ class Seats {
   void answer_another_game(const game::GameState& state) const;
 
  private:
+  enum class Asking { NOTHING, NAME, MOVE, PURCHASES };
+
+  // A prompt of the seat opens: who sits there now, and whose answer it is.
+  void open_prompt(game::Game& game, int player, Asking asking) const;
+  // Applies the change of hands the platform has for the seat now, if any.
+  bool take_hands(int player) const;
+  // A wait at the prompt with nothing queued: a change of hands is taken,
+  // and a computer that sits there answers what is asked.
+  void serve(int player) const;
+  std::vector<console::TypedLine> move_lines(
+      game::Game& game,
+      strategy::Strategy& computer) const;
   // Starts a computer's answer: nothing typed before it may get into it.
   Typist& begin(game::Game& game, int player) const;
   // Has the computer at the seat type its lines: those of the kept game
@@ -51,8 +77,17 @@ class Seats {
 
   Typist* typist_ = nullptr;
   Turns* turns_ = nullptr;
-  std::array<strategy::Strategy*, game::MAX_PLAYERS + 1> strategies_{};
-  std::array<strategy::Strategy*, game::MAX_PLAYERS + 1> replay_strategies_{};
+  Maker maker_;
+  // Who sits where changes as the game is played: these change with it.
+  mutable std::array<strategy::Strategy*, game::MAX_PLAYERS + 1> strategies_{};
+  mutable std::array<strategy::Strategy*, game::MAX_PLAYERS + 1>
+      replay_strategies_{};
+  mutable std::vector<std::unique_ptr<strategy::Strategy>> made_;
+  mutable game::Game* game_ = nullptr;
+  mutable Asking asking_ = Asking::NOTHING;
+  // The company a computer answered for in the middle of the purchase,
+  // once: asked there again, it buys nothing.
+  mutable int answered_company_ = 0;
 };
 
 }  // namespace run

@@ -21,6 +21,8 @@ class Turns {
   virtual void move_asked(const game::GameState& /*state*/) {}
   virtual void purchases_asked(const game::GameState& /*state*/) {}
   virtual void game_ended(const game::GameState& /*state*/) {}
+  // A computer took the seat (true), or its person took it back.
+  virtual void seat_changed_hands(int /*seat*/, bool /*computer*/) {}
 };
 
 }  // namespace run

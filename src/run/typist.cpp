@@ -46,8 +46,19 @@ void Typist::present(const console::Frame& frame) {
 
 console::Key Typist::wait_key() {
   last_key_queued_ = false;
-  if (!typing()) {
+  if (!typing() && (held_ || prompt_ == 0 || !serve_)) {
     return keyboard_.wait_key();
+  }
+  while (!typing()) {
+    serve_(prompt_);
+    if (typing()) {
+      break;
+    }
+    if (const auto key = keyboard_.wait_key_at(prompt_)) {
+      typed_at_prompt_ = true;
+      return *key;
+    }
+    // The seat changed hands while it was waited for: served again.
   }
   const auto [next, wait_ms] = queue_.front();
   int delay = wait_ms;
@@ -69,6 +80,7 @@ std::optional<console::Key> Typist::poll_key() {
   const auto key = typing() ? interruption() : keyboard_.poll_key();
   if (key) {
     last_key_queued_ = false;
+    typed_at_prompt_ = typed_at_prompt_ || !typing();
   }
   return key;
 }
@@ -110,6 +122,7 @@ void Typist::beep() {
 }
 
 void Typist::answer_accepted(const console::Frame& frame) {
+  typed_at_prompt_ = false;
   if (last_key_queued_) {
     keyboard_.answer_typed_by(seat_);
   }
@@ -130,6 +143,14 @@ console::ComputerLines Typist::kept_lines(int seat) {
 
 void Typist::answer_typed_by(int seat) {
   keyboard_.answer_typed_by(seat);
+}
+
+std::optional<console::Hands> Typist::hands(int seat) {
+  return keyboard_.hands(seat);
+}
+
+std::optional<console::Key> Typist::wait_key_at(int seat) {
+  return keyboard_.wait_key_at(seat);
 }
 
 }  // namespace run

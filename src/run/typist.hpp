@@ -47,6 +47,20 @@ class Typist : public console::Platform {
   // While held (the game-length dialogue, which a person answers) every key
   // comes from the real keyboard and the queue waits.
   void hold(bool held) { held_ = held; }
+  // The seat whose prompt the game asks now (0 for none): while nothing is
+  // queued, each wait for its key first asks `serve`, which queues the
+  // answer of a computer that sits there, or leaves the wait to the seat's
+  // person, who may lose the seat while they are waited for.
+  void prompt_of(int seat) {
+    prompt_ = seat;
+    typed_at_prompt_ = false;
+  }
+  void set_server(std::function<void(int seat)> serve) {
+    serve_ = std::move(serve);
+  }
+  // The seat's person typed at the prompt since it opened or last took an
+  // answer: a computer that takes over clears the line first.
+  bool typed_at_prompt() const { return typed_at_prompt_; }
 
   void present(const console::Frame& frame) override;
   console::Key wait_key() override;
@@ -64,6 +78,8 @@ class Typist : public console::Platform {
   console::KeptTyping kept_typing() override;
   console::ComputerLines kept_lines(int seat) override;
   void answer_typed_by(int seat) override;
+  std::optional<console::Hands> hands(int seat) override;
+  std::optional<console::Key> wait_key_at(int seat) override;
 
  private:
   // F1 or Ctrl-C typed on the real keyboard; nothing else gets through.
@@ -81,6 +97,9 @@ class Typist : public console::Platform {
   int seat_ = 0;
   bool last_key_queued_ = false;
   bool away_ = false;  // a search runs on another thread
+  int prompt_ = 0;
+  bool typed_at_prompt_ = false;
+  std::function<void(int seat)> serve_;
 };
 
 }  // namespace run

@@ -123,6 +123,20 @@ class Watcher : public console::Platform {
     return replayer_.kept_lines(seat);
   }
   void answer_typed_by(int seat) override { replayer_.answer_typed_by(seat); }
+  std::optional<console::Hands> hands(int seat) override {
+    if (!replayer_.replaying()) {
+      return std::nullopt;  // the next wait ends the replay
+    }
+    return replayer_.hands(seat);
+  }
+  std::optional<console::Key> wait_key_at(int seat) override {
+    past_the_record();
+    const auto key = replayer_.wait_key_at(seat);
+    if (key) {
+      spend(controls_.pace_ms);  // a person's key, at the watcher's pace
+    }
+    return key;
+  }
 
   // The screen the replay stands at.
   void show_last() {

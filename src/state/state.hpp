@@ -156,6 +156,8 @@ struct GameState {
   int move_row = 0;
   int move_column = 0;
   std::string move_answer;
+  // The company whose shares the purchase offers now; 0 outside it.
+  int offered_company = 0;
 
   friend bool operator==(const GameState&, const GameState&) = default;
 };

@@ -348,11 +348,65 @@ class F1AtALook : public console::PassThrough {
   int looks_ = 0;
 };
 
-Played play(const run::Options& options) {
+// Seat 2 changes hands twice: once `give` answers are in, a computer of
+// the level takes it in the middle of a prompt, where its person has typed
+// a key (the rest of their answer is never sent), and once `back` answers
+// are in its person takes it back at the seat's next prompt.
+class Hander : public console::PassThrough {
+ public:
+  struct Plan {
+    int give = -1;
+    int back = -1;
+    strategy::Level level = strategy::Level::NORMAL;
+  };
+  Hander(console::Platform& below, test::ScriptedPlayer& player, Plan plan)
+      : PassThrough(below), player_(player), plan_(plan) {}
+
+  std::optional<Key> wait_key_at(int seat) override {
+    if (seat == 2 && holder_ == Holder::PERSON && plan_.give >= 0 &&
+        answers_ >= plan_.give && typed_ > 0) {
+      while (player_.keys_left() > 0) {
+        player_.wait_key();
+      }
+      holder_ = Holder::GIVEN;
+      return std::nullopt;
+    }
+    const auto key = below().wait_key_at(seat);
+    typed_ += seat == 2 ? 1 : 0;
+    return key;
+  }
+  std::optional<console::Hands> hands(int seat) override {
+    if (seat == 2 && holder_ == Holder::GIVEN) {
+      holder_ = Holder::COMPUTER;
+      return console::Hands{2, static_cast<int>(plan_.level)};
+    }
+    if (seat == 2 && holder_ == Holder::COMPUTER && answers_ >= plan_.back) {
+      holder_ = Holder::BACK;
+      return console::Hands{2, std::nullopt};
+    }
+    return std::nullopt;
+  }
+  void answer_accepted(const console::Frame& frame) override {
+    ++answers_;
+    typed_ = 0;
+    PassThrough::answer_accepted(frame);
+  }
+
+ private:
+  enum class Holder { PERSON, GIVEN, COMPUTER, BACK };
+  test::ScriptedPlayer& player_;
+  Plan plan_;
+  Holder holder_ = Holder::PERSON;
+  int answers_ = 0;
+  int typed_ = 0;
+};
+
+Played play(const run::Options& options, const Hander::Plan& plan = {}) {
   Played played;
   test::ScriptedPlayer player;
   F1AtALook looks(set_up(player), options.computers > 0 ? 40 : 100);
-  test::PlatformTracer tracer(looks);
+  Hander hander(looks, player, plan);
+  test::PlatformTracer tracer(hander);
   const record::Header header = run::header_for(options);
   record::Recorder recorder(
       tracer,
@@ -523,6 +577,68 @@ TEST(RecordedGame, AComputersKeysAreKept) {
     EXPECT_NE(std::string(error.what()).find("not the record's"),
               std::string::npos)
         << error.what();
+  }
+}
+
+// A seat given to a computer in the middle of its prompt, and taken back
+// by its person: the computer clears what its person had begun and types
+// the seat's answers as a computer's, its person answers again from the
+// seat's next prompt, and the record keeps who typed each answer and where
+// the seat changed hands, so that it reads back byte for byte and plays
+// back, and goes on after every answer, as the game went.
+TEST(RecordedGame, ASeatChangesHandsAndBack) {
+  struct Case {
+    const char* name;
+    Hander::Plan plan;
+  };
+  const Case kCases[] = {
+      {"at its name", {.give = 2, .back = 9, .level = strategy::Level::EASY}},
+      {"at its move", {.give = 6, .back = 14}},
+      {"at a purchase",
+       {.give = 9, .back = 14, .level = strategy::Level::HARD}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Played played = play({}, c.plan);
+    const std::string given =
+        "{@2 " + std::string(strategy::level_name(c.plan.level)) + "}";
+    const std::size_t give = played.text.find(given);
+    const std::size_t back = played.text.find("{@2 p}");
+    ASSERT_NE(give, std::string::npos) << played.text;
+    ASSERT_NE(back, std::string::npos) << played.text;
+    ASSERT_LT(give, back);
+    // Its person's key is cleared before the computer's own.
+    EXPECT_EQ(played.text.find(given + "{c2 ") + 1, give + 1) << played.text;
+    EXPECT_NE(played.text.find("<Esc>", give), std::string::npos);
+
+    const record::Record whole = record::parse_record(played.text);
+    EXPECT_EQ(record::format_record(whole), played.text);
+    // The change's answer is the one who then sits there typed.
+    int given_line = 0;
+    int back_line = 0;
+    for (const record::Block& block : whole.blocks) {
+      for (const Read& read : block.reads) {
+        if (read.kind == Read::Kind::HANDS) {
+          (read.hands.level ? given_line : back_line) = block.line;
+          EXPECT_EQ(block.who, read.hands.level ? 2 : record::PERSON);
+        }
+      }
+    }
+    int computers = 0;
+    for (const record::Block& block : whole.blocks) {
+      if (block.who == 2) {
+        ++computers;
+        EXPECT_GE(block.line, given_line);
+        EXPECT_LT(block.line, back_line);
+      }
+    }
+    EXPECT_GE(computers, 2);
+    const run::Checked checked = run::check_record(whole);
+    EXPECT_EQ(checked.end, run::Replayed::FINISHED);
+    EXPECT_TRUE(checked.state == played.state);
+    for (int blocks = 0; blocks <= answers(played); ++blocks) {
+      expect_resumes(played, blocks);
+    }
   }
 }
 

@@ -14,23 +14,25 @@ namespace test {
 
 // One call of the game to the platform, as it went.
 struct PlatformCall {
-  enum class Kind { PRESENT, WAIT, POLL, CLOCK, SLEEP, BEEP, ACCEPT };
+  enum class Kind { PRESENT, WAIT, POLL, CLOCK, SLEEP, BEEP, ACCEPT, HANDS };
   Kind kind = Kind::PRESENT;
-  std::optional<console::Key> key;  // WAIT, POLL
-  console::TimeOfDay time{};        // CLOCK
-  std::uint32_t screen = 0;         // PRESENT, ACCEPT
-  int ms = 0;                       // SLEEP
+  std::optional<console::Key> key;  // WAIT (none: the seat changed hands), POLL
+  std::optional<console::Hands> hands;  // HANDS
+  console::TimeOfDay time{};            // CLOCK
+  std::uint32_t screen = 0;             // PRESENT, ACCEPT
+  int ms = 0;                           // SLEEP
 
   bool same(const PlatformCall& other) const {
-    return kind == other.kind && key == other.key && screen == other.screen &&
-           ms == other.ms && time.hours == other.time.hours &&
+    return kind == other.kind && key == other.key && hands == other.hands &&
+           screen == other.screen && ms == other.ms &&
+           time.hours == other.time.hours &&
            time.minutes == other.time.minutes &&
            time.seconds == other.time.seconds &&
            time.hundredths == other.time.hundredths;
   }
   std::string text() const {
-    static const char* const NAMES[] = {"present", "wait", "poll",  "clock",
-                                        "sleep",   "beep", "accept"};
+    static const char* const NAMES[] = {"present", "wait", "poll",   "clock",
+                                        "sleep",   "beep", "accept", "hands"};
     std::string out = NAMES[static_cast<int>(kind)];
     if (key) {
       out += " key " + std::to_string(static_cast<int>(*key));
@@ -56,6 +58,16 @@ class PlatformTracer : public console::PassThrough {
     const console::Key key = PassThrough::wait_key();
     calls.push_back({.kind = PlatformCall::Kind::WAIT, .key = key});
     return key;
+  }
+  std::optional<console::Key> wait_key_at(int seat) override {
+    const auto key = below().wait_key_at(seat);
+    calls.push_back({.kind = PlatformCall::Kind::WAIT, .key = key});
+    return key;
+  }
+  std::optional<console::Hands> hands(int seat) override {
+    const auto change = PassThrough::hands(seat);
+    calls.push_back({.kind = PlatformCall::Kind::HANDS, .hands = change});
+    return change;
   }
   std::optional<console::Key> poll_key() override {
     const auto key = PassThrough::poll_key();
@@ -123,6 +135,12 @@ class TraceFollower : public console::Platform {
   console::Key wait_key() override {
     return *follow({.kind = PlatformCall::Kind::WAIT}).key;
   }
+  std::optional<console::Key> wait_key_at(int /*seat*/) override {
+    return follow({.kind = PlatformCall::Kind::WAIT}).key;
+  }
+  std::optional<console::Hands> hands(int /*seat*/) override {
+    return follow({.kind = PlatformCall::Kind::HANDS}).hands;
+  }
   std::optional<console::Key> poll_key() override {
     return follow({.kind = PlatformCall::Kind::POLL}).key;
   }
@@ -167,6 +185,7 @@ class TraceFollower : public console::Platform {
     const PlatformCall& expected = calls_[at_];
     PlatformCall result = made;
     result.key = expected.key;
+    result.hands = expected.hands;
     result.time = expected.time;
     if (!result.same(expected)) {
       throw std::runtime_error("call " + std::to_string(at_) + ": " +

@@ -161,6 +161,7 @@ void share_purchase(game::Game& game) {
     if (state.companies[company].size == 0) {
       continue;
     }
+    state.offered_company = company;
     Answer outcome = Answer::OFFER_AGAIN;
     while (outcome == Answer::OFFER_AGAIN) {
       int warning_end = print_status(game, row21_end);
@@ -175,6 +176,7 @@ void share_purchase(game::Game& game) {
       row21_end = outcome == Answer::DONE ? warning_end : 0;
     }
   }
+  state.offered_company = 0;
 }
 
 }  // namespace market
