@@ -34,6 +34,9 @@ server::Bytes encoded(const server::ClientMessage& message) {
   if (message.tag == Tag::CHAT_SWITCH) {
     return server::encode_chat_switch(message.on);
   }
+  if (message.tag == Tag::GIVE) {
+    return server::encode_give(message.seat, message.level);
+  }
   if (message.tag == Tag::LATE_KEYS) {
     return server::encode_late_keys(message.answers, message.keys);
   }

@@ -74,6 +74,8 @@ constexpr const char* USAGE =
     "                        the time the move is held anyway; less while\n"
     "                        others wait to think (250; 0: a fixed amount\n"
     "                        of work, the same game from the same seed)\n"
+    "  --give-after SECONDS  the host may give a seat nobody has been at for\n"
+    "                        this long to a computer (30)\n"
     "  --help                show this and exit\n";
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
@@ -124,6 +126,7 @@ std::string tables_script() {
 // that stand in for the module: room.js for a seat or a watcher, lobby.js
 // (the module, when built, and "Play with friends") for the page at the top.
 std::optional<std::string> load_page(const std::filesystem::path& folder,
+                                     const server::Config& config,
                                      std::map<std::string, std::string>& page) {
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
@@ -140,7 +143,8 @@ std::optional<std::string> load_page(const std::filesystem::path& folder,
       return "the page has no " + std::string(name) + " in " + folder.string();
     }
   }
-  page["room.js"] = tables_script() + server::protocol_script() +
+  page["room.js"] = tables_script() +
+                    server::protocol_script(config.give_after_seconds) +
                     page["remote.js"] + "\n" + page["friends.js"];
   page["lobby.js"] = page["novaroute.js"] + "\n" + page["friends.js"];
   if (const auto worker = page.find("sw.js"); worker != page.end()) {
@@ -275,6 +279,11 @@ Parsed parse(int argc, char** argv) {
            [&](std::string_view name, std::string_view value) {
              config.think_ms = static_cast<int>(whole(name, value, 0, 60000));
            }},
+          {"--give-after",
+           [&](std::string_view name, std::string_view value) {
+             config.give_after_seconds =
+                 static_cast<int>(whole(name, value, 0, 100000000));
+           }},
       };
   for (int i = 1; i < argc && parsed.error.empty(); ++i) {
     const std::string_view arg = argv[i];
@@ -328,7 +337,8 @@ int main(int argc, char** argv) {
   // where it happens, never a signal that ends every room at once.
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    if (const auto error = load_page(parsed.page_dir, parsed.config.page)) {
+    if (const auto error =
+            load_page(parsed.page_dir, parsed.config, parsed.config.page)) {
       std::fprintf(stderr, "novaroute-server: %s\n", error->c_str());
       return 2;
     }

@@ -59,6 +59,76 @@ function createNovaroute(options) {
     return names[n - 1] || 'seat ' + n;
   }
 
+  // The host's control beside each seat that has been away a while: a
+  // computer at a level plays it until its person opens their link again.
+  var give = document.createElement('span');
+  give.id = 'give';
+  give.style.cssText = 'color: #fff; font: 15px/1.4 system-ui, sans-serif;';
+  bar.after(give);
+  var awaySince = [];  // when this page saw each seat go away
+  var giveTimer = 0;
+  var givers = {};
+
+  function giver(s) {
+    if (!givers[s]) {
+      var wrap = document.createElement('span');
+      var label = document.createElement('span');
+      var level = document.createElement('select');
+      level.name = 'give-level-' + s;
+      ['easy', 'normal', 'hard'].forEach(function (name, n) {
+        var option = document.createElement('option');
+        option.value = String(n);
+        option.textContent = name;
+        option.selected = name === 'normal';
+        level.appendChild(option);
+      });
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'Give to a computer';
+      button.dataset.giveSeat = String(s);
+      button.addEventListener('click', function () {
+        if (!send(new Uint8Array([TAG.give, s, Number(level.value)]))) {
+          say('Not connected: the seat was not given');
+        }
+      });
+      wrap.append(' · ', label, ' ', level, ' ', button);
+      givers[s] = { wrap: wrap, label: label, level: level };
+      give.appendChild(wrap);
+    }
+    return givers[s];
+  }
+
+  function showGive() {
+    clearTimeout(giveTimer);
+    var wait = Infinity;
+    for (var s = 2; s <= 4; ++s) {
+      var bit = 1 << (s - 1);
+      var away = status && !status.ended && s <= status.players &&
+                 (status.away & bit) && !(status.computers & bit);
+      if (!away) {
+        awaySince[s] = 0;
+      } else if (!awaySince[s]) {
+        awaySince[s] = Date.now();
+      }
+      var left = away ? awaySince[s] + 1000 * protocol.awaySeconds - Date.now()
+                      : Infinity;
+      var shown = seat === 1 && connected && away && left <= 0;
+      if (shown) {
+        var control = giver(s);
+        control.label.textContent = seatName(s) + ' has been away:';
+        control.wrap.hidden = false;
+      } else if (givers[s]) {
+        givers[s].wrap.hidden = true;
+      }
+      if (left > 0) {
+        wait = Math.min(wait, left);
+      }
+    }
+    if (wait < Infinity) {
+      giveTimer = setTimeout(showGive, wait + 50);
+    }
+  }
+
   // The room's chat, for chat.js.
   function tellChat(detail) {
     detail.seat = seat;
@@ -116,12 +186,14 @@ function createNovaroute(options) {
                    ' of chat said meanwhile, sent when the link is back');
       }
     } else if (status) {
+      // a computer the host gave this seat to, until its next prompt
+      var lent = seat && (status.computers & (1 << (seat - 1)));
       parts.push(seat ? 'You are ' + (names[seat - 1] ? names[seat - 1] + ', ' : '') +
                         'seat ' + seat + ' of ' + status.players
                       : 'Watching');
       if (status.ended) {
         parts.push('the game has ended');
-      } else if (status.turn === seat && seat) {
+      } else if (status.turn === seat && seat && !lent) {
         parts.push('your turn');
       } else if (status.turn) {
         var computer = status.computers & (1 << (status.turn - 1));
@@ -129,14 +201,25 @@ function createNovaroute(options) {
                    '’s turn');
       }
       var away = [];
+      var given = [];
       for (var s = 1; s <= status.players; ++s) {
         if (status.away & (1 << (s - 1))) {
           away.push(s);
+          // a person's seat that a computer plays until they are back
+          if (status.computers & (1 << (s - 1))) {
+            given.push(seatName(s));
+          }
         }
       }
       if (away.length) {
         parts.push((away.length > 1 ? 'seats ' : 'seat ') + away.join(', ') +
                    ' away');
+      }
+      given.forEach(function (name) {
+        parts.push('a computer plays ' + name + ' until they are back');
+      });
+      if (lent && !status.ended) {
+        parts.push('a computer answers for you until your next prompt');
       }
     }
     if (serverNotice) {
@@ -146,6 +229,7 @@ function createNovaroute(options) {
       parts.push(notice);
     }
     bar.textContent = parts.join(' · ');
+    showGive();
     bar.dataset.connected = connected ? 'yes' : 'no';
     bar.dataset.turn = status ? status.turn : 0;
     bar.dataset.away = status ? status.away : 0;
@@ -301,6 +385,9 @@ function createNovaroute(options) {
         names = found;
         showBar();
         announce();
+      } else if (tag === TAG.giveRefused) {
+        say('The seat was not given: ' +
+            new TextDecoder().decode(new Uint8Array(event.data, 1)));
       } else if (tag === TAG.beep) {
         page.beep();
       } else if (tag === TAG.story) {

@@ -86,7 +86,9 @@ export function startTurnNotice(bar) {
     if (room.turn === 0 && !room.ended) {
       return;
     }
-    const now = !room.ended && room.turn === room.seat;
+    // a computer that plays the seat until its person is back types it
+    const now = !room.ended && room.turn === room.seat &&
+        !(room.computers & (1 << (room.seat - 1)));
     if (now === mine) {
       return;
     }

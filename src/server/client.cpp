@@ -274,6 +274,7 @@ class RoomClient::Impl {
       told_ = false;
     }
     ClientNews taken = std::move(news_);
+    taken.answers = answers_;
     news_ = ClientNews();
     news_.connected = taken.connected;
     news_.links = taken.links;
@@ -369,6 +370,9 @@ class RoomClient::Impl {
             news_.chat_again = true;
           }
         }
+        break;
+      case Tag::GIVE_REFUSED:
+        news_.give_refused.assign(bytes.begin() + 1, bytes.end());
         break;
       case Tag::NAMES:
         if (auto names = decode_names(bytes)) {
@@ -644,6 +648,10 @@ void RoomClient::say(std::string_view text) {
 
 void RoomClient::switch_chat(bool on) {
   impl_->send(encode_chat_switch(on));
+}
+
+void RoomClient::give(int seat, int level) {
+  impl_->send(encode_give(seat, level));
 }
 
 int RoomClient::news_fd() const {

@@ -64,6 +64,8 @@ struct ClientNews {
   // A new link: `chat` holds the room's last lines again, from the first.
   bool chat_again = false;
   std::optional<bool> chat_open;  // the host's switch, when told
+  std::string give_refused;       // why the host's seat was not given
+  std::uint32_t answers = 0;      // the room's answers, as last told
   std::optional<std::vector<std::string>> names;  // the players', when told
   // Keys typed while the link was down that the room did not take (it had
   // gone on past the answer they were typed at), or that were too many to
@@ -92,6 +94,9 @@ class RoomClient {
   // has let the link back in; a line past those is said not to be kept.
   void say(std::string_view text);
   void switch_chat(bool on);
+  // The host gives an away seat to a computer of the level (0 easy, 1
+  // normal, 2 hard). Dropped while the link is down.
+  void give(int seat, int level);
   // Readable while news waits to be taken: the client sleeps on it, and on
   // its keyboard, instead of looking again and again.
   int news_fd() const;

@@ -62,7 +62,7 @@ std::string content_type(std::string_view name) {
   return "text/plain; charset=utf-8";
 }
 
-std::string protocol_script() {
+std::string protocol_script(int give_after_seconds) {
   constexpr std::pair<const char*, Tag> TAGS[] = {
       {"frame", Tag::FRAME},
       {"status", Tag::STATUS},
@@ -82,6 +82,8 @@ std::string protocol_script() {
       {"lateRefused", Tag::LATE_REFUSED},
       {"story", Tag::STORY},
       {"move", Tag::MOVE},
+      {"give", Tag::GIVE},
+      {"giveRefused", Tag::GIVE_REFUSED},
   };
   std::ostringstream out;
   out << "var NOVAROUTE_PROTOCOL = {tags: {";
@@ -93,7 +95,8 @@ std::string protocol_script() {
   out << "}, roomIdChars: " << ROOM_ID_CHARS << ", chatChars: " << CHAT_CHARS
       << ", chatBurst: " << static_cast<int>(ChatRate::BURST)
       << ", serverSpeaker: " << SERVER_SPEAKER << ", codeChars: " << CODE_CHARS
-      << ", codeAlphabet: '" << CODE_ALPHABET << "'};\n";
+      << ", codeAlphabet: '" << CODE_ALPHABET
+      << "', awaySeconds: " << give_after_seconds << "};\n";
   return out.str();
 }
 

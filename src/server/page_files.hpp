@@ -22,6 +22,6 @@ std::string worker_with_room(std::string worker, std::string_view room_script);
 // What the room's page must agree on with the server (the messages' tags,
 // the size of a room ID), as a script that goes before its
 // own: so the page has no copy of its own to drift.
-std::string protocol_script();
+std::string protocol_script(int give_after_seconds);
 
 }  // namespace server

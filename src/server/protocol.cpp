@@ -248,6 +248,10 @@ Bytes encode_notice(std::string_view text) {
   return tagged_text(Tag::NOTICE, text);
 }
 
+Bytes encode_give_refused(std::string_view why) {
+  return tagged_text(Tag::GIVE_REFUSED, why);
+}
+
 Bytes encode_chat(const ChatLine& line) {
   const std::string_view name = std::string_view(line.name).substr(0, 255);
   Bytes out(3 + name.size() + line.text.size());
@@ -359,6 +363,16 @@ std::optional<ClientMessage> decode_client(
     message.on = rest[0] == 1;
     return message;
   }
+  if (bytes[0] == static_cast<std::uint8_t>(Tag::GIVE)) {
+    // The levels are three.
+    if (rest.size() != 2 || rest[0] < 1 || rest[0] > MAX_SEATS || rest[1] > 2) {
+      return std::nullopt;
+    }
+    message.tag = Tag::GIVE;
+    message.seat = rest[0];
+    message.level = rest[1];
+    return message;
+  }
   auto keys = rest;
   if (bytes[0] == static_cast<std::uint8_t>(Tag::LATE_KEYS)) {
     if (rest.size() < 4) {
@@ -405,6 +419,10 @@ Bytes encode_say(std::string_view text) {
 Bytes encode_chat_switch(bool on) {
   return {static_cast<std::uint8_t>(Tag::CHAT_SWITCH),
           static_cast<std::uint8_t>(on ? 1 : 0)};
+}
+
+Bytes encode_give(int seat, int level) {
+  return {static_cast<std::uint8_t>(Tag::GIVE), byte(seat), byte(level)};
 }
 
 Bytes encode_keys(std::span<const console::Key> keys) {

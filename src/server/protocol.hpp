@@ -39,6 +39,10 @@ enum class Tag : std::uint8_t {
   NAMES = 'P',        // the players' names, once the game knows them
   STORY = 'Y',        // the game's story so far (run/story_json.hpp)
   MOVE = 'G',         // the move and the game's length, from the first move
+  // From seat 1: a computer at a level plays an away seat until its
+  // person comes back; and to the host, why not.
+  GIVE = 'V',
+  GIVE_REFUSED = 'D',
 };
 
 // A frame's cells are packed as the page draws them (console::pack_cell).
@@ -119,6 +123,7 @@ Bytes encode_late_refused(std::size_t keys);
 Bytes encode_tag(Tag tag);
 Bytes encode_error(std::string_view reason);
 Bytes encode_notice(std::string_view text);
+Bytes encode_give_refused(std::string_view why);
 
 // A chat line's speaker: a seat, a watcher (0), or the server itself
 // telling one client about its own line (SERVER_SPEAKER, no name).
@@ -165,14 +170,17 @@ struct ClientMessage {
   std::uint32_t answers = 0;       // LATE_KEYS: the count they were typed at
   std::string text;                // SAY: as sent, not yet cleaned
   bool on = false;                 // CHAT_SWITCH
+  int seat = 0;                    // GIVE: the seat, 1 to MAX_SEATS
+  int level = 0;                   // GIVE: strategy::Level as a number
 };
-// Nothing is trusted: anything but a well-formed HELLO, KEYS, SAY or
-// CHAT_SWITCH is nullopt, and the server closes that link.
+// Nothing is trusted: anything but a well-formed HELLO, KEYS, LATE_KEYS,
+// SAY, CHAT_SWITCH or GIVE is nullopt, and the server closes that link.
 std::optional<ClientMessage> decode_client(std::span<const std::uint8_t> bytes);
 Bytes encode_hello(std::string_view token);
 Bytes encode_keys(std::span<const console::Key> keys);
 Bytes encode_say(std::string_view text);
 Bytes encode_chat_switch(bool on);
+Bytes encode_give(int seat, int level);
 Bytes encode_late_keys(std::uint32_t answers,
                        std::span<const console::Key> keys);
 

@@ -157,6 +157,12 @@ class Room::Live : public console::Platform {
   std::optional<console::Key> poll_key() override {
     return room_.take_key(false);
   }
+  std::optional<console::Key> wait_key_at(int seat) override {
+    return room_.take_key(true, seat);
+  }
+  std::optional<console::Hands> hands(int seat) override {
+    return room_.take_hands(seat);
+  }
   console::TimeOfDay time_of_day() override {
     return console::local_time_of_day();
   }
@@ -515,6 +521,67 @@ void Room::game_ended(const game::GameState& state) {
   count_move(state);
 }
 
+void Room::seat_changed_hands(int seat, bool computer) {
+  const int bit = 1 << (seat - 1);
+  given_ = computer ? given_ | bit : given_ & ~bit;
+  // Given before the server stopped, to a person who is back since.
+  if (computer && (present_ & bit) != 0) {
+    hands_.at(static_cast<std::size_t>(seat)) = console::Hands{seat, {}};
+  }
+  output_.hands = true;
+  output_changed();
+}
+
+bool Room::give(int seat, strategy::Level level) {
+  auto& pending = hands_.at(static_cast<std::size_t>(seat));
+  if ((given_ & (1 << (seat - 1))) != 0) {
+    if (pending && !pending->level) {
+      pending.reset();  // its person came and went before the game knew
+      return true;
+    }
+    return false;
+  }
+  if (pending) {
+    return false;
+  }
+  pending = console::Hands{seat, static_cast<int>(level)};
+  if (waiting_ == Wait::KEY) {
+    resume();  // a wait for this seat's key ends here
+  }
+  return true;
+}
+
+void Room::seats_present(int seats) {
+  for (int seat = 1; seat <= MAX_SEATS; ++seat) {
+    const int bit = 1 << (seat - 1);
+    if ((seats & bit) == 0 || (present_ & bit) != 0) {
+      continue;
+    }
+    auto& pending = hands_.at(static_cast<std::size_t>(seat));
+    if ((given_ & bit) != 0) {
+      pending = console::Hands{seat, std::nullopt};
+    } else {
+      pending.reset();
+    }
+  }
+  present_ = seats;
+}
+
+std::optional<console::Hands> Room::take_hands(int seat) {
+  if (seat < 1 || seat > MAX_SEATS) {
+    return std::nullopt;
+  }
+  return std::exchange(hands_[static_cast<std::size_t>(seat)], std::nullopt);
+}
+
+int Room::computer_seats() const {
+  int seats = given_;
+  for (int seat = settings_.humans() + 1; seat <= settings_.players; ++seat) {
+    seats |= 1 << (seat - 1);
+  }
+  return seats;
+}
+
 void Room::tell_story() {
   // The lead's swings are chosen as a story closes: a copy is closed, and
   // the teller goes on with the game.
@@ -571,10 +638,10 @@ bool Room::accepted(const Typed& typed) {
     return typed.seat == 1;
   }
   const int owner = dialogue_ ? 1 : turn_;
-  return typed.seat == owner && owner <= settings_.humans();
+  return typed.seat == owner && (computer_seats() & (1 << (owner - 1))) == 0;
 }
 
-std::optional<console::Key> Room::take_key(bool wait) {
+std::optional<console::Key> Room::take_key(bool wait, int hands_seat) {
   for (;;) {
     if (closing_) {
       // Unwinds the core through its break, which is no part of the game.
@@ -588,6 +655,10 @@ std::optional<console::Key> Room::take_key(bool wait) {
         }
       }
       return CTRL_C;
+    }
+    if (hands_seat > 0 && hands_seat <= MAX_SEATS &&
+        hands_[static_cast<std::size_t>(hands_seat)]) {
+      return std::nullopt;
     }
     if (!keys_.empty()) {
       const Typed typed = keys_.front();

@@ -66,6 +66,7 @@ struct RoomOutput {
   std::optional<std::vector<std::string>> names;  // when they changed
   std::optional<std::string> story;               // after every move
   std::optional<MoveCount> move;                  // when it changed
+  bool hands = false;  // a seat changed hands: computer_seats() has it
 };
 
 // One game on the server. Its core runs on a stack of its own, on the
@@ -131,6 +132,15 @@ class Room : private run::Turns {
   const std::string& story() const { return story_; }
   // Expires with the room.
   std::weak_ptr<Room*> token() const { return alive_; }
+  // A computer of the level plays a person's seat from the seat's next
+  // wait on (at once when the game waits for it); false when one plays it
+  // already.
+  bool give(int seat, strategy::Level level);
+  // The seats someone is at (bit s-1 for seat s): a seat a computer was
+  // given is its person's again at its next wait once they are back.
+  void seats_present(int seats);
+  // Bit s-1 for each seat a computer plays, from the start or given.
+  int computer_seats() const;
 
  private:
   class Live;
@@ -161,10 +171,15 @@ class Room : private run::Turns {
   void move_asked(const game::GameState& state) override;
   void purchases_asked(const game::GameState& state) override;
   void game_ended(const game::GameState& state) override;
+  void seat_changed_hands(int seat, bool computer) override;
+  // The change of hands waiting for the seat, taken as the game reads it.
+  std::optional<console::Hands> take_hands(int seat);
   // The story as it stands, for the room's clients.
   void tell_story();
   void count_move(const game::GameState& state);
-  std::optional<console::Key> take_key(bool wait);
+  // A wait for a key at the prompt of `hands_seat` (0: none) ends without
+  // one when that seat is to change hands.
+  std::optional<console::Key> take_key(bool wait, int hands_seat = 0);
   bool accepted(const Typed& typed);
   void publish(const console::Frame& frame);
   void sleep(int milliseconds);
@@ -201,6 +216,11 @@ class Room : private run::Turns {
   std::shared_ptr<Room*> alive_;
 
   std::deque<Typed> keys_;
+  // Seats given to a computer as the game has it, and the changes asked for
+  // that it has not read yet.
+  int given_ = 0;
+  int present_ = 0;
+  std::array<std::optional<console::Hands>, MAX_SEATS + 1> hands_{};
   bool closing_ = false;
   int turn_ = 0;
   bool dialogue_ = false;

@@ -165,6 +165,7 @@ void Rooms::release(const std::string& id) {
 RoomEntry& Rooms::add(std::string id, const RoomRequest& counts) {
   RoomEntry entry;
   entry.id = id;
+  entry.absent_since.fill(Clock::now());
   entry.settings.players = counts.players;
   entry.settings.computers = counts.computers;
   entry.settings.level = counts.level;
@@ -642,6 +643,46 @@ void Rooms::say(RoomEntry& entry,
   entry.chat.add(std::move(line));
 }
 
+void Rooms::give(RoomEntry& entry,
+                 WebsocketSession& session,
+                 int seat,
+                 strategy::Level level) {
+  const auto why = [&]() -> std::string {
+    const std::string named = "seat " + std::to_string(seat);
+    if (session.seat() != 1) {
+      return "only the host, at seat 1, gives a seat to a computer";
+    }
+    if (seat == 1) {
+      return "the host's own seat is never given";
+    }
+    if (seat > entry.settings.players) {
+      return "this room has no " + named + " to give";
+    }
+    if (seat > entry.settings.humans()) {
+      return "a computer plays " + named + " already";
+    }
+    if (!entry.room || entry.ended) {
+      return "the game is not being played";
+    }
+    if ((entry.absent & (1 << (seat - 1))) == 0) {
+      return named + " is not away";
+    }
+    const auto away = std::chrono::duration_cast<std::chrono::seconds>(
+        Clock::now() - entry.absent_since[static_cast<std::size_t>(seat)]);
+    if (away.count() < config_.give_after_seconds) {
+      return named + " has been away for less than " +
+             std::to_string(config_.give_after_seconds) + " s";
+    }
+    if (!entry.room->give(seat, level)) {
+      return "a computer plays " + named + " already";
+    }
+    return "";
+  }();
+  if (!why.empty()) {
+    session.send(encode_give_refused(why));
+  }
+}
+
 void Rooms::switch_chat(RoomEntry& entry, WebsocketSession& session, bool on) {
   load_chat(entry);
   if (session.seat() != 1 || entry.chat.open == on) {
@@ -848,6 +889,9 @@ void Rooms::flush(RoomEntry& room_entry) {
       client->send(message);
     }
   }
+  if (output.hands) {
+    entry->computers = -1;  // everyone hears who plays the seat now
+  }
   if (output.turn != entry->turn || output.ended != entry->ended) {
     entry->turn = output.turn;
     entry->ended = output.ended;
@@ -881,24 +925,39 @@ void Rooms::lose(const std::string& id) {
 
 void Rooms::tell_status(RoomEntry& entry) {
   int away = 0;
+  const auto now = Clock::now();
   for (int seat = 1; seat <= entry.settings.humans(); ++seat) {
     const bool present = std::any_of(
         entry.clients.begin(), entry.clients.end(),
         [seat](const WebsocketSession* s) { return s->seat() == seat; });
-    away |= present ? 0 : 1 << (seat - 1);
+    const int bit = 1 << (seat - 1);
+    away |= present ? 0 : bit;
+    if (!present && (entry.absent & bit) == 0) {
+      entry.absent_since[static_cast<std::size_t>(seat)] = now;
+    }
+    entry.absent = present ? entry.absent & ~bit : entry.absent | bit;
   }
-  if (away == entry.away) {
+  int computers = 0;
+  if (entry.room) {
+    // A seat's person who opens their link takes the seat back.
+    entry.room->seats_present(~away & ((1 << entry.settings.humans()) - 1));
+    computers = entry.room->computer_seats();
+  } else {
+    for (int seat = entry.settings.humans() + 1; seat <= entry.settings.players;
+         ++seat) {
+      computers |= 1 << (seat - 1);
+    }
+  }
+  if (away == entry.away && computers == entry.computers) {
     return;
   }
   entry.away = away;
+  entry.computers = computers;
   Status status;
   status.players = entry.settings.players;
   status.turn = entry.turn;
   status.away = away;
-  for (int seat = entry.settings.humans() + 1; seat <= entry.settings.players;
-       ++seat) {
-    status.computers |= 1 << (seat - 1);
-  }
+  status.computers = computers;
   status.ended = entry.ended;
   for (WebsocketSession* client : listed(entry.clients)) {
     status.seat = client->seat();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -47,7 +48,11 @@ struct RoomEntry {
   std::set<WebsocketSession*> clients;
   int turn = 0;
   bool ended = false;
-  int away = -1;              // as last told
+  int away = -1;       // as last told
+  int computers = -1;  // as last told
+  // Bit s-1 for each seat nobody is at, and since when.
+  int absent = (1 << MAX_SEATS) - 1;
+  std::array<Clock::time_point, MAX_SEATS + 1> absent_since{};
   std::uint32_t answers = 0;  // as last told
   Clock::time_point visited = Clock::now();
   Clock::time_point made = Clock::now();
@@ -158,6 +163,12 @@ class Rooms {
   // A line of chat from the session, to everyone in the room once it is
   // cleaned, or a word to the session alone why not.
   void say(RoomEntry& entry, WebsocketSession& session, std::string_view text);
+  // The host gives a seat that has been away long enough to a computer of
+  // the level, or is told why not.
+  void give(RoomEntry& entry,
+            WebsocketSession& session,
+            int seat,
+            strategy::Level level);
   // The host turns the room's chat on or off.
   void switch_chat(RoomEntry& entry, WebsocketSession& session, bool on);
   // Keys typed while the seat's link was down, when the game had taken

@@ -48,6 +48,8 @@ struct Config {
   // a decision may take (0: no clock, each the level's fixed work).
   int think_threads = 0;
   int think_ms = 250;
+  // A seat nobody has been at for this long may be given to a computer.
+  int give_after_seconds = 30;
 };
 
 // HTTP and WebSocket on one port: the page, POST /rooms, and each room's

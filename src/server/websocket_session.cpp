@@ -169,6 +169,9 @@ void WebsocketSession::on_read(beast::error_code error) {
     rooms_.say(*entry, *this, message->text);
   } else if (message->tag == Tag::CHAT_SWITCH) {
     rooms_.switch_chat(*entry, *this, message->on);
+  } else if (message->tag == Tag::GIVE) {
+    rooms_.give(*entry, *this, message->seat,
+                static_cast<strategy::Level>(message->level));
   } else if (seat_ > 0 && message->tag == Tag::LATE_KEYS) {
     rooms_.type_late(*entry, *this, message->answers, message->keys);
   } else if (seat_ > 0) {

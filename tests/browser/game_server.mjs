@@ -37,10 +37,11 @@ export function skipUnlessServerReady() {
 }
 
 // The server keeping its rooms in `data`, on `port` (0: a free one),
-// serving the page in `page`: its process, its address and the port it got.
-export async function startServer(data, port = 0, page = SERVER_PAGE) {
+// serving the page in `page`, with `extra` options: its process, its
+// address and the port it got.
+export async function startServer(data, port = 0, page = SERVER_PAGE, extra = []) {
   const child = spawn(SERVER, ['--listen', `127.0.0.1:${port}`, '--data', data, '--page',
-                               page, '--pace', '0'],
+                               page, '--pace', '0', ...extra],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
   const first = await new Promise((resolve) => {
     createInterface({ input: child.stdout }).once('line', resolve);

@@ -139,6 +139,12 @@ TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
       {server::encode_late_keys(7, server_test::keys_of("A\r")), true},
       {Bytes{'L', 7, 0, 0, 0}, false},  // late, but no keys
       {Bytes{'L', 7, 0, 0}, false},     // no whole count
+      {server::encode_give(4, 2), true},
+      {server::encode_give(1, 0), true},  // the room says why not
+      {Bytes{'V', 0, 1}, false},          // no seat
+      {Bytes{'V', 5, 1}, false},
+      {Bytes{'V', 2, 3}, false},  // no such level
+      {Bytes{'V', 2}, false},
       {Bytes{'K', 'A', 0}, true},
       {Bytes{'K', 0x00, 0x01}, true},   // F1
       {Bytes{'K', 0x3f, 0x02}, true},   // a typed glyph
@@ -168,6 +174,11 @@ TEST(ClientMessages, OnlyWellFormedHellosAndKeysAreTaken) {
   EXPECT_EQ(late->answers, 70000u);
   EXPECT_EQ(late->keys, keys->keys);
   EXPECT_EQ(server::decode_answers(server::encode_answers(70000)), 70000u);
+  const auto give = server::decode_client(server::encode_give(3, 1));
+  ASSERT_TRUE(give);
+  EXPECT_EQ(give->tag, server::Tag::GIVE);
+  EXPECT_EQ(give->seat, 3);
+  EXPECT_EQ(give->level, 1);
 }
 
 TEST(Requests, ARoomIsAskedForWithTwoToFourPlayersAndAtLeastOnePerson) {

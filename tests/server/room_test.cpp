@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/strategy/strategy.hpp"
 #include "run/kept_play.hpp"
 #include "server/room_log.hpp"
 #include "server/thinking.hpp"
@@ -29,6 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using server_test::keys_of;
+using server_test::offered_square;
 using server_test::screen_text;
 
 // A room in a folder of its own, run on the test's thread, with what it
@@ -89,6 +91,24 @@ class RoomFixture : public ::testing::Test {
   bool wait_for_text(const std::string& text) {
     return wait_for([&text](const std::string& screen) {
       return screen.find(text) != std::string::npos;
+    });
+  }
+
+  // Plays seat 1's turns (the first square offered, no shares) until
+  // `done` holds.
+  bool play_host_until(const std::function<bool(const std::string&)>& done) {
+    return wait_for([&](const std::string& screen) {
+      if (done(screen)) {
+        return true;
+      }
+      if (room_->turn() == 1 && room_->idle()) {
+        if (screen.find("BUY ") != std::string::npos) {
+          type(1, "0\r");
+        } else if (screen.find("ANN M=MAP") != std::string::npos) {
+          type(1, offered_square(screen) + "\r");
+        }
+      }
+      return false;
     });
   }
 
@@ -213,24 +233,6 @@ TEST_F(RoomFixture, ARoomOpenedAgainOnItsRecordShowsTheScreenItStoppedAt) {
   ASSERT_TRUE(
       wait_for([&before](const std::string& s) { return s == before; }));
   EXPECT_EQ(room_->turn(), mover);
-}
-
-// The first square the map offers (a '*'), as its row and column.
-std::string offered_square(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::istringstream lines(screen);
-  for (std::string line; std::getline(lines, line);) {
-    rows.push_back(line);
-  }
-  for (std::size_t row = 1; row <= 9 && 2 * row < rows.size(); ++row) {
-    for (std::size_t column = 0; column < 12; ++column) {
-      if (rows[2 * row].size() > 4 + 3 * column &&
-          rows[2 * row][4 + 3 * column] == '*') {
-        return std::to_string(row) + static_cast<char>('A' + column);
-      }
-    }
-  }
-  return "";
 }
 
 TEST_F(RoomFixture,
@@ -691,6 +693,43 @@ TEST_F(RoomFixture, RoomsOnOneThreadEachGoOnWithTheirOwnGame) {
   EXPECT_EQ(screen_text(rooms[0]->screen()), screens[0]);
   EXPECT_EQ(screen_text(rooms[2]->screen()), screens[2]);
   EXPECT_EQ(rooms[1]->names()[0], "QBJ");
+}
+
+TEST_F(RoomFixture, AGivenSeatIsTheComputersUntilItsPersonIsBack) {
+  open(2, 0);
+  ASSERT_TRUE(wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+  type(1, "ANN\r");
+  ASSERT_TRUE(wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  type(2, "BO");
+  run_for(20ms);
+  // The wait for the seat's name ends, and what its person began is gone.
+  ASSERT_TRUE(room_->give(2, strategy::Level::EASY));
+  EXPECT_FALSE(room_->give(2, strategy::Level::HARD));
+  ASSERT_TRUE(wait_for_text("WHAT IS YOUR MOVE"));
+  EXPECT_EQ(names_, (std::vector<std::string>{
+                        "ANN", std::string(strategy::seat_name(2))}));
+  EXPECT_EQ(room_->computer_seats(), 0b10);
+  EXPECT_FALSE(room_->give(2, strategy::Level::HARD));
+
+  // Opened again on its log, the computer still has the seat; its person
+  // comes back, and has it at its next prompt.
+  room_.reset();
+  open(2, 0);
+  ASSERT_TRUE(wait_for([this](const std::string& s) {
+    return room_->computer_seats() == 0b10 &&
+           s.find("WHAT IS YOUR MOVE") != std::string::npos;
+  }));
+  room_->seats_present(0b11);
+  const std::string name(strategy::seat_name(2));
+  ASSERT_TRUE(play_host_until([&](const std::string& s) {
+    return room_->turn() == 2 && room_->idle() &&
+           s.find(name + " M=MAP") != std::string::npos;
+  }));
+  EXPECT_EQ(room_->computer_seats(), 0);
+  const std::uint32_t answers = room_->answers();
+  type(2, offered_square(screen_text(room_->screen())) + "\r");
+  ASSERT_TRUE(
+      wait_for([&](const std::string&) { return room_->answers() > answers; }));
 }
 
 }  // namespace

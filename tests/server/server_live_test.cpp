@@ -23,12 +23,14 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/tmux_driver.hpp"
+#include "rules/strategy/strategy.hpp"
 #include "server/chat.hpp"
 #include "server/client.hpp"
 #include "server/protocol.hpp"
@@ -280,7 +282,21 @@ class Seat {
     if (news.chat_open) {
       chat_open_ = news.chat_open;
     }
+    if (!news.give_refused.empty()) {
+      give_refused_ = news.give_refused;
+    }
+    answers_ = news.answers;
   }
+
+  void give(int seat, int level) { client_.give(seat, level); }
+  // Listens until the room says why it did not give the seat.
+  std::string wait_give_refused() {
+    give_refused_.clear();
+    wait_for_status(
+        [this](const server::Status&) { return !give_refused_.empty(); });
+    return give_refused_;
+  }
+  std::uint32_t answers() const { return answers_; }
 
   void say(std::string_view text) { client_.say(text); }
   void switch_chat(bool on) { client_.switch_chat(on); }
@@ -325,6 +341,8 @@ class Seat {
   std::string notice_;
   std::vector<server::ChatLine> chat_;
   std::optional<bool> chat_open_;
+  std::string give_refused_;
+  std::uint32_t answers_ = 0;
 };
 
 // A bare WebSocket, for what no client of ours would send.
@@ -542,6 +560,105 @@ TEST_F(LiveServerTest,
       two.wait_for_status([](const server::Status& s) { return s.away == 0; }));
   one->type("N\r");
   ASSERT_TRUE(two.wait_for_text("HI, ANN"));
+}
+
+// Plays seat 1's turns as ANN (the first square offered, no shares), once
+// at each answer, until `done` holds.
+bool play_host_until(Seat& one,
+                     const std::function<bool(const std::string&)>& done) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  std::optional<std::uint32_t> typed_at;
+  while (std::chrono::steady_clock::now() < until) {
+    one.settle();
+    const std::string screen = one.text();
+    if (done(screen)) {
+      return true;
+    }
+    if (one.status().turn != 1 || typed_at == one.answers()) {
+      continue;
+    }
+    if (screen.find("BUY ") != std::string::npos) {
+      typed_at = one.answers();
+      one.type("0\r");
+    } else if (screen.find("ANN M=MAP") != std::string::npos) {
+      typed_at = one.answers();
+      one.type(server_test::offered_square(screen) + "\r");
+    }
+  }
+  ADD_FAILURE() << "gave up playing; the screen:\n" << one.text();
+  return false;
+}
+
+// Only the host gives a seat, only one nobody has been at for a while and
+// never their own; a computer plays it, also after a restart, until its
+// person opens their link again and has it at its next prompt.
+TEST_F(LiveServerTest, TheHostGivesAnAwaySeatToAComputerUntilItsPersonIsBack) {
+  start();
+  const auto links = server_->make_room(2);
+  {
+    Seat one(links[0]);
+    Seat watcher(links[2]);
+    ASSERT_TRUE(one.wait_for_text("PLAYER  1 WHAT IS YOUR NAME"));
+    one.type("ANN\r");
+    ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+    one.give(2, 1);
+    EXPECT_EQ(one.wait_give_refused(),
+              "seat 2 has been away for less than 30 s");
+    one.give(1, 1);
+    EXPECT_EQ(one.wait_give_refused(), "the host's own seat is never given");
+    watcher.give(2, 1);
+    EXPECT_EQ(watcher.wait_give_refused(),
+              "only the host, at seat 1, gives a seat to a computer");
+    Seat two(links[1]);
+    ASSERT_TRUE(one.wait_for_status(
+        [](const server::Status& s) { return s.away == 0; }));
+    one.give(2, 1);
+    EXPECT_EQ(one.wait_give_refused(), "seat 2 is not away");
+  }
+
+  // Started again where a seat nobody is at counts as away at once.
+  const int port = server_->port();
+  server_->stop(SIGKILL);
+  server_ = std::make_unique<LiveServer>(
+      data_,
+      std::vector<std::string>{"--give-after", "0", "--page",
+                               NOVAROUTE_SERVER_PAGE_DIR, "--pace", "0"});
+  server_->start(port);
+  Seat one(links[0]);
+  ASSERT_TRUE(one.wait_for_text("PLAYER  2 WHAT IS YOUR NAME"));
+  one.give(2, 0);
+  const std::string name(strategy::seat_name(2));
+  ASSERT_TRUE(one.wait_for_status(
+      [](const server::Status& s) { return s.computers == 0b10; }));
+  ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
+
+  // Killed with the computer at the seat, the room comes back with it.
+  server_->stop(SIGKILL);
+  ASSERT_TRUE(one.wait_connected(false));
+  server_->start(port);
+  ASSERT_TRUE(one.wait_connected(true));
+  ASSERT_TRUE(one.wait_for_status(
+      [](const server::Status& s) { return s.computers == 0b10; }));
+  // and its computer plays the seat's moves: ANN moves again and again.
+  std::set<std::uint32_t> host_moves;
+  ASSERT_TRUE(play_host_until(one, [&](const std::string& s) {
+    if (one.status().turn == 1 && s.find("ANN M=MAP") != std::string::npos) {
+      host_moves.insert(one.answers());
+    }
+    return host_moves.size() >= 2;
+  }));
+
+  // Its person is back: the seat is theirs at its next prompt.
+  Seat two(links[1]);
+  ASSERT_TRUE(play_host_until(one, [&](const std::string& s) {
+    return one.status().computers == 0 && one.status().turn == 2 &&
+           s.find(name + " M=MAP") != std::string::npos;
+  }));
+  two.settle();
+  const std::uint32_t answers = one.answers();
+  two.type(server_test::offered_square(two.text()) + "\r");
+  ASSERT_TRUE(one.wait_for_status(
+      [&](const server::Status&) { return one.answers() > answers; }));
 }
 
 TEST_F(LiveServerTest, AKilledServerStartedAgainGoesOnWhereTheGameStood) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,24 @@ inline std::string screen_text(const server::FrameState& state) {
     text.push_back('\n');
   }
   return text;
+}
+
+// The first square the map offers (a '*'), as its row and column.
+inline std::string offered_square(const std::string& screen) {
+  std::vector<std::string> rows;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    rows.push_back(line);
+  }
+  for (std::size_t row = 1; row <= 9 && 2 * row < rows.size(); ++row) {
+    for (std::size_t column = 0; column < 12; ++column) {
+      if (rows[2 * row].size() > 4 + 3 * column &&
+          rows[2 * row][4 + 3 * column] == '*') {
+        return std::to_string(row) + static_cast<char>('A' + column);
+      }
+    }
+  }
+  return "";
 }
 
 }  // namespace server_test
