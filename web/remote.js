@@ -61,10 +61,15 @@ function createNovaroute(options) {
 
   // The host's control beside each seat that has been away a while: a
   // computer at a level plays it until its person opens their link again.
-  var give = document.createElement('span');
+  // A line of its own below the bar, shown only while it offers a seat.
+  var give = document.createElement('div');
   give.id = 'give';
-  give.style.cssText = 'color: #fff; font: 15px/1.4 system-ui, sans-serif;';
-  bar.after(give);
+  give.setAttribute('role', 'group');
+  give.setAttribute('aria-label', 'Seats that have been away');
+  give.hidden = true;
+  give.style.cssText = 'flex: none; padding: 2px 8px; color: #fff; ' +
+      'font: 15px/1.4 system-ui, sans-serif;';
+  (holder || bar).after(give);
   var awaySince = [];  // when this page saw each seat go away
   var giveTimer = 0;
   var givers = {};
@@ -75,6 +80,7 @@ function createNovaroute(options) {
       var label = document.createElement('span');
       var level = document.createElement('select');
       level.name = 'give-level-' + s;
+      level.setAttribute('aria-label', 'The level of the computer for seat ' + s);
       ['easy', 'normal', 'hard'].forEach(function (name, n) {
         var option = document.createElement('option');
         option.value = String(n);
@@ -91,7 +97,8 @@ function createNovaroute(options) {
           say('Not connected: the seat was not given');
         }
       });
-      wrap.append(' · ', label, ' ', level, ' ', button);
+      wrap.style.cssText = 'margin-right: 1em; white-space: nowrap;';
+      wrap.append(label, ' ', level, ' ', button);
       givers[s] = { wrap: wrap, label: label, level: level };
       give.appendChild(wrap);
     }
@@ -124,6 +131,9 @@ function createNovaroute(options) {
         wait = Math.min(wait, left);
       }
     }
+    give.hidden = !Object.keys(givers).some(function (s) {
+      return !givers[s].wrap.hidden;
+    });
     if (wait < Infinity) {
       giveTimer = setTimeout(showGive, wait + 50);
     }
