@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
 #include "console/utf8.hpp"
+#include "rules/strategy/levels.hpp"
 #include "server/chat.hpp"
 #include "server/client.hpp"
 #include "terminal/curses_platform.hpp"
@@ -139,9 +141,29 @@ std::optional<char32_t> typed_char(console::Key key) {
   return std::nullopt;
 }
 
+// The host's "/give N LEVEL": a seat and a level (0 easy, 1 normal, 2
+// hard; normal when left out), or nothing for another line.
+std::optional<std::pair<int, int>> give_line(std::string_view line) {
+  constexpr std::string_view GIVE = "/give ";
+  if (!line.starts_with(GIVE) || line.size() < GIVE.size() + 1) {
+    return std::nullopt;
+  }
+  const char seat = line[GIVE.size()];
+  std::string_view rest = line.substr(GIVE.size() + 1);
+  while (rest.starts_with(' ')) {
+    rest.remove_prefix(1);
+  }
+  const auto level = rest.empty() ? std::optional(strategy::Level::NORMAL)
+                                  : strategy::level_named(rest);
+  if (seat < '1' || seat > '0' + server::MAX_SEATS || !level) {
+    return std::nullopt;
+  }
+  return std::pair{seat - '0', static_cast<int>(*level)};
+}
+
 // A key while a line of chat is typed: it edits the line, sends it
 // (Enter) or leaves it (Esc, Tab). The host's /off and /on turn the chat
-// off and on.
+// off and on, and /give N LEVEL gives an away seat to a computer.
 void chat_key(console::Key key,
               terminal::PanelState& room,
               server::RoomClient& client) {
@@ -152,6 +174,14 @@ void chat_key(console::Key key,
     }
     if (room.seat == 1 && (line == "/off" || line == "/on")) {
       client.switch_chat(line == "/on");
+    } else if (room.seat == 1 && line.starts_with("/give")) {
+      if (const auto give = give_line(line)) {
+        client.give(give->first, give->second);
+      } else {
+        room.chat.push_back({"",
+                             "Say /give and a seat, then easy, normal "
+                             "or hard: /give 2 hard."});
+      }
     } else if (!line.empty() && room.chat_open) {
       client.say(line);
       if (!room.connected) {
@@ -235,6 +265,11 @@ int join_room(const server::Link& link) {
       }
       if (news.chat_again) {
         room.chat.clear();
+      }
+      if (!news.give_refused.empty()) {
+        room.chat.push_back(
+            {"", "The seat was not given: " + news.give_refused + "."});
+        panel_changed = true;
       }
       for (const server::ChatLine& line : news.chat) {
         room.chat.push_back(

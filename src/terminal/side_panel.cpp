@@ -57,8 +57,12 @@ void wrap(const std::u32string& text,
 std::string away_text(const PanelState& state) {
   std::string away;
   for (int seat = 1; seat <= state.players; ++seat) {
-    if ((state.away & (1 << (seat - 1))) != 0) {
-      away += (away.empty() ? "" : ", ") + seat_name(state, seat);
+    const int bit = 1 << (seat - 1);
+    if ((state.away & bit) != 0) {
+      // A person's seat the host gave to a computer until they are back.
+      const bool given = (state.computers & bit) != 0;
+      away += (away.empty() ? "" : ", ") + seat_name(state, seat) +
+              (given ? " (a computer plays it)" : "");
     }
   }
   return away.empty() ? "" : away + " away";
@@ -106,7 +110,8 @@ std::vector<std::u32string> panel_text(const PanelState& state,
     add("Link: connected");
     if (state.ended) {
       add("The game has ended.");
-    } else if (state.turn > 0 && state.turn == state.seat) {
+    } else if (state.turn > 0 && state.turn == state.seat &&
+               (state.computers & (1 << (state.seat - 1))) == 0) {
       add("Your turn.");
     } else if (state.turn > 0) {
       const bool computer = (state.computers & (1 << (state.turn - 1))) != 0;
@@ -115,6 +120,14 @@ std::vector<std::u32string> panel_text(const PanelState& state,
     }
     if (const std::string away = away_text(state); !away.empty()) {
       add(away);
+      if (state.seat == 1 && !state.ended &&
+          (state.away & ~state.computers & ~1) != 0) {
+        add("Tab, /give N hard: a computer plays seat N until they are back.");
+      }
+    }
+    if (state.seat > 0 && (state.computers & (1 << (state.seat - 1))) != 0 &&
+        !state.ended) {
+      add("A computer answers for you until your next prompt.");
     }
   }
   if (!state.notice.empty()) {

@@ -91,6 +91,45 @@ TEST(SidePanel, SaysWhoseTurnWhoIsAwayAndTheLinkByName) {
   }
 }
 
+// The host is told how to give a seat nobody is at to a computer; a seat
+// given shows as the computer's, also to its person once back, until the
+// seat's next prompt is theirs.
+TEST(SidePanel, SaysWhoPlaysASeatGivenToAComputer) {
+  struct Case {
+    const char* what;
+    int seat;
+    int turn;
+    int away;
+    int computers;
+    std::string says;
+    std::string not_said;
+  };
+  const Case cases[] = {
+      {"the host, seat 2 away", 1, 1, 0b010, 0b100,
+       "BOB away|Tab, /give N hard: a computer plays|", "answers for"},
+      {"the host, seat 2 given", 1, 2, 0b010, 0b110,
+       "BOB (computer)'s turn.|BOB (a computer plays it) away", "/give"},
+      {"seat 2 back before its next prompt", 2, 2, 0, 0b110,
+       "BOB (computer)'s turn.|A computer answers for you until your",
+       "Your turn."},
+  };
+  for (const Case& c : cases) {
+    terminal::PanelState state = two_seats();
+    state.names = {"ANN", "BOB", "HAL"};
+    state.seat = c.seat;
+    state.turn = c.turn;
+    state.away = c.away;
+    state.computers = c.computers;
+    std::string text;
+    for (const std::string& line : shown(state, 9, 39)) {
+      text += line + "|";
+    }
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.what << ": " << text;
+    EXPECT_EQ(text.find(c.not_said), std::string::npos)
+        << c.what << ": " << text;
+  }
+}
+
 TEST(SidePanel, ShowsTheNewestChatThatFitsWrappedAboveTheLineBeingTyped) {
   terminal::PanelState state = two_seats();
   state.names = {"ANN", "BOB", "HAL"};
