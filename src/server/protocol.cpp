@@ -38,8 +38,18 @@ bool code_symbol(char c) {
   return CODE_ALPHABET.find(c) != std::string_view::npos;
 }
 
-// A frame's bytes: the header of `now` and the packed cells.
-Bytes frame_of(const FrameState& now, const std::vector<std::uint32_t>& cells) {
+}  // namespace
+
+bool known_key(std::uint16_t value) {
+  return value < static_cast<std::uint16_t>(console::Key::OTHER) + 1 ||
+         (value >= console::TYPED_GLYPH_BASE &&
+          value < console::TYPED_GLYPH_BASE + 256);
+}
+
+Bytes encode_frame(const FrameState& now, const FrameState* before) {
+  std::vector<std::uint32_t> cells;
+  console::append_changed_cells(
+      now.screen, before != nullptr ? &before->screen : nullptr, cells);
   Bytes out = {static_cast<std::uint8_t>(Tag::FRAME),
                byte(now.screen.width),
                byte(now.cursor.row),
@@ -54,97 +64,6 @@ Bytes frame_of(const FrameState& now, const std::vector<std::uint32_t>& cells) {
     put_u32(out, cell);
   }
   return out;
-}
-
-}  // namespace
-
-bool known_key(std::uint16_t value) {
-  return value < static_cast<std::uint16_t>(console::Key::OTHER) + 1 ||
-         (value >= console::TYPED_GLYPH_BASE &&
-          value < console::TYPED_GLYPH_BASE + 256);
-}
-
-Bytes encode_frame(const FrameState& now, const FrameState* before) {
-  std::vector<std::uint32_t> cells;
-  console::append_changed_cells(
-      now.screen, before != nullptr ? &before->screen : nullptr, cells);
-  return frame_of(now, cells);
-}
-
-void FrameChanges::note(const console::Screen& shown,
-                        const console::Screen& next) {
-  if (!sent_) {
-    return;  // the first frame has every cell
-  }
-  for (int row = 0; row < console::SCREEN_ROWS; ++row) {
-    const auto& was = shown.cells[row];
-    const auto& will = next.cells[row];
-    if (was == will) {
-      continue;
-    }
-    for (int column = 0; column < console::MAX_COLUMNS; ++column) {
-      const int index = row * console::MAX_COLUMNS + column;
-      auto& word = changed_[static_cast<std::size_t>(index / 64)];
-      const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-      if (was[column] != will[column] && (word & bit) == 0) {
-        word |= bit;
-        before_.push_back({static_cast<std::uint16_t>(index), was[column]});
-      }
-    }
-  }
-}
-
-std::optional<FrameState> FrameChanges::clients(const FrameState& now) const {
-  if (!sent_) {
-    return std::nullopt;
-  }
-  FrameState had;
-  had.screen.width = width_;
-  had.cursor = cursor_;
-  had.border = border_;
-  had.screen.cells = now.screen.cells;
-  for (const Before& before : before_) {
-    had.screen.cells[before.index / console::MAX_COLUMNS]
-                    [before.index % console::MAX_COLUMNS] = before.cell;
-  }
-  return had;
-}
-
-Bytes FrameChanges::take(const FrameState& now) {
-  Bytes frame;
-  if (!sent_ || width_ != now.screen.width) {
-    frame = encode_frame(now, nullptr);
-  } else {
-    // The changed cells in screen order, those that came back to what the
-    // clients have left out, as encode_frame leaves them.
-    std::vector<std::uint32_t> cells;
-    const int width = std::clamp(now.screen.width, 1, console::MAX_COLUMNS);
-    std::sort(
-        before_.begin(), before_.end(),
-        [](const Before& a, const Before& b) { return a.index < b.index; });
-    for (const Before& before : before_) {
-      const int row = before.index / console::MAX_COLUMNS;
-      const int column = before.index % console::MAX_COLUMNS;
-      const console::Cell& cell = now.screen.cells[row][column];
-      if (column < width && cell != before.cell) {
-        cells.push_back(console::pack_cell(row * width + column, cell));
-      }
-    }
-    frame = frame_of(now, cells);
-  }
-  sent_ = true;
-  width_ = now.screen.width;
-  cursor_ = now.cursor;
-  border_ = now.border;
-  changed_ = {};
-  // A whole screen's changes leave no large buffer behind.
-  constexpr std::size_t KEPT = 64;
-  if (before_.capacity() > KEPT) {
-    before_ = {};
-  } else {
-    before_.clear();
-  }
-  return frame;
 }
 
 bool apply_frame(std::span<const std::uint8_t> bytes, FrameState& state) {

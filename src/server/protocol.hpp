@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -59,36 +58,6 @@ struct FrameState {
 Bytes encode_frame(const FrameState& now, const FrameState* before);
 // Applies a frame to `state`; false when the bytes are not a frame.
 bool apply_frame(std::span<const std::uint8_t> bytes, FrameState& state);
-
-// What a room's clients have of a screen that goes on changing, kept as
-// the cells changed since their last frame with what they had there, so
-// that a room needs no copy of the whole screen for them. The frames are
-// those encode_frame makes from the two screens.
-class FrameChanges {
- public:
-  // The screen `shown` is about to become `next`.
-  void note(const console::Screen& shown, const console::Screen& next);
-  // The frame that brings the clients to `now` (the screen last noted as
-  // `next`); they have `now` after it.
-  Bytes take(const FrameState& now);
-  // What the clients have, from `now` less the changes not yet taken;
-  // nullopt before their first frame.
-  std::optional<FrameState> clients(const FrameState& now) const;
-
- private:
-  static constexpr int CELLS = console::SCREEN_ROWS * console::MAX_COLUMNS;
-  bool sent_ = false;
-  // The clients' width, cursor and border.
-  int width_ = 0;
-  console::CursorState cursor_;
-  int border_ = 0;
-  std::array<std::uint64_t, (CELLS + 63) / 64> changed_{};
-  struct Before {
-    std::uint16_t index;  // row * MAX_COLUMNS + column
-    console::Cell cell;
-  };
-  std::vector<Before> before_;
-};
 
 constexpr int MAX_SEATS = 4;
 

@@ -691,7 +691,6 @@ void Room::publish(const console::Frame& frame) {
     return;
   }
   shown_ = true;
-  clients_.note(screen_.screen, frame.screen);
   screen_.screen = frame.screen;
   screen_.cursor = frame.cursor;
   screen_.border = frame.border;

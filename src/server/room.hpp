@@ -103,15 +103,8 @@ class Room : private run::Turns {
   // Keys typed at a seat (1 to the players' count).
   void type(int seat, std::span<const console::Key> keys);
   RoomOutput take_output();
-  // The screen as it stands.
+  // The screen as it stands, for a client that comes (back).
   const FrameState& screen() const;
-  // The frame that brings the clients to screen(); they have it after.
-  Bytes take_frame() { return clients_.take(screen_); }
-  // The screen as the clients have it, for one that comes (back); nullopt
-  // before their first frame.
-  std::optional<FrameState> clients_screen() const {
-    return clients_.clients(screen_);
-  }
   int turn() const;
   bool ended() const;
   // The answers the game has taken (and kept) so far.
@@ -234,7 +227,6 @@ class Room : private run::Turns {
   MoveCount move_;  // as last told
   FrameState screen_;
   bool shown_ = false;  // screen_ is the core's
-  FrameChanges clients_;
   RoomOutput output_;
   bool output_posted_ = false;
 

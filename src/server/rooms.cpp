@@ -284,6 +284,7 @@ bool Rooms::open(RoomEntry& entry,
   if (entry.room) {
     return true;
   }
+  entry.sent.reset();
   // Each seat may type a second's worth of keys at once.
   RoomEntry::Bucket full;
   full.keys = config_.keys_per_second;
@@ -323,6 +324,7 @@ bool Rooms::open(RoomEntry& entry,
 void Rooms::close(RoomEntry& entry) {
   if (entry.room) {
     entry.room.reset();  // its record stays
+    entry.sent.reset();
     --shared_.open;
   }
 }
@@ -541,8 +543,8 @@ void Rooms::admit(RoomEntry& entry, WebsocketSession& session) {
     }
   }
   entry.clients.insert(&session);
-  if (const auto screen = entry.room->clients_screen()) {
-    session.send(encode_frame(*screen, nullptr));
+  if (entry.sent) {
+    session.send(encode_frame(*entry.sent, nullptr));
   }
   if (!entry.names.empty()) {
     session.send(encode_names(entry.names));
@@ -843,7 +845,14 @@ void Rooms::flush(RoomEntry& room_entry) {
   RoomEntry* entry = &room_entry;
   RoomOutput output = entry->room->take_output();
   if (output.frame) {
-    auto message = std::make_shared<const Bytes>(entry->room->take_frame());
+    const FrameState& now = entry->room->screen();
+    auto message =
+        std::make_shared<const Bytes>(encode_frame(now, entry->sent.get()));
+    if (entry->sent) {
+      *entry->sent = now;
+    } else {
+      entry->sent = std::make_unique<FrameState>(now);
+    }
     for (WebsocketSession* client : listed(entry->clients)) {
       client->send(message);
     }

@@ -46,6 +46,8 @@ struct RoomEntry {
   std::vector<std::string> codes;    // the seats' code digests, if any
   std::unique_ptr<Room> room;        // null while closed
   std::set<WebsocketSession*> clients;
+  // The screen as the clients have it; none while closed.
+  std::unique_ptr<FrameState> sent;
   int turn = 0;
   bool ended = false;
   int away = -1;       // as last told

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,53 +51,6 @@ TEST(Frames, AFrameCarriesOnlyTheChangedCellsAndRebuildsTheSameScreen) {
   bad = change;
   bad.pop_back();
   EXPECT_FALSE(server::apply_frame(bad, seen));
-}
-
-// A room keeps the changes its clients lack instead of their screen: every
-// frame it makes is the one a copy of their screen gives, over screens that
-// change a few cells, change cells back, change past the width, change
-// width, and change many times between two frames.
-TEST(Frames, TheChangesSinceTheLastFrameMakeTheFrameTheClientsCopyGives) {
-  std::mt19937 random(7);
-  server::FrameChanges changes;
-  server::FrameState shown;                // what the room shows
-  std::optional<server::FrameState> copy;  // what the clients have
-  EXPECT_FALSE(changes.clients(shown));
-  for (int step = 0; step < 400; ++step) {
-    const int notes = step % 17 == 0 ? 40 : static_cast<int>(random() % 4);
-    for (int note = 0; note < notes; ++note) {
-      server::FrameState next = shown;
-      const int cells = step % 23 == 0 ? 2000 : static_cast<int>(random() % 6);
-      for (int k = 0; k < cells; ++k) {
-        auto& cell = next.screen.cells[random() % console::SCREEN_ROWS]
-                                      [random() % console::MAX_COLUMNS];
-        // Few values, so that cells often change back.
-        cell = {static_cast<std::uint8_t>('A' + random() % 3),
-                static_cast<std::uint8_t>(random() % 2)};
-      }
-      if (step % 50 == 49) {
-        next.screen.width = next.screen.width == 40 ? 80 : 40;
-      }
-      next.cursor.column = static_cast<int>(random() % 40) + 1;
-      next.border = static_cast<int>(random() % 16);
-      changes.note(shown.screen, next.screen);
-      shown = next;
-    }
-    if (random() % 3 == 0) {
-      continue;  // more changes before the frame
-    }
-    const auto had = changes.clients(shown);
-    ASSERT_EQ(had.has_value(), copy.has_value()) << "step " << step;
-    if (copy) {
-      ASSERT_EQ(had->screen, copy->screen) << "step " << step;
-      ASSERT_EQ(had->cursor, copy->cursor);
-      ASSERT_EQ(had->border, copy->border);
-    }
-    const Bytes frame = changes.take(shown);
-    ASSERT_EQ(frame, server::encode_frame(shown, copy ? &*copy : nullptr))
-        << "step " << step;
-    copy = shown;
-  }
 }
 
 TEST(Frames, StatusTravelsWhole) {
