@@ -877,24 +877,6 @@ TEST_F(LiveServerTest, TheThinkingBudgetsAreSaidAtTheStartAndWrongOnesRefused) {
   EXPECT_NE(help.find("\n  --think-ms MS "), std::string::npos) << help;
 }
 
-// The first square the map offers (a '*'), as its row and column.
-std::string offered_square(const std::string& screen) {
-  std::vector<std::string> rows;
-  std::istringstream lines(screen);
-  for (std::string line; std::getline(lines, line);) {
-    rows.push_back(line);
-  }
-  for (std::size_t row = 1; row <= 9 && 2 * row < rows.size(); ++row) {
-    for (std::size_t column = 0; column < 12; ++column) {
-      if (rows[2 * row].size() > 4 + 3 * column &&
-          rows[2 * row][4 + 3 * column] == '*') {
-        return std::to_string(row) + static_cast<char>('A' + column);
-      }
-    }
-  }
-  return "";
-}
-
 // A hard computer's answer is decided by its work, not the time it took,
 // when the server runs no clock for its thinking (--think-ms 0): under a
 // fixed time of day, at a pace that holds its move, two rooms play the
@@ -932,9 +914,9 @@ TEST_F(LiveServerTest, WithoutAThinkingClockAHardComputerPlaysTheSameGame) {
       if (computer_moved) {
         return true;
       }
-      if (screen != answered && !offered_square(screen).empty()) {
+      if (screen != answered && !server_test::offered_square(screen).empty()) {
         answered = screen;
-        one.type(offered_square(screen) + "\r");
+        one.type(server_test::offered_square(screen) + "\r");
       }
       return false;
     }));
