@@ -774,18 +774,20 @@ TEST_F(LiveServerTest, OnAFullDiskARoomWaitsAndShowsNoAnswerItDidNotKeep) {
   ASSERT_TRUE(one.wait_for_text("WHAT IS YOUR MOVE"));
 }
 
+// The server's environment for a time of day that stands still; the pauses
+// and timers run on the monotonic clock, which libfaketime leaves alone.
+std::vector<std::string> fixed_clock() {
+  return {std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_MT_LIB,
+          "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+          // a sanitized build's runtime wants to be loaded first
+          "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
 TEST_F(LiveServerTest, UnderAFixedClockEveryRoomGetsTheSameGalaxy) {
   if (!std::filesystem::exists(NOVAROUTE_FAKETIME_MT_LIB)) {
     GTEST_SKIP() << "libfaketime is not installed";
   }
-  // The time of day stands still; the pauses and timers run on the
-  // monotonic clock, which libfaketime leaves alone.
-  const std::vector<std::string> clock = {
-      std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_MT_LIB,
-      "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-      // a sanitized build's runtime wants to be loaded first
-      "ASAN_OPTIONS=verify_asan_link_order=0"};
-  start({}, clock);
+  start({}, fixed_clock());
   std::vector<std::string> maps;
   for (int room = 0; room < 2; ++room) {
     const auto links = server_->make_room(2);
@@ -885,11 +887,8 @@ TEST_F(LiveServerTest, WithoutAThinkingClockAHardComputerPlaysTheSameGame) {
   if (!std::filesystem::exists(NOVAROUTE_FAKETIME_MT_LIB)) {
     GTEST_SKIP() << "libfaketime is not installed";
   }
-  const std::vector<std::string> clock = {
-      std::string("LD_PRELOAD=") + NOVAROUTE_FAKETIME_MT_LIB,
-      "FAKETIME=2026-12-20 12:34:56", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-      "ASAN_OPTIONS=verify_asan_link_order=0"};
-  start({"--pace", "40", "--think-ms", "0", "--think-threads", "2"}, clock);
+  start({"--pace", "40", "--think-ms", "0", "--think-threads", "2"},
+        fixed_clock());
   std::vector<std::string> screens;
   for (int room = 0; room < 2; ++room) {
     Seat one(server_->make_room(2, 1, "hard")[0]);
